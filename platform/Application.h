@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The host application object shared by the IDE and the wizard: its help file and help command.
+class TApplication {
+public:
+    virtual ~TApplication() = default;
+    QString HelpFile;
+    // Opens the current help file; command 11 is the help finder (contents, index, search).
+    virtual bool HelpCommand(int command, int data);
+};
+
+constexpr int HELP_FINDER = 11;
+
+// Never null: a plain application object until the host installs its own.
+TApplication& Application();
+void SetApplication(TApplication* application); // nullptr restores the plain one

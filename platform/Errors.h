@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// Base of every error the wizard raises and reports by its message.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const QString& message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// Raised by the table engine; carries the engine's own message.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The message of any exception, as an error box would show it.
+QString ExceptionMessage(const std::exception& e);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Every question the wizard asks the user goes through one prompter: message boxes and the
+// common file, directory, font and colour dialogs. The program installs real Qt dialogs;
+// tests install a scripted prompter that answers in order and records what was asked.
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+struct TOpenFileRequest {
+    QString Title;
+    QString Filter;     // host filter syntax: "Description (*.ext)|*.ext"
+    QString DefaultExt; // without or with the leading dot
+    QString InitialDir;
+    QString FileName;
+};
+
+struct TDirectoryRequest {
+    QString StartDir;
+    bool AllowCreate = true; // the user may type a new directory and have it created
+};
+
+class TPrompter {
+public:
+    virtual ~TPrompter() = default;
+    virtual void ErrorBox(const QString& text) = 0;    // error icon, one OK
+    virtual void ShowMessage(const QString& text) = 0; // plain box, one OK
+    // Yes/No, or Yes/No/Cancel; returns mrYes, mrNo or mrCancel.
+    virtual TModalResult Confirm(const QString& text, bool withCancel) = 0;
+    virtual std::optional<QString> OpenFile(const TOpenFileRequest& request) = 0;
+    virtual std::optional<QString> SelectDirectory(const TDirectoryRequest& request) = 0;
+    virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
+    virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
+};
+
+TPrompter& Prompter();
+// Installs a prompter and returns the previous one; nullptr restores the Qt prompter.
+std::unique_ptr<TPrompter> SetPrompter(std::unique_ptr<TPrompter> prompter);
+
+// Shorthands with the wizard's wording of the three kinds of box.
+inline void ErrorBox(const QString& text) { Prompter().ErrorBox(text); }
+inline void ShowMessage(const QString& text) { Prompter().ShowMessage(text); }
+inline TModalResult ConfirmYesNo(const QString& text) { return Prompter().Confirm(text, false); }
+inline TModalResult ConfirmYesNoCancel(const QString& text) {
+    return Prompter().Confirm(text, true);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// A cursor over one declaration table: an SQLite file holding the table `declarations`.
+// The whole table is cached in memory in the active order (Parent, then Key); every
+// Post and Delete is written through to disk in its own transaction before it returns.
+
+enum class TFieldType { ftAutoInc, ftInteger, ftString, ftMemo };
+
+struct TFieldDef {
+    QString Name;
+    TFieldType DataType;
+    int Size = 0; // characters, for ftString; 0 otherwise
+    bool Required = false;
+};
+
+struct TIndexDef {
+    QString Name;
+    QString Fields;
+    bool Primary = false;
+};
+
+// The 13 fields of a declaration table, in creation order.
+const std::vector<TFieldDef>& DeclarationFieldDefs();
+// The indexes "Key" (primary) and "Parent".
+const std::vector<TIndexDef>& DeclarationIndexDefs();
+
+enum class TDataSetState { dsInactive, dsBrowse, dsInsert, dsEdit };
+
+class TTable;
+
+// One field of the current record. Obtained from TTable::FieldByName; valid while the table lives.
+class TField {
+public:
+    const QString& FieldName() const;
+    int AsInteger() const;             // an unset field reads 0
+    QString AsString() const;          // an unset field reads ""
+    bool IsNull() const;
+    void SetAsInteger(int value);      // needs dsInsert or dsEdit
+    void SetAsString(const QString& value); // cut to the field's size when posted
+    void Clear();
+
+private:
+    friend class TTable;
+    TField(TTable* table, int index) : FTable(table), FIndex(index) {}
+    TTable* FTable;
+    int FIndex;
+};
+
+class TTable {
+public:
+    TTable();
+    ~TTable();
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
+
+    // Directory part (ending in a separator) and file part of the table's path.
+    void SetDatabaseName(const QString& dir);
+    void SetTableName(const QString& fileName);
+    QString DatabaseName() const;
+    QString TableName() const;
+    QString FullPath() const;
+
+    std::vector<TFieldDef> FieldDefs = DeclarationFieldDefs();
+    std::vector<TIndexDef> IndexDefs = DeclarationIndexDefs();
+
+    // Creates the table file afresh (replacing a table of that name with its companions).
+    void CreateTable();
+    // Removes the table file and its companion files; the table must be closed.
+    void DeleteTable();
+
+    void Open();  // throws EDatabaseError when the file is not a declaration table
+    void Close(); // discards an unposted Insert/Edit
+    bool Active() const;
+    TDataSetState State() const;
+
+    void SetIndexName(const QString& name); // only "Parent" (or "" for Key order)
+    QString IndexName() const;
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const;
+    bool Bof() const;
+    int RecordCount() const;
+    bool IsEmpty() const;
+
+    // Exact whole-value match on one field; moves to the first match in the active order.
+    bool Locate(const QString& fieldName, const QVariant& value);
+
+    TField& FieldByName(const QString& name); // throws EDatabaseError for an unknown field
+
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete(); // the cursor moves to the next record (or the new last one)
+
+private:
+    friend class TField;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,49 @@
+#include "platform/ToolsApi.h"
+
+#include "platform/Errors.h"
+
+#include <exception>
+#include <utility>
+
+TIToolServices* ToolServices = nullptr;
+TBorlandIDEServices* BorlandIDEServices = nullptr;
+
+int TInterface::AddRef() { return ++FRefCount; }
+
+int TInterface::Release() {
+    const int count = --FRefCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+int TInterface::GetVersion() { return 3; }
+
+namespace {
+TExpertRegistrar& Registrar() {
+    static TExpertRegistrar registrar;
+    return registrar;
+}
+} // namespace
+
+void RegisterLibraryExpert(TIExpert* expert) {
+    if (Registrar())
+        Registrar()(expert);
+    else if (expert)
+        expert->Release(); // nobody to own it
+}
+
+void SetLibraryExpertRegistrar(TExpertRegistrar registrar) { Registrar() = std::move(registrar); }
+
+QString ReleaseException() {
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return {};
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Run-time type information of the class library the generated components compile against,
+// answered from the class catalogue shipped in data/ (no live host to ask on this platform).
+
+enum TTypeKind : int {
+    tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
+    tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray
+};
+constexpr int TypeKindCount = 18;
+
+using TTypeKinds = std::uint32_t; // bit n set for the kind of value n
+constexpr TTypeKinds tkProperties = 0x3FEFE; // every kind but tkUnknown and tkMethod
+constexpr TTypeKinds tkMethods = 0x100;      // tkMethod alone
+
+enum TParamFlag : std::uint32_t {
+    pfVar = 1u << 0, pfConst = 1u << 1, pfArray = 1u << 2, pfAddress = 1u << 3,
+    pfReference = 1u << 4, pfOut = 1u << 5
+};
+using TParamFlags = std::uint32_t;
+
+struct TParamInfo {
+    TParamFlags Flags = 0;
+    QString ParamName;
+    QString TypeName; // for an open array parameter, the element type
+};
+
+struct TClassInfo;
+
+struct TTypeInfo {
+    TTypeKind Kind = tkUnknown;
+    QString Name;
+    QString UnitName;                 // where known
+    std::vector<TParamInfo> Params;   // tkMethod: the parameters in declaration order
+    const TClassInfo* ClassType = nullptr; // tkClass: the class, when catalogued
+};
+using PTypeInfo = const TTypeInfo*;
+
+struct TPropInfo {
+    QString Name;
+    PTypeInfo PropType = nullptr;
+};
+using PPropInfo = const TPropInfo*;
+
+// A catalogued class. ClassParent is null only for TObject.
+struct TClassInfo {
+    QString ClassName;
+    QString UnitName;
+    const TClassInfo* ClassParent = nullptr;
+    std::vector<TPropInfo> OwnProps; // published properties it declares itself, in order
+    PTypeInfo TypeInfo = nullptr;    // its tkClass type information
+    bool InheritsFrom(const TClassInfo* other) const;
+};
+using TClass = const TClassInfo*;
+
+struct TPackageInfo {
+    QString Name;
+    QStringList ComponentNames;
+};
+
+// Raised for a malformed or inconsistent catalogue: "<file>:<line>: <problem>".
+class ECatalogueError : public Exception {
+public:
+    ECatalogueError(const QString& file, int line, const QString& problem);
+    QString File;
+    int Line;
+    QString Problem;
+};
+
+class TTypeCatalogue {
+public:
+    TTypeCatalogue();
+    ~TTypeCatalogue();
+    TTypeCatalogue(TTypeCatalogue&&) noexcept;
+    TTypeCatalogue& operator=(TTypeCatalogue&&) noexcept;
+
+    // Parses catalogue text; fileName names it in error messages. All or nothing.
+    static TTypeCatalogue Parse(const QString& text, const QString& fileName);
+    static TTypeCatalogue LoadFile(const QString& path); // also ":/..." resources
+
+    TClass FindClass(const QString& name) const;     // case-insensitive; nullptr when absent
+    PTypeInfo FindType(const QString& name) const;   // case-insensitive; nullptr when absent
+    const std::vector<std::unique_ptr<TClassInfo>>& Classes() const;
+    const std::vector<TPackageInfo>& Packages() const;
+    const QStringList& PalettePages() const; // the IDE palette key's value names
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The catalogue the program runs with: loaded once from the shipped resource on first use,
+// or the one a test installs.
+const TTypeCatalogue& Catalogue();
+void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
+
+// The host operations relied upon, in the class library's own terms.
+TClass GetClass(const QString& className); // nullptr when "not registered"
+PTypeInfo ClassInfo(TClass cls);
+// Fills list with the class's published properties (own and inherited, ancestors first)
+// whose type kind is in kinds; returns how many.
+int GetPropList(PTypeInfo classTypeInfo, TTypeKinds kinds, std::vector<PPropInfo>& list);
