@@ -1,0 +1,1 @@
+// Dialog units live beside this file, one per dialog.

@@ -1,0 +1,1 @@
+// The host program's units live beside this file.

@@ -1,0 +1,3 @@
+#include "package/KivReg2.h"
+
+void Register() {}

@@ -1,0 +1,86 @@
+#include "wizard/CodeEditor.h"
+
+#include <Qsci/qscilexerpascal.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QSignalBlocker>
+
+TCodeEditor::TCodeEditor(QWidget* parent)
+    : QsciScintilla(parent), FLexer(new QsciLexerPascal(this)),
+      FFont(QStringLiteral("MS Sans Serif")), FPaper(QApplication::palette().color(QPalette::Base)),
+      FInk(QApplication::palette().color(QPalette::Text)) {
+    FFont.setPointSize(9);
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setLexer(FLexer);
+    setMarginWidth(0, 0);
+    setMarginWidth(1, 0);
+    setWrapMode(WrapNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabWidth(2);
+    ApplyStyle();
+    installEventFilter(this);
+    viewport()->installEventFilter(this);
+    connect(this, &QsciScintilla::textChanged, this, &TCodeEditor::Change);
+}
+
+void TCodeEditor::SetCodeText(const QString& text) {
+    {
+        const QSignalBlocker blocker(this);
+        setText(text);
+        setModified(false);
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+    }
+    emit Change();
+}
+
+bool TCodeEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty())
+            emit KeyPress(key->text().at(0));
+    }
+    return QsciScintilla::eventFilter(watched, event);
+}
+
+void TCodeEditor::ApplyStyle() {
+    FLexer->setDefaultFont(FFont);
+    FLexer->setFont(FFont, -1);
+    FLexer->setDefaultPaper(FPaper);
+    FLexer->setPaper(FPaper, -1);
+    FLexer->setDefaultColor(FInk);
+    FLexer->setColor(FInk, QsciLexerPascal::Default);
+    FLexer->setColor(FInk, QsciLexerPascal::Identifier);
+    FLexer->setColor(FInk, QsciLexerPascal::Operator);
+    setCaretForegroundColor(FInk);
+}
+
+void TCodeEditor::SetEditorFont(const QFont& font) {
+    FFont = font;
+    ApplyStyle();
+}
+
+QFont TCodeEditor::EditorFont() const {
+    return FFont;
+}
+
+void TCodeEditor::SetEditorColor(const QColor& background) {
+    FPaper = background;
+    ApplyStyle();
+}
+
+QColor TCodeEditor::EditorColor() const {
+    return FPaper;
+}
+
+void TCodeEditor::SetFontColor(const QColor& color) {
+    FInk = color;
+    ApplyStyle();
+}
+
+QColor TCodeEditor::FontColor() const {
+    return FInk;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+class QsciLexerPascal;
+
+// The code editor: Object Pascal highlighting, CR LF line ends, single-step undo.
+// Text set by the wizard (SetCodeText) is not a user edit: it clears the modified flag and
+// the undo history. Every key that produces a character is reported through KeyPress, also
+// while the editor is read-only, so that the wizard can decide what it means.
+class TCodeEditor : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit TCodeEditor(QWidget* parent = nullptr);
+
+    void SetCodeText(const QString& text);
+    QString CodeText() const { return text(); }
+    void ClearCode() { SetCodeText(QString()); }
+    bool CanUndo() const { return isUndoAvailable(); }
+
+    void SetEditorFont(const QFont& font);
+    QFont EditorFont() const;
+    void SetEditorColor(const QColor& background);
+    QColor EditorColor() const;
+    void SetFontColor(const QColor& color);
+    QColor FontColor() const;
+
+signals:
+    void Change();            // the text changed (by the user or by SetCodeText)
+    void KeyPress(QChar key); // a character key was pressed
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyStyle();
+    QsciLexerPascal* FLexer;
+    QFont FFont;
+    QColor FPaper;
+    QColor FInk;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+// The declaration kinds stored in a record's DeclareType.
+enum TDecType : int {
+    dtIntVariable = 0,
+    dtProperty = 1,
+    dtAReadMethod = 2,
+    dtAWriteMethod = 3,
+    dtNReadMethod = 4,
+    dtNWriteMethod = 5,
+    dtEvent = 6,
+    dtMethod = 7,
+    dtMsgHandler = 8,
+    dtConstructor = 9,
+    dtDestructor = 10,
+    dtInheritedProp = 11,
+    dtInheritedEvent = 12,
+    dtInheritedMethod = 13,
+    dtOverrideMsg = 14,
+    dtRegister = 15,
+    dtConstant = 16,
+    dtType = 17,
+    dtLoaded = 18,
+};
+
+// Tree image indexes, which double as the node's kind.
+namespace img {
+constexpr int ClassNode = 0;
+constexpr int RootFolder = 1;
+constexpr int Field = 2;
+constexpr int Private = 3;
+constexpr int Protected = 4;
+constexpr int Public = 5;
+constexpr int Published = 6;
+constexpr int Property = 11;
+constexpr int ReadMember = 12;
+constexpr int WriteMember = 13;
+constexpr int Count = 14;
+} // namespace img
+
+// Parent of the type records, which the tree never shows.
+constexpr int TypeRecordParent = 10000;

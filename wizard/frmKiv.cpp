@@ -1,0 +1,480 @@
+#include "wizard/frmKiv.h"
+
+#include "platform/Modal.h"
+#include "platform/ToolsApi.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/StatusBar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <array>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+constexpr int DesignWidth = 652;
+constexpr int DesignHeight = 440;
+constexpr int DesignLeft = 146;
+constexpr int DesignTop = 131;
+constexpr int LeftPaneWidth = 201;
+constexpr int DeclarationStripHeight = 55;
+constexpr int DeclarationBackground = 0x00E4E4E4; // a TColor: 0x00BBGGRR
+
+// The event types that New Event offers by name, in the order the catalogue is built.
+constexpr std::array<const char*, 102> EventTypeNames{"TMessageEvent",
+                                                      "TMouseMoveEvent",
+                                                      "TNotifyEvent",
+                                                      "TKeyPressEvent",
+                                                      "TDragDropEvent",
+                                                      "TDragOverEvent",
+                                                      "TEndDragEvent",
+                                                      "TKeyEvent",
+                                                      "TMouseEvent",
+                                                      "TStartDockEvent",
+                                                      "TStartDragEvent",
+                                                      "TDockDropEvent",
+                                                      "TDockOverEvent",
+                                                      "TGetSiteInfoEvent",
+                                                      "TUnDockEvent",
+                                                      "TAncestorNotFoundEvent",
+                                                      "TBandInfoEvent",
+                                                      "TBandMoveEvent",
+                                                      "TBandPaintEvent",
+                                                      "TBDECallbackEvent",
+                                                      "TCanResizeEvent",
+                                                      "TCloseEvent",
+                                                      "TConstrainedResizeEvent",
+                                                      "TDataChangeEvent",
+                                                      "TDataSetErrorEvent",
+                                                      "TDataSetNotifyEvent",
+                                                      "TDBGridClickEvent",
+                                                      "TDrawCellEvent",
+                                                      "TDrawColumnCellEvent",
+                                                      "TDrawDataCellEvent",
+                                                      "TDrawItemEvent",
+                                                      "TDrawPanelEvent",
+                                                      "TDrawSectionEvent",
+                                                      "TDrawTabEvent",
+                                                      "TDTParseInputEvent",
+                                                      "TSocketErrorEvent",
+                                                      "TExceptionEvent",
+                                                      "TFDApplyEvent",
+                                                      "TFieldGetTextEvent",
+                                                      "TFieldNotifyEvent",
+                                                      "TFieldSetTextEvent",
+                                                      "TFilterRecordEvent",
+                                                      "TFindMethodEvent",
+                                                      "TGetSocketEvent",
+                                                      "TGetThreadEvent",
+                                                      "THintEvent",
+                                                      "TIdleEvent",
+                                                      "TLoginEvent",
+                                                      "TLVChangeEvent",
+                                                      "TLVChangingEvent",
+                                                      "TLVColumnClickEvent",
+                                                      "TLVCompareEvent",
+                                                      "TLVDeletedEvent",
+                                                      "TLVDrawItemEvent",
+                                                      "TLVEditedEvent",
+                                                      "TLVEditingEvent",
+                                                      "TLVNotifyEvent",
+                                                      "TLVOwnerDataEvent",
+                                                      "TLVOwnerDataFindEvent",
+                                                      "TLVOwnerDataHintEvent",
+                                                      "TLVOwnerDataStateChangeEvent",
+                                                      "TLVSelectItemEvent",
+                                                      "TMeasureItemEvent",
+                                                      "TMenuChangeEvent",
+                                                      "TMenuDrawItemEvent",
+                                                      "TMenuMeasureItemEvent",
+                                                      "TMouseWheelEvent",
+                                                      "TMouseWheelUpDownEvent",
+                                                      "TMovedEvent",
+                                                      "TOnGetMonthInfoEvent",
+                                                      "TPageScrollEvent",
+                                                      "TPasswordEvent",
+                                                      "TProgressEvent",
+                                                      "TRichEditResizeEvent",
+                                                      "TScrollEvent",
+                                                      "TSectionNotifyEvent",
+                                                      "TSectionTrackEvent",
+                                                      "TSelectCellEvent",
+                                                      "TSetEditEvent",
+                                                      "TSetNameEvent",
+                                                      "TShortCutEvent",
+                                                      "TShowHintEvent",
+                                                      "TErrorEvent",
+                                                      "TSocketEvent",
+                                                      "TSocketEventEvent",
+                                                      "TSocketNotifyEvent",
+                                                      "TTabChangingEvent",
+                                                      "TTabGetImageEvent",
+                                                      "TThreadNotifyEvent",
+                                                      "TTVChangedEvent",
+                                                      "TTVChangingEvent",
+                                                      "TTVCollapsingEvent",
+                                                      "TTVCompareEvent",
+                                                      "TTVCustomDrawEvent",
+                                                      "TTVEditedEvent",
+                                                      "TTVEditingEvent",
+                                                      "TTVExpandedEvent",
+                                                      "TTVExpandingEvent",
+                                                      "TUDChangingEvent",
+                                                      "TUDClickEvent",
+                                                      "TUpdateErrorEvent",
+                                                      "TUpdateRecordEvent"};
+
+QColor FromTColor(int color) {
+    const auto c = static_cast<unsigned>(color);
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+QTreeWidget* NewTree(QWidget* parent, const QString& name, bool keepSelectionVisible) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(name);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setIndentation(19);
+    tree->setIconSize(QSize(16, 16));
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setUniformRowHeights(true);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    if (keepSelectionVisible) {
+        QPalette p = tree->palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight,
+                   p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   p.color(QPalette::Active, QPalette::HighlightedText));
+        tree->setPalette(p);
+    }
+    return tree;
+}
+
+QLabel* NewHeading(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignHCenter);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
+    label->setPalette(p);
+    return label;
+}
+
+// A tab page with two centred headings above a tree.
+QWidget* NewListPage(QTreeWidget** tree, const QString& treeName, const QString& heading1,
+                     const QString& heading2, bool keepSelectionVisible) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 4, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(NewHeading(page, heading1));
+    layout->addWidget(NewHeading(page, heading2));
+    *tree = NewTree(page, treeName, keepSelectionVisible);
+    layout->addWidget(*tree, 1);
+    return page;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Kiv2 - Kivwright"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    CreateLayout();
+    CreateCommands();
+    CreateMenu();
+    ConnectEvents();
+    resize(DesignWidth, DesignHeight);
+    // Centred on the screen; the design position stands when there is no screen to centre on.
+    move(DesignLeft, DesignTop);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(DesignWidth / 2, DesignHeight / 2));
+    }
+    FLastSize = size();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::CreateLayout() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    ControlBar1 = new QWidget(central);
+    ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
+    ToolBar1 = new QToolBar(ControlBar1);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setMovable(false);
+    ToolBar1->move(0, 0);
+    ControlBar1->setFixedHeight(ToolBar1->sizeHint().height() + 2);
+    ControlBar1->installEventFilter(this);
+    column->addWidget(ControlBar1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(8);
+    Splitter1->setChildrenCollapsible(false);
+    column->addWidget(Splitter1, 1);
+
+    PageControlMain = new QTabWidget(Splitter1);
+    PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
+    PageControlMain->setMinimumWidth(LeftPaneWidth);
+    PageControlMain->installEventFilter(this);
+
+    tbshtExplore = new QWidget;
+    tbshtExplore->setObjectName(QStringLiteral("tbshtExplore"));
+    auto* exploreLayout = new QVBoxLayout(tbshtExplore);
+    exploreLayout->setContentsMargins(2, 2, 2, 2);
+    tvExplore = NewTree(tbshtExplore, QStringLiteral("tvExplore"), true);
+    exploreLayout->addWidget(tvExplore);
+    PageControlMain->addTab(tbshtExplore, QStringLiteral("Explorer"));
+
+    tbshtInherited = new QWidget;
+    tbshtInherited->setObjectName(QStringLiteral("tbshtInherited"));
+    auto* inheritedLayout = new QVBoxLayout(tbshtInherited);
+    inheritedLayout->setContentsMargins(0, 0, 0, 0);
+    PageControlProps = new QTabWidget(tbshtInherited);
+    PageControlProps->setObjectName(QStringLiteral("PageControlProps"));
+    PageControlProps->setDocumentMode(true); // flat buttons
+    tbshtInhProps = NewListPage(&tvInhProps, QStringLiteral("tvInhProps"),
+                                QStringLiteral("Published Properties."),
+                                QStringLiteral("Informational Only."), true);
+    tbshtInhProps->setObjectName(QStringLiteral("tbshtInhProps"));
+    PageControlProps->addTab(tbshtInhProps, QStringLiteral("Properties"));
+    tbshtInhEvents = NewListPage(&tvInhEvents, QStringLiteral("tvInhEvents"),
+                                 QStringLiteral("Published Events."),
+                                 QStringLiteral("Double-Click to Override."), true);
+    tbshtInhEvents->setObjectName(QStringLiteral("tbshtInhEvents"));
+    PageControlProps->addTab(tbshtInhEvents, QStringLiteral("Events"));
+    inheritedLayout->addWidget(PageControlProps);
+    PageControlMain->addTab(tbshtInherited, QStringLiteral("Inherited"));
+
+    TabSheet1 = NewListPage(&tvStdEvents, QStringLiteral("tvStdEvents"),
+                            QStringLiteral("Unpublished Standard Events."),
+                            QStringLiteral("Double-Click to Publish."), false);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControlMain->addTab(TabSheet1, QStringLiteral("Std Events"));
+
+    auto* rightPane = new QWidget(Splitter1);
+    auto* rightLayout = new QVBoxLayout(rightPane);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    Panel2 = new QWidget(rightPane);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(DeclarationStripHeight);
+    Panel2->installEventFilter(this);
+    Label1 = new QLabel(QStringLiteral("Declaration"), Panel2);
+    Label1->move(24, 6);
+    lblDeclaration = new QLabel(Panel2);
+    lblDeclaration->setObjectName(QStringLiteral("lblDeclaration"));
+    QFont bold = lblDeclaration->font();
+    bold.setBold(true);
+    lblDeclaration->setFont(bold);
+    lblDeclaration->setAutoFillBackground(true);
+    lblDeclaration->setTextFormat(Qt::PlainText);
+    lblDeclaration->setGeometry(24, 24, 100, 21);
+    rightLayout->addWidget(Panel2);
+    memoCode = new TCodeEditor(rightPane);
+    memoCode->setObjectName(QStringLiteral("memoCode"));
+    memoCode->setReadOnly(true);
+    rightLayout->addWidget(memoCode, 1);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({LeftPaneWidth, DesignWidth - LeftPaneWidth - 8});
+    setCentralWidget(central);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+}
+
+void TfrmMain::ConnectEvents() {
+    connect(tvExplore, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                if (!current || current == previous)
+                    return;
+                bool allow = true;
+                tvExploreChanging(tvExplore, current, allow);
+                tvExploreChange(tvExplore, current);
+            });
+    connect(memoCode, &TCodeEditor::Change, this, [this] { memoCodeChange(memoCode); });
+    connect(memoCode, &TCodeEditor::KeyPress, this,
+            [this](QChar key) { memoCodeKeyPress(memoCode, key); });
+    connect(tvInhEvents, &QTreeWidget::itemDoubleClicked, this,
+            [this] { tvInhEventsDblClick(tvInhEvents); });
+    connect(tvStdEvents, &QTreeWidget::itemDoubleClicked, this,
+            [this] { tvStdEventsDblClick(tvStdEvents); });
+}
+
+void TfrmMain::FormCreate() {
+    FEventTypes = std::make_unique<TEventTypeList>();
+    LoadFormSettings();
+    const QString current = QDir::toNativeSeparators(QDir::currentPath());
+    const QString withSeparator =
+        current.endsWith(QDir::separator()) ? current : current + QDir::separator();
+    if (FCompDefDir.isEmpty())
+        FCompDefDir = withSeparator;
+    if (FCompUnitDir.isEmpty())
+        FCompUnitDir = withSeparator;
+    FillEventTypes();
+    QPalette p = lblDeclaration->palette();
+    p.setColor(QPalette::Window, FromTColor(DeclarationBackground));
+    lblDeclaration->setPalette(p);
+    FMaxMsgConst = 0;
+}
+
+void TfrmMain::FillEventTypes() {
+    const TTypeCatalogue& catalogue = Catalogue();
+    for (const char* name : EventTypeNames) {
+        if (PTypeInfo info = catalogue.FindType(QString::fromLatin1(name)))
+            AddType(info);
+    }
+}
+
+void TfrmMain::AddType(PTypeInfo TypeInfo) {
+    if (TypeInfo)
+        FEventTypes->Items.emplace_back(TypeInfo->Name, TypeInfo);
+}
+
+void TfrmMain::FreeEventTypes() {
+    FEventTypes.reset();
+}
+
+void TfrmMain::FormShow() {
+    PageControlMain->setCurrentWidget(tbshtExplore);
+    PageControlProps->setCurrentWidget(tbshtInhProps);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmMain::FormClose() {
+    if (FModified)
+        SaveCodeChanges(this);
+    if (FTable)
+        FTable.reset();
+    QApplication::clipboard()->clear();
+    SaveFormSettings();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::btnCloseClick(QObject*) {
+    close();
+}
+
+QSize TfrmMain::WMGetMinMaxInfo() {
+    return {DesignWidth + 5, DesignHeight};
+}
+
+void TfrmMain::FormResize() {
+    Panel2Resize();
+    ToolBar1->resize(ControlBar1->width() - 17, ToolBar1->height());
+}
+
+void TfrmMain::Panel2Resize() {
+    lblDeclaration->setGeometry(24, lblDeclaration->y(), Panel2->width() - 48,
+                                lblDeclaration->height());
+}
+
+void TfrmMain::PageControlMainResize() {
+    if (PageControlMain->width() < LeftPaneWidth) {
+        QList<int> sizes = Splitter1->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        Splitter1->setSizes({LeftPaneWidth, total - LeftPaneWidth});
+    }
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The design size is below the minimum tracking size, so the minimum is enforced only
+    // when the user drags the window smaller, as the window system's tracking would.
+    const QSize min = WMGetMinMaxInfo();
+    const QSize now = event->size();
+    if (event->spontaneous() && isVisible()) {
+        const bool narrower = now.width() < FLastSize.width() && now.width() < min.width();
+        const bool lower = now.height() < FLastSize.height() && now.height() < min.height();
+        if (narrower || lower) {
+            resize(narrower ? min.width() : now.width(), lower ? min.height() : now.height());
+            return;
+        }
+    }
+    FLastSize = now;
+    FormResize();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == Panel2)
+            Panel2Resize();
+        else if (watched == PageControlMain)
+            PageControlMainResize();
+        else if (watched == ControlBar1)
+            ToolBar1->resize(ControlBar1->width() - 17, ToolBar1->height());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::EnablePair(QAction* button, QAction* menuItem, bool on) {
+    button->setEnabled(on);
+    menuItem->setEnabled(on);
+}
+
+void TfrmMain::EnableProjectCommands(bool on) {
+    EnablePair(btnViewOutput, mnuViewOutputCode1, on);
+    EnablePair(btnOutToDelphi, mnuExportToDelphi1, on);
+    EnablePair(btnExpandTree, mnuExpandTree1, on);
+    EnablePair(btnCollapseTree, mnuCollapseTree1, on);
+    EnablePair(btnCloseProject, mnuCloseProject1, on);
+    EnablePair(btnDeleteDB, mnuDeleteProject1, on);
+}
+
+void RunExpert() {
+    frmMain = new TfrmMain(nullptr);
+    try {
+        ShowModal(*frmMain);
+    } catch (...) {
+        frmMain->FreeEventTypes();
+        delete frmMain;
+        throw;
+    }
+    frmMain->FreeEventTypes();
+    delete frmMain;
+}
+
+void HandleException() {
+    if (!ToolServices)
+        return;
+    ToolServices->RaiseException(ReleaseException());
+}

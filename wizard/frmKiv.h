@@ -1,0 +1,322 @@
+#pragma once
+
+// The wizard's main window: the wizard state, the layout, the command table and every
+// operation of the main window. The implementation is split by concern:
+//   frmKiv.cpp            creation, layout, show, close, resize, RunExpert, HandleException
+//   frmKiv_commands.cpp   the tool bar and menu (command table) and their enabling
+//   frmKiv_table.cpp      CreateNewDB, OpenDB, CloseDB
+//   frmKiv_tree.cpp       AddFolder, AddClassNode, AddDecNode, RestoreTree
+//   frmKiv_editing.cpp    selection handling, code editing, Undo, Save, Expand/Collapse
+//   frmKiv_codegen.cpp    GetCode, UpdateConstructor
+//   frmKiv_project.cpp    New, Open, Close and Delete Project
+//   frmKiv_events.cpp     ancestor introspection and the event commands
+//   frmKiv_declarations.cpp  the property, method, message and delete commands
+//   frmKiv_output.cpp     unit assembly, View Output, Export, the module hand-off
+//   frmKiv_settings.cpp   persisted settings and the option commands
+//   frmKiv_help.cpp       About and help
+
+#include "platform/Table.h"
+#include "platform/TypInfo.h"
+#include "wizard/DecType.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TCodeEditor;
+class TStatusBar;
+
+using TTreeNode = QTreeWidgetItem;
+
+// The event type catalogue: (type name, type information) pairs in the order added.
+class TEventTypeList : public QObject {
+    Q_OBJECT
+public:
+    std::vector<std::pair<QString, PTypeInfo>> Items;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+    // The dialogs write their results into the wizard state.
+    friend class TfrmNewComp;
+    friend class TfrmAddProp;
+    friend class TfrmAddMethod;
+    friend class TfrmAddMsg;
+    friend class TfrmAddEvent;
+    friend class TModCreator;
+    friend struct TfrmMainProbe; // tests read and seed the wizard state
+
+public:
+    explicit TfrmMain(QWidget* owner = nullptr);
+    ~TfrmMain() override;
+
+    // Controls, named as the form names them.
+    QWidget* ControlBar1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QMenuBar* MenuKiv = nullptr;
+    QTabWidget* PageControlMain = nullptr;
+    QWidget* tbshtExplore = nullptr;
+    QWidget* tbshtInherited = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QTabWidget* PageControlProps = nullptr;
+    QWidget* tbshtInhProps = nullptr;
+    QWidget* tbshtInhEvents = nullptr;
+    QTreeWidget* tvExplore = nullptr;
+    QTreeWidget* tvInhProps = nullptr;
+    QTreeWidget* tvInhEvents = nullptr;
+    QTreeWidget* tvStdEvents = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lblDeclaration = nullptr;
+    TCodeEditor* memoCode = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+
+    // Tool-bar buttons.
+    QAction* btnNew = nullptr;
+    QAction* btnOpen = nullptr;
+    QAction* btnCloseProject = nullptr;
+    QAction* btnDeleteDB = nullptr;
+    QAction* btnExpandTree = nullptr;
+    QAction* btnCollapseTree = nullptr;
+    QAction* btnNewProp = nullptr;
+    QAction* btnNewEvent = nullptr;
+    QAction* btnNewMethod = nullptr;
+    QAction* btnNewMsg = nullptr;
+    QAction* btnDelete = nullptr;
+    QAction* btnCut = nullptr;
+    QAction* btnCopy = nullptr;
+    QAction* btnPaste = nullptr;
+    QAction* btnUndo = nullptr;
+    QAction* btnSaveChanges = nullptr;
+    QAction* btnFont = nullptr;
+    QAction* btnBackColor = nullptr;
+    QAction* btnViewOutput = nullptr;
+    QAction* btnOutToDelphi = nullptr;
+    QAction* btnAbout = nullptr;
+    QAction* btnKivHelp = nullptr;
+    QAction* btnDelphiHelp = nullptr;
+    QAction* btnClose = nullptr;
+
+    // Menu items.
+    QMenu* File1 = nullptr;
+    QMenu* New1 = nullptr;
+    QMenu* Edit2 = nullptr;
+    QMenu* Code1 = nullptr;
+    QMenu* Options1 = nullptr;
+    QMenu* BackgroundColor1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* mnuNewProject1 = nullptr;
+    QAction* mnuOpen1 = nullptr;
+    QAction* mnuCloseProject1 = nullptr;
+    QAction* mnuDeleteProject1 = nullptr;
+    QAction* mnuExpandTree1 = nullptr;
+    QAction* mnuCollapseTree1 = nullptr;
+    QAction* mnuProperty1 = nullptr;
+    QAction* mnuEvent1 = nullptr;
+    QAction* mnuMethod1 = nullptr;
+    QAction* mnuMsg1 = nullptr;
+    QAction* mnuDeletePropEvent1 = nullptr;
+    QAction* mnuCut1 = nullptr;
+    QAction* mnuCopy1 = nullptr;
+    QAction* mnuPaste1 = nullptr;
+    QAction* mnuUndo1 = nullptr;
+    QAction* mnuSaveCodeChanges1 = nullptr;
+    QAction* Font1 = nullptr;
+    QAction* Editor1 = nullptr;
+    QAction* Tree1 = nullptr;
+    QAction* Synchronize1 = nullptr;
+    QAction* SetDefinitionDirectory1 = nullptr;
+    QAction* SetUnitDirectory1 = nullptr;
+    QAction* mnuViewOutputCode1 = nullptr;
+    QAction* mnuExportToDelphi1 = nullptr;
+    QAction* mnuAboutKiv1 = nullptr;
+    QAction* mnuKivHelp1 = nullptr;
+    QAction* mnuDelphiHelp1 = nullptr;
+    QAction* mnuExit1 = nullptr;
+
+    // The standard edit actions, acting on the focused text control.
+    QAction* EditCut1 = nullptr;
+    QAction* EditCopy1 = nullptr;
+    QAction* EditPaste1 = nullptr;
+
+    // Form events.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void Panel2Resize();
+    void PageControlMainResize();
+    // The window-size query: the smallest size the user may drag the window to.
+    static QSize WMGetMinMaxInfo();
+
+    // Commands (each tool button and its menu item run the same handler).
+    void btnNewClick(QObject* Sender);
+    void btnOpenClick(QObject* Sender);
+    void btnCloseProjectClick(QObject* Sender);
+    void btnDeleteDBClick(QObject* Sender);
+    void btnExpandTreeClick(QObject* Sender);
+    void btnCollapseTreeClick(QObject* Sender);
+    void btnNewPropClick(QObject* Sender);
+    void btnNewEventClick(QObject* Sender);
+    void btnNewMethodClick(QObject* Sender);
+    void btnNewMsgClick(QObject* Sender);
+    void btnDeleteClick(QObject* Sender);
+    void btnUndoClick(QObject* Sender);
+    void btnSaveChangesClick(QObject* Sender);
+    void btnFontClick(QObject* Sender);
+    void btnBackColorClick(QObject* Sender);
+    void Tree1Click(QObject* Sender);
+    void Synchronize1Click(QObject* Sender);
+    void SetDefinitionDirectory1Click(QObject* Sender);
+    void SetUnitDirectory1Click(QObject* Sender);
+    void btnViewOutputClick(QObject* Sender);
+    void btnOutToDelphiClick(QObject* Sender);
+    void btnAboutClick(QObject* Sender);
+    void btnKivHelpClick(QObject* Sender);
+    void btnDelphiHelpClick(QObject* Sender);
+    void btnCloseClick(QObject* Sender);
+
+    // Tree and editor events.
+    void tvExploreChanging(QObject* Sender, TTreeNode* Node, bool& AllowChange);
+    void tvExploreChange(QObject* Sender, TTreeNode* Node);
+    void memoCodeChange(QObject* Sender);
+    void memoCodeKeyPress(QObject* Sender, QChar& Key);
+    void tvInhEventsDblClick(QObject* Sender);
+    void tvStdEventsDblClick(QObject* Sender);
+
+    // Code editing.
+    void SetModified(bool Value);
+    void SaveCodeChanges(QObject* Sender);
+
+    // Declaration table.
+    std::unique_ptr<TTable> CreateNewDB(const QString& Path);
+    std::unique_ptr<TTable> OpenDB(const QString& Path);
+    void CloseDB();
+
+    // Tree building.
+    TTreeNode* AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex, const QString& Name);
+    TTreeNode* AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QString& Desc);
+    TTreeNode* AddDecNode(TTreeNode* ParentNode, TDecType DecType, const QString& Name,
+                          const QString& Desc, const QString& DataType, const QString& DefaultValue,
+                          const QString& Parameters, const QString& Declaration,
+                          const QString& Code, int ImgIndex, int MsgConstant, int ParentKey);
+    void RestoreTree();
+    TTreeNode* AddChildNodes(TTreeNode* N);
+
+    // Code generation.
+    QString GetCode(TDecType DecType, const QString& Name, const QString& Heading) const;
+    void UpdateConstructor();
+    QString GetOutputCode();
+    QString GetUsesClause();
+    void GetData(TTreeNode* Node, QStringList& DeclList, QStringList& CodeList);
+    void BuildUnit();
+
+    // Ancestor introspection and events.
+    void GetInhProps(TClass Class, TTypeKinds Kinds, QStringList& List);
+    void GetStdEvents();
+    QString GetEventParams(PTypeInfo TypeInfo);
+    QString GetHandlerName(const QString& EventName, const QString& ParamText) const;
+    void AddEventNodes();
+
+    // Settings.
+    void LoadFormSettings();
+    void SaveFormSettings();
+
+    void AddType(PTypeInfo TypeInfo);
+
+    // The event type catalogue; RunExpert frees it before the window.
+    void FreeEventTypes();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateLayout();
+    void CreateCommands();
+    void CreateEditActions();
+    void CreateMenu();
+    void ConnectEvents();
+    void FillEventTypes();
+    // Tool button and menu item are always switched on or off together.
+    static void EnablePair(QAction* button, QAction* menuItem, bool on);
+    void EnableProjectCommands(bool on);
+
+    // The wizard state, in declaration order.
+    bool FModified = false;
+    QString FDefDir;
+    QString FDefFileName;
+    QString FUnitName;
+    TDecType FAccessorType = dtIntVariable;
+    QString FInheritedCallArgs;
+    QString FEventCallArgs;
+    std::unique_ptr<TTable> FTable;
+    QString FAncestorName;
+    QString FPaletteName;
+    QString FCompClassName;
+    QString FUnitFileName;
+    TClass FAncestorClass = nullptr;
+    bool FPropPointer = false;
+    bool FPropArray = false;
+    bool FPropReadOnly = false;
+    bool FPropReadMethod = false;
+    bool FPropWriteMethod = false;
+    bool FPropStored = false;
+    QString FPropName;
+    QString FPropDataType;
+    QString FPropDefault;
+    QString FEventName;
+    QString FEventType;
+    QString FEventParams;
+    QString FEventHandler;
+    bool FOverrideEvent = false;
+    bool FInheritedEvent = false;
+    bool FStdEvent = false;
+    std::unique_ptr<TEventTypeList> FEventTypes;
+    bool FParamsFromType = true;
+    QString FMethodName;
+    QString FMethodParams;
+    QString FMethodReturnType;
+    int FMethodKind = 0;
+    int FMethodAccess = 0;
+    bool FMethodAbstract = false;
+    bool FMethodOverride = false;
+    QString FMsgName;
+    QString FMsgType;
+    int FMsgConst = 0;
+    int FMaxMsgConst = 0;
+    bool FMsgConstDisabled = false;
+    QString FCompDefDir;
+    QString FCompUnitDir;
+
+    // Form plumbing beyond the wizard state.
+    bool FTreeSortByCaption = false; // tvExplore's sort mode
+    bool FClosing = false;
+    QSize FLastSize;
+};
+
+// The one main window of the current run; not cleared when the window is freed.
+extern TfrmMain* frmMain;
+
+// Runs one wizard window modally; frees the event type catalogue, then the window.
+void RunExpert();
+// Inside a catch block: reports the exception being handled to the IDE, if there is one.
+void HandleException();

@@ -1,0 +1,282 @@
+// The command table: every tool-bar button with its menu item, both on one handler.
+#include "wizard/frmKiv.h"
+
+#include "wizard/NodeImages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+using Handler = void (TfrmMain::*)(QObject*);
+
+struct Command {
+    QAction* TfrmMain::*Button; // null for menu-only commands
+    const char* ButtonName;
+    const char* Hint;
+    QAction* TfrmMain::*MenuItem;
+    const char* MenuName;
+    const char* Caption;
+    bool Start;
+    Handler Run;
+    int Group; // tool-bar group; a divider stands between groups
+};
+
+// In tool-bar order.
+const Command Commands[] = {
+    {&TfrmMain::btnNew, "btnNew", "New Project", &TfrmMain::mnuNewProject1, "mnuNewProject1",
+     "New &Project", true, &TfrmMain::btnNewClick, 0},
+    {&TfrmMain::btnOpen, "btnOpen", "Open Project", &TfrmMain::mnuOpen1, "mnuOpen1",
+     "&Open Project", true, &TfrmMain::btnOpenClick, 0},
+    {&TfrmMain::btnCloseProject, "btnCloseProject", "Close Project", &TfrmMain::mnuCloseProject1,
+     "mnuCloseProject1", "&Close Project", false, &TfrmMain::btnCloseProjectClick, 0},
+    {&TfrmMain::btnDeleteDB, "btnDeleteDB", "Delete Project", &TfrmMain::mnuDeleteProject1,
+     "mnuDeleteProject1", "&Delete Project", false, &TfrmMain::btnDeleteDBClick, 0},
+    {&TfrmMain::btnExpandTree, "btnExpandTree", "Expand Tree", &TfrmMain::mnuExpandTree1,
+     "mnuExpandTree1", "&Expand Tree", false, &TfrmMain::btnExpandTreeClick, 1},
+    {&TfrmMain::btnCollapseTree, "btnCollapseTree", "Collapse Tree", &TfrmMain::mnuCollapseTree1,
+     "mnuCollapseTree1", "Collapse T&ree", false, &TfrmMain::btnCollapseTreeClick, 1},
+    {&TfrmMain::btnNewProp, "btnNewProp", "New Property", &TfrmMain::mnuProperty1, "mnuProperty1",
+     "Property", false, &TfrmMain::btnNewPropClick, 2},
+    {&TfrmMain::btnNewEvent, "btnNewEvent", "New Event", &TfrmMain::mnuEvent1, "mnuEvent1", "Event",
+     false, &TfrmMain::btnNewEventClick, 2},
+    {&TfrmMain::btnNewMethod, "btnNewMethod", "New Method", &TfrmMain::mnuMethod1, "mnuMethod1",
+     "Method", false, &TfrmMain::btnNewMethodClick, 2},
+    {&TfrmMain::btnNewMsg, "btnNewMsg", "New Message Handler", &TfrmMain::mnuMsg1, "mnuMsg1",
+     "Message Handler", false, &TfrmMain::btnNewMsgClick, 2},
+    {&TfrmMain::btnDelete, "btnDelete", "Delete Declaration", &TfrmMain::mnuDeletePropEvent1,
+     "mnuDeletePropEvent1", "Delete Ne&w Declaration", false, &TfrmMain::btnDeleteClick, 2},
+    {&TfrmMain::btnUndo, "btnUndo", "Undo", &TfrmMain::mnuUndo1, "mnuUndo1", "&Undo", false,
+     &TfrmMain::btnUndoClick, 4},
+    {&TfrmMain::btnSaveChanges, "btnSaveChanges", "Save code changes",
+     &TfrmMain::mnuSaveCodeChanges1, "mnuSaveCodeChanges1", "&Save Code Changes", false,
+     &TfrmMain::btnSaveChangesClick, 5},
+    {&TfrmMain::btnFont, "btnFont", "Editor Font", &TfrmMain::Font1, "Font1", "&Font", true,
+     &TfrmMain::btnFontClick, 6},
+    {&TfrmMain::btnBackColor, "btnBackColor", "Editor Color", &TfrmMain::Editor1, "Editor1",
+     "E&ditor", true, &TfrmMain::btnBackColorClick, 6},
+    {nullptr, "", "", &TfrmMain::Tree1, "Tree1", "&Tree", true, &TfrmMain::Tree1Click, 6},
+    {nullptr, "", "", &TfrmMain::Synchronize1, "Synchronize1", "S&ynchronize Tree/Editor", true,
+     &TfrmMain::Synchronize1Click, 6},
+    {nullptr, "", "", &TfrmMain::SetDefinitionDirectory1, "SetDefinitionDirectory1",
+     "Set &Definition Directory", true, &TfrmMain::SetDefinitionDirectory1Click, 6},
+    {nullptr, "", "", &TfrmMain::SetUnitDirectory1, "SetUnitDirectory1", "Set &Unit Directory",
+     true, &TfrmMain::SetUnitDirectory1Click, 6},
+    {&TfrmMain::btnViewOutput, "btnViewOutput", "View Output", &TfrmMain::mnuViewOutputCode1,
+     "mnuViewOutputCode1", "&View Output Code", false, &TfrmMain::btnViewOutputClick, 7},
+    {&TfrmMain::btnOutToDelphi, "btnOutToDelphi", "Export to Delphi & Exit",
+     &TfrmMain::mnuExportToDelphi1, "mnuExportToDelphi1", "&Export to Delphi and Exit", false,
+     &TfrmMain::btnOutToDelphiClick, 7},
+    {&TfrmMain::btnAbout, "btnAbout", "About Kiv2", &TfrmMain::mnuAboutKiv1, "mnuAboutKiv1",
+     "&About Kiv", true, &TfrmMain::btnAboutClick, 8},
+    {&TfrmMain::btnKivHelp, "btnKivHelp", "Kiv2 Help", &TfrmMain::mnuKivHelp1, "mnuKivHelp1",
+     "&Kiv Help", true, &TfrmMain::btnKivHelpClick, 8},
+    {&TfrmMain::btnDelphiHelp, "btnDelphiHelp", "Delphi Help", &TfrmMain::mnuDelphiHelp1,
+     "mnuDelphiHelp1", "&Delphi Help", true, &TfrmMain::btnDelphiHelpClick, 8},
+    {&TfrmMain::btnClose, "btnClose", "Close Kiv", &TfrmMain::mnuExit1, "mnuExit1", "E&xit", true,
+     &TfrmMain::btnCloseClick, 9},
+};
+
+QIcon StandardIcon(QStyle::StandardPixmap pixmap) {
+    return QApplication::style()->standardIcon(pixmap);
+}
+
+QIcon ButtonIcon(const QString& name) {
+    const auto& images = NodeImages();
+    if (name == QLatin1String("btnNew"))
+        return StandardIcon(QStyle::SP_FileIcon);
+    if (name == QLatin1String("btnOpen"))
+        return StandardIcon(QStyle::SP_DialogOpenButton);
+    if (name == QLatin1String("btnCloseProject"))
+        return StandardIcon(QStyle::SP_DialogCloseButton);
+    if (name == QLatin1String("btnDeleteDB"))
+        return StandardIcon(QStyle::SP_TrashIcon);
+    if (name == QLatin1String("btnExpandTree"))
+        return StandardIcon(QStyle::SP_ArrowDown);
+    if (name == QLatin1String("btnCollapseTree"))
+        return StandardIcon(QStyle::SP_ArrowUp);
+    if (name == QLatin1String("btnNewProp"))
+        return images.at(7);
+    if (name == QLatin1String("btnNewEvent"))
+        return images.at(8);
+    if (name == QLatin1String("btnNewMethod"))
+        return images.at(9);
+    if (name == QLatin1String("btnNewMsg"))
+        return images.at(10);
+    if (name == QLatin1String("btnDelete"))
+        return StandardIcon(QStyle::SP_DialogDiscardButton);
+    if (name == QLatin1String("btnUndo"))
+        return StandardIcon(QStyle::SP_ArrowBack);
+    if (name == QLatin1String("btnSaveChanges"))
+        return StandardIcon(QStyle::SP_DialogSaveButton);
+    if (name == QLatin1String("btnFont"))
+        return StandardIcon(QStyle::SP_FileDialogDetailedView);
+    if (name == QLatin1String("btnBackColor"))
+        return StandardIcon(QStyle::SP_DesktopIcon);
+    if (name == QLatin1String("btnViewOutput"))
+        return StandardIcon(QStyle::SP_FileDialogContentsView);
+    if (name == QLatin1String("btnOutToDelphi"))
+        return StandardIcon(QStyle::SP_CommandLink);
+    if (name == QLatin1String("btnAbout"))
+        return StandardIcon(QStyle::SP_MessageBoxInformation);
+    if (name == QLatin1String("btnKivHelp"))
+        return StandardIcon(QStyle::SP_DialogHelpButton);
+    if (name == QLatin1String("btnDelphiHelp"))
+        return StandardIcon(QStyle::SP_TitleBarContextHelpButton);
+    if (name == QLatin1String("btnClose"))
+        return StandardIcon(QStyle::SP_DialogCancelButton);
+    return {};
+}
+
+// The focused text control, for the standard edit actions.
+template <typename OnLine, typename OnCode> void EditAction(OnLine onLine, OnCode onCode) {
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        if (auto* code = qobject_cast<QsciScintilla*>(w)) {
+            onCode(*code);
+            return;
+        }
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        onLine(*line);
+}
+
+} // namespace
+
+void TfrmMain::CreateCommands() {
+    int group = 0;
+    for (const Command& c : Commands) {
+        const auto run = c.Run;
+        auto* item = new QAction(QString::fromLatin1(c.Caption), this);
+        item->setObjectName(QString::fromLatin1(c.MenuName));
+        item->setEnabled(c.Start);
+        connect(item, &QAction::triggered, this, [this, run, item] { (this->*run)(item); });
+        this->*c.MenuItem = item;
+        if (!c.Button)
+            continue;
+        if (c.Group != group) {
+            ToolBar1->addSeparator();
+            group = c.Group;
+        }
+        // "&" in a hint is literal; in an action's text it marks a mnemonic.
+        const QString hint = QString::fromLatin1(c.Hint);
+        auto* button =
+            new QAction(ButtonIcon(QString::fromLatin1(c.ButtonName)),
+                        QString(hint).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        button->setObjectName(QString::fromLatin1(c.ButtonName));
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+        button->setEnabled(c.Start);
+        connect(button, &QAction::triggered, this, [this, run, button] { (this->*run)(button); });
+        this->*c.Button = button;
+        ToolBar1->addAction(button);
+        if (c.Button == &TfrmMain::btnDelete) {
+            // Cut, Copy and Paste stand between the declaration commands and Undo.
+            ToolBar1->addSeparator();
+            CreateEditActions();
+            group = 3;
+        }
+    }
+}
+
+void TfrmMain::CreateEditActions() {
+    EditCut1 = new QAction(QStringLiteral("Cu&t"), this);
+    EditCopy1 = new QAction(QStringLiteral("&Copy"), this);
+    EditPaste1 = new QAction(QStringLiteral("&Paste"), this);
+    EditCut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    EditCopy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    EditPaste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(EditCut1, &QAction::triggered, this,
+            [] { EditAction([](QLineEdit& l) { l.cut(); }, [](QsciScintilla& c) { c.cut(); }); });
+    connect(EditCopy1, &QAction::triggered, this,
+            [] { EditAction([](QLineEdit& l) { l.copy(); }, [](QsciScintilla& c) { c.copy(); }); });
+    connect(EditPaste1, &QAction::triggered, this, [] {
+        EditAction([](QLineEdit& l) { l.paste(); }, [](QsciScintilla& c) { c.paste(); });
+    });
+    struct EditCommand {
+        QAction* TfrmMain::*Button;
+        QAction* TfrmMain::*MenuItem;
+        QAction* Action;
+        const char* ButtonName;
+        const char* Hint;
+        const char* MenuName;
+        QStyle::StandardPixmap Pixmap;
+    };
+    const EditCommand edits[] = {
+        {&TfrmMain::btnCut, &TfrmMain::mnuCut1, EditCut1, "btnCut", "Cut", "mnuCut1",
+         QStyle::SP_DialogResetButton},
+        {&TfrmMain::btnCopy, &TfrmMain::mnuCopy1, EditCopy1, "btnCopy", "Copy", "mnuCopy1",
+         QStyle::SP_FileLinkIcon},
+        {&TfrmMain::btnPaste, &TfrmMain::mnuPaste1, EditPaste1, "btnPaste", "Paste", "mnuPaste1",
+         QStyle::SP_DialogApplyButton},
+    };
+    for (const EditCommand& e : edits) {
+        QAction* action = e.Action;
+        // The window holds the shortcut once; the button and the menu item only trigger it.
+        addAction(action);
+        auto* button = new QAction(StandardIcon(e.Pixmap), QString::fromLatin1(e.Hint), this);
+        button->setObjectName(QString::fromLatin1(e.ButtonName));
+        button->setToolTip(QString::fromLatin1(e.Hint));
+        connect(button, &QAction::triggered, action, &QAction::trigger);
+        auto* item = new QAction(action->text(), this);
+        item->setObjectName(QString::fromLatin1(e.MenuName));
+        item->setShortcut(action->shortcut());
+        item->setShortcutContext(Qt::WidgetShortcut);
+        connect(item, &QAction::triggered, action, &QAction::trigger);
+        this->*e.Button = button;
+        this->*e.MenuItem = item;
+        ToolBar1->addAction(button);
+    }
+}
+
+void TfrmMain::CreateMenu() {
+    MenuKiv = new QMenuBar(this);
+    MenuKiv->setObjectName(QStringLiteral("MenuKiv"));
+    setMenuBar(MenuKiv);
+
+    File1 = MenuKiv->addMenu(QStringLiteral("&File"));
+    New1 = File1->addMenu(QStringLiteral("&New..."));
+    New1->addActions({mnuProperty1, mnuEvent1, mnuMethod1, mnuMsg1});
+    File1->addSeparator();
+    File1->addAction(mnuNewProject1);
+    File1->addAction(mnuOpen1);
+    File1->addSeparator();
+    File1->addAction(mnuSaveCodeChanges1);
+    File1->addSeparator();
+    File1->addAction(mnuCloseProject1);
+    File1->addAction(mnuDeleteProject1);
+    File1->addSeparator();
+    File1->addAction(mnuExit1);
+
+    Edit2 = MenuKiv->addMenu(QStringLiteral("&Edit"));
+    Edit2->addAction(mnuUndo1);
+    Edit2->addSeparator();
+    Edit2->addActions({mnuCut1, mnuCopy1, mnuPaste1});
+    Edit2->addSeparator();
+    Edit2->addActions({mnuExpandTree1, mnuCollapseTree1});
+    Edit2->addSeparator();
+    Edit2->addAction(mnuDeletePropEvent1);
+
+    Code1 = MenuKiv->addMenu(QStringLiteral("&Code"));
+    Code1->addActions({mnuViewOutputCode1, mnuExportToDelphi1});
+
+    Options1 = MenuKiv->addMenu(QStringLiteral("&Options"));
+    BackgroundColor1 = Options1->addMenu(QStringLiteral("&Background Color"));
+    BackgroundColor1->addActions({Editor1, Tree1, Synchronize1});
+    Options1->addSeparator();
+    Options1->addAction(Font1);
+    Options1->addSeparator();
+    Options1->addActions({SetDefinitionDirectory1, SetUnitDirectory1});
+
+    Help1 = MenuKiv->addMenu(QStringLiteral("&Help"));
+    Help1->addActions({mnuKivHelp1, mnuDelphiHelp1});
+    Help1->addSeparator();
+    Help1->addAction(mnuAboutKiv1);
+}

@@ -1,0 +1,62 @@
+// The main window's operations on the declaration table.
+#include "wizard/frmKiv.h"
+
+#include "platform/Prompts.h"
+#include "wizard/CodeEditor.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace {
+
+// The table's database name is the directory part up to and including the last separator.
+void SetPath(TTable& table, const QString& path) {
+    const int cut = path.lastIndexOf(QLatin1Char('/')) + 1;
+    table.SetDatabaseName(path.left(cut));
+    table.SetTableName(path.mid(cut));
+}
+
+} // namespace
+
+std::unique_ptr<TTable> TfrmMain::CreateNewDB(const QString& Path) {
+    auto table = std::make_unique<TTable>();
+    try {
+        SetPath(*table, Path);
+        table->FieldDefs = DeclarationFieldDefs();
+        table->IndexDefs = DeclarationIndexDefs();
+        table->CreateTable();
+        table->SetIndexName(QStringLiteral("Parent"));
+        table->Open();
+    } catch (const std::exception& e) {
+        ErrorBox(ExceptionMessage(e));
+        return nullptr;
+    }
+    return table;
+}
+
+std::unique_ptr<TTable> TfrmMain::OpenDB(const QString& Path) {
+    auto table = std::make_unique<TTable>();
+    try {
+        SetPath(*table, Path);
+        table->Open();
+        table->SetIndexName(QStringLiteral("Parent"));
+    } catch (const std::exception&) {
+        table->Close();
+        ShowMessage(QStringLiteral("Unable to open database"));
+        return nullptr;
+    }
+    return table;
+}
+
+void TfrmMain::CloseDB() {
+    for (QTreeWidget* tree : {tvExplore, tvInhProps, tvInhEvents, tvStdEvents}) {
+        if (tree->topLevelItemCount() > 0)
+            tree->clear();
+    }
+    if (FTable) {
+        FTable.reset();
+        lblDeclaration->clear();
+        memoCode->ClearCode();
+    }
+}
