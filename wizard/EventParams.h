@@ -1,0 +1,53 @@
+#pragma once
+
+// The text-building side of ancestor introspection: entry texts, the standard events, the
+// parameter and argument lists derived from an event's method type, dispatch-method names.
+// Pure functions over the type information structs; the main window supplies what the
+// catalogue answers and puts the results into its state and trees.
+
+#include "platform/TypInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// An entry text is composed in a buffer of this many characters; the rest is cut.
+constexpr int MaxEntryTextLength = 255;
+// GetPropList fills a property list of this many slots; one less is ever shown.
+constexpr int PropListSlots = 16380;
+
+// "Name: TypeName", cut at MaxEntryTextLength.
+QString EntryText(const QString& name, const QString& typeName);
+
+// The entry texts of the first count properties of list, in list order, at most
+// PropListSlots - 1 of them.
+QStringList PropertyEntries(const std::vector<PPropInfo>& list, int count);
+
+// The standard events offered to ancestor: walking from ancestor up its parents to the nearest
+// of component, control and winControl (compared by identity), all sixteen for winControl, the
+// eleven without focus and keyboard events for control, none for component, for a null
+// ancestor or when the walk meets none of the three.
+QStringList StdEventCandidates(TClass ancestor, TClass component, TClass control,
+                               TClass winControl);
+
+// The candidates, in order, that equal no entry of published ignoring case (whole texts).
+QStringList UnpublishedEvents(const QStringList& candidates, const QStringList& published);
+
+struct TEventParams {
+    bool FromType = false;     // typeInfo was a method type; the argument lists are valid
+    QString ParamText;         // the dispatch method's parameter list with "(" ")", or empty
+    QString InheritedCallArgs; // "(A, B)" or empty
+    QString EventCallArgs;     // like InheritedCallArgs, with "Self" first after a sender
+};
+
+// The parameter list and argument lists of an event's dispatch method, from its method type.
+// Anything but a method type (or none) gives FromType false and empty texts.
+TEventParams DeriveEventParams(PTypeInfo typeInfo);
+
+// One parameter as declared: modifiers, name, ": ", " array of " for an open array, type.
+QString ParamDeclaration(const TParamInfo& param);
+
+// The dispatch method's name for eventName (case-sensitive "On" stripped, the six "Do"
+// names mapped), followed by paramText unchanged.
+QString HandlerName(const QString& eventName, const QString& paramText);
