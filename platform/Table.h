@@ -11,6 +11,10 @@
 // A cursor over one declaration table: an SQLite file holding the table `declarations`.
 // The whole table is cached in memory in the active order (Parent, then Key); every
 // Post and Delete is written through to disk in its own transaction before it returns.
+//
+// Like the class library's datasets, moving the cursor (First, Next, Prior, Last, Locate,
+// SetIndexName) or calling Insert while a record is being edited first posts it when a
+// field was set, and cancels it otherwise. Every failure throws EDatabaseError.
 
 enum class TFieldType { ftAutoInc, ftInteger, ftString, ftMemo };
 
@@ -40,10 +44,10 @@ class TTable;
 class TField {
 public:
     const QString& FieldName() const;
-    int AsInteger() const;             // an unset field reads 0
-    QString AsString() const;          // an unset field reads ""
+    int AsInteger() const;    // an unset field reads 0
+    QString AsString() const; // an unset field reads ""
     bool IsNull() const;
-    void SetAsInteger(int value);      // needs dsInsert or dsEdit
+    void SetAsInteger(int value);           // needs dsInsert or dsEdit; Key is read-only
     void SetAsString(const QString& value); // cut to the field's size when posted
     void Clear();
 
@@ -88,18 +92,23 @@ public:
     void Next();
     void Prior();
     void Last();
+    // Eof: Next has passed the last record, or the table is empty; Last sets it too.
     bool Eof() const;
     bool Bof() const;
     int RecordCount() const;
     bool IsEmpty() const;
 
     // Exact whole-value match on one field; moves to the first match in the active order.
+    // Integer fields compare as integers, text fields as exact strings, an unset field as
+    // 0 or ""; a null value matches only unset fields. On a miss the cursor stays put.
     bool Locate(const QString& fieldName, const QVariant& value);
 
     TField& FieldByName(const QString& name); // throws EDatabaseError for an unknown field
 
-    void Insert();
+    void Insert(); // a blank buffer; Post adds it and leaves the cursor on it
     void Edit();
+    // Required fields (Parent, ImgIndex, Desc) must have been set; a failed Post changes
+    // nothing and keeps the buffer, so the caller may Cancel.
     void Post();
     void Cancel();
     void Delete(); // the cursor moves to the next record (or the new last one)

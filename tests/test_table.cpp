@@ -1,0 +1,592 @@
+#include "platform/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Traversal = std::vector<std::pair<QString, int>>; // Desc, Key
+
+// Every file in a directory with its bytes, so that a test sees any file written or created.
+std::map<QString, QByteArray> Snapshot(const QString& dir) {
+    std::map<QString, QByteArray> files;
+    const auto entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : entries) {
+        QFile f(info.absoluteFilePath());
+        files[info.fileName()] =
+            info.isDir() ? QByteArray("<dir>")
+                         : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int Add(TTable& t, int parent, int img, const QString& desc, int parentKey = 0) {
+    t.Insert();
+    t.FieldByName(QStringLiteral("Parent")).SetAsInteger(parent);
+    t.FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(img);
+    t.FieldByName(QStringLiteral("Desc")).SetAsString(desc);
+    t.FieldByName(QStringLiteral("Name")).SetAsString(desc);
+    t.FieldByName(QStringLiteral("ParentKey")).SetAsInteger(parentKey);
+    t.Post();
+    return t.FieldByName(QStringLiteral("Key")).AsInteger();
+}
+
+Traversal Traverse(TTable& t) {
+    Traversal out;
+    for (t.First(); !t.Eof(); t.Next())
+        out.emplace_back(t.FieldByName(QStringLiteral("Desc")).AsString(),
+                         t.FieldByName(QStringLiteral("Key")).AsInteger());
+    return out;
+}
+
+int CurrentKey(TTable& t) {
+    return t.FieldByName(QStringLiteral("Key")).AsInteger();
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    QTemporaryDir FDir;
+
+    QString Dir() const { return FDir.path() + QLatin1Char('/'); }
+    QString Path(const QString& name) const { return Dir() + name; }
+
+    std::unique_ptr<TTable> Table(const QString& name) const {
+        auto t = std::make_unique<TTable>();
+        t->SetDatabaseName(Dir());
+        t->SetTableName(name);
+        return t;
+    }
+
+    std::unique_ptr<TTable> Create(const QString& name) const {
+        auto t = Table(name);
+        t->CreateTable();
+        t->SetIndexName(QStringLiteral("Parent"));
+        t->Open();
+        return t;
+    }
+
+    std::unique_ptr<TTable> Reopen(const QString& name) const {
+        auto t = Table(name);
+        t->SetIndexName(QStringLiteral("Parent"));
+        t->Open();
+        return t;
+    }
+
+    // Copies a table's file and companions as they stand while it is open: what a crash
+    // of the wizard would leave behind.
+    void CopyAsCrashed(const QString& from, const QString& to) const {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(Path(to) + suffix);
+            if (QFileInfo::exists(Path(from) + suffix)) {
+                ASSERT_TRUE(QFile::copy(Path(from) + suffix, Path(to) + suffix));
+            }
+        }
+    }
+};
+
+// The records of a new project, in the order the wizard writes them.
+void WriteNewProject(TTable& t, std::vector<int>& keys) {
+    struct Rec {
+        int parent;
+        int img;
+        const char* desc;
+    };
+    const Rec recs[] = {{0, 1, "Classes"},   {0, 1, "Const/Var"},  {0, 1, "Procedures"},
+                        {3, 13, "Register"}, {1, 0, "TFoo: TBar"}, {5, 3, "Private"},
+                        {5, 4, "Protected"}, {5, 5, "Public"},     {5, 6, "Published"},
+                        {8, 13, "Create"},   {8, 13, "Destroy"},   {7, 13, "Loaded"}};
+    for (const Rec& r : recs)
+        keys.push_back(Add(t, r.parent, r.img, QString::fromUtf8(r.desc)));
+}
+
+TEST_F(TableTest, NewProjectTraversesByParentThenKeyAndPersists) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    t->First();
+    EXPECT_TRUE(t->Eof()) << "Eof right after First on an empty table";
+    EXPECT_TRUE(t->IsEmpty());
+
+    std::vector<int> keys;
+    WriteNewProject(*t, keys);
+    EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+
+    const Traversal expected = {{"Classes", 1},    {"Const/Var", 2}, {"Procedures", 3},
+                                {"TFoo: TBar", 5}, {"Register", 4},  {"Private", 6},
+                                {"Protected", 7},  {"Public", 8},    {"Published", 9},
+                                {"Loaded", 12},    {"Create", 10},   {"Destroy", 11}};
+    EXPECT_EQ(Traverse(*t), expected);
+
+    // A posted record takes its sorted place and the cursor stays on it.
+    Add(*t, 0, 1, QStringLiteral("Extra"));
+    EXPECT_EQ(CurrentKey(*t), 13);
+    t->Next();
+    EXPECT_EQ(CurrentKey(*t), 5) << "the record after the last root folder is the class record";
+    t->Locate(QStringLiteral("Key"), 13);
+    t->Delete();
+
+    t->Close();
+    auto reopened = Reopen(QStringLiteral("Foo.DB"));
+    EXPECT_EQ(Traverse(*reopened), expected);
+
+    reopened->SetIndexName(QString());
+    Traversal byKey = Traverse(*reopened);
+    ASSERT_EQ(byKey.size(), 12u);
+    for (std::size_t i = 0; i < byKey.size(); ++i)
+        EXPECT_EQ(byKey[i].second, static_cast<int>(i) + 1);
+}
+
+TEST_F(TableTest, LocateFindsFirstMatchInActiveOrderAndLeavesCursorOnMiss) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    std::vector<int> keys;
+    WriteNewProject(*t, keys);
+
+    EXPECT_TRUE(t->Locate(QStringLiteral("Parent"), 5));
+    EXPECT_EQ(CurrentKey(*t), 6) << "Private, the smallest Key under the class record";
+    EXPECT_FALSE(t->Locate(QStringLiteral("Parent"), 42));
+    EXPECT_EQ(CurrentKey(*t), 6);
+    EXPECT_FALSE(t->Locate(QStringLiteral("Key"), 99));
+    EXPECT_FALSE(t->Locate(QStringLiteral("Desc"), QStringLiteral("Publi")));
+    EXPECT_FALSE(t->Locate(QStringLiteral("Desc"), QStringLiteral("public")));
+    EXPECT_EQ(CurrentKey(*t), 6);
+
+    EXPECT_TRUE(t->Locate(QStringLiteral("Key"), 12));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Desc")).AsString(), QStringLiteral("Loaded"));
+    EXPECT_TRUE(t->Locate(QStringLiteral("Desc"), QStringLiteral("Public")));
+    EXPECT_EQ(CurrentKey(*t), 8);
+    EXPECT_TRUE(t->Locate(QStringLiteral("ImgIndex"), 13));
+    EXPECT_EQ(CurrentKey(*t), 4) << "Register comes first of the image-13 records in Parent order";
+    EXPECT_TRUE(t->Locate(QStringLiteral("Parent"), QStringLiteral("8")));
+    EXPECT_EQ(CurrentKey(*t), 10);
+    t->Next();
+    EXPECT_EQ(CurrentKey(*t), 11) << "the cursor moves on from a located record";
+
+    EXPECT_THROW(t->Locate(QStringLiteral("NoSuchField"), 1), EDatabaseError);
+}
+
+TEST_F(TableTest, UnsetFieldsReadZeroAndEmpty) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    t->Insert();
+    t->FieldByName(QStringLiteral("Parent")).SetAsInteger(0);
+    t->FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(1);
+    t->FieldByName(QStringLiteral("Desc")).SetAsString(QString());
+    t->Post();
+    t->Close();
+    t = Reopen(QStringLiteral("Foo.DB"));
+    ASSERT_EQ(t->RecordCount(), 1);
+    for (const char* name : {"ParentKey", "DeclareType", "MsgConstant"}) {
+        TField& f = t->FieldByName(QString::fromLatin1(name));
+        EXPECT_TRUE(f.IsNull()) << name;
+        EXPECT_EQ(f.AsInteger(), 0) << name;
+        EXPECT_EQ(f.AsString(), QString()) << name;
+    }
+    for (const char* name :
+         {"Name", "Parameters", "DataType", "DefaultValue", "Declaration", "Code"}) {
+        TField& f = t->FieldByName(QString::fromLatin1(name));
+        EXPECT_TRUE(f.IsNull()) << name;
+        EXPECT_EQ(f.AsString(), QString()) << name;
+        EXPECT_EQ(f.AsInteger(), 0) << name;
+    }
+    EXPECT_FALSE(t->FieldByName(QStringLiteral("Desc")).IsNull()) << "an empty text is a value";
+    EXPECT_FALSE(t->FieldByName(QStringLiteral("Parent")).IsNull());
+}
+
+TEST_F(TableTest, TextsAreCutToSizeInCharacters) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    const QString umlaut = QString::fromUtf8("\xC3\xA4");        // one character, two UTF-8 bytes
+    struct Case {
+        const char* field;
+        QString input;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"Desc", QString(99, u'a') + emoji + u'b', QString(99, u'a') + emoji},
+        {"Desc", QString(100, u'a') + emoji, QString(100, u'a')},
+        {"Name", umlaut.repeated(51), umlaut.repeated(50)},
+        {"Parameters", QString(256, u'p'), QString(255, u'p')},
+        {"DataType", emoji.repeated(31), emoji.repeated(30)},
+        {"DefaultValue", QStringLiteral("A palette page name longer than twenty"),
+         QStringLiteral("A palette page name ")},
+        {"DefaultValue", umlaut.repeated(19) + emoji + emoji, umlaut.repeated(19) + emoji},
+        {"Declaration", QString(255, u'd'), QString(255, u'd')},
+        {"Code", QString(100000, u'c'), QString(100000, u'c')},
+    };
+    auto t = Create(QStringLiteral("Foo.DB"));
+    std::vector<int> keys;
+    for (const Case& c : cases) {
+        t->Insert();
+        t->FieldByName(QStringLiteral("Parent")).SetAsInteger(0);
+        t->FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(0);
+        t->FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("x"));
+        t->FieldByName(QString::fromLatin1(c.field)).SetAsString(c.input);
+        t->Post();
+        keys.push_back(CurrentKey(*t));
+        EXPECT_EQ(t->FieldByName(QString::fromLatin1(c.field)).AsString(), c.stored)
+            << c.field << " right after Post";
+    }
+    t->Close();
+    t = Reopen(QStringLiteral("Foo.DB"));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(t->Locate(QStringLiteral("Key"), keys[i]));
+        EXPECT_EQ(t->FieldByName(QString::fromLatin1(cases[i].field)).AsString(), cases[i].stored)
+            << cases[i].field << " after reopening, case " << i;
+    }
+}
+
+TEST_F(TableTest, QuotesAndSqlInTextsAreStoredVerbatim) {
+    const QString hostile = QStringLiteral("it's \"quoted\" '); DROP TABLE declarations; --");
+    auto t = Create(QStringLiteral("Foo.DB"));
+    Add(*t, 0, 1, QStringLiteral("Classes"));
+    t->Insert();
+    t->FieldByName(QStringLiteral("Parent")).SetAsInteger(1);
+    t->FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(12);
+    t->FieldByName(QStringLiteral("Desc")).SetAsString(hostile);
+    t->FieldByName(QStringLiteral("Name")).SetAsString(hostile);
+    t->FieldByName(QStringLiteral("Code")).SetAsString(hostile + QStringLiteral("\r\n") + hostile);
+    t->Post();
+    t->Close();
+
+    t = Reopen(QStringLiteral("Foo.DB"));
+    EXPECT_EQ(t->RecordCount(), 2);
+    ASSERT_TRUE(t->Locate(QStringLiteral("Name"), hostile));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Desc")).AsString(), hostile);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Code")).AsString(),
+              hostile + QStringLiteral("\r\n") + hostile);
+}
+
+TEST_F(TableTest, FailedPostStoresNothingAndKeepsTheBuffer) {
+    struct Case {
+        const char* unset;
+    };
+    for (const Case c : {Case{"Parent"}, Case{"ImgIndex"}, Case{"Desc"}}) {
+        SCOPED_TRACE(c.unset);
+        const QString name = QString::fromLatin1(c.unset) + QStringLiteral(".DB");
+        auto t = Create(name);
+        t->Insert();
+        for (const char* field : {"Parent", "ImgIndex"})
+            if (qstrcmp(field, c.unset) != 0)
+                t->FieldByName(QString::fromLatin1(field)).SetAsInteger(1);
+        if (qstrcmp("Desc", c.unset) != 0)
+            t->FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("d"));
+        t->FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("n"));
+        try {
+            t->Post();
+            ADD_FAILURE() << "Post succeeded without a required field";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(
+                e.Message(),
+                QStringLiteral("Field '%1' must have a value").arg(QString::fromLatin1(c.unset)));
+        }
+        EXPECT_EQ(t->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(t->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("n"));
+        t->Cancel();
+        EXPECT_EQ(t->RecordCount(), 0);
+        t->Close();
+        t = Reopen(name);
+        EXPECT_EQ(t->RecordCount(), 0);
+    }
+
+    // A failed edit keeps the stored record as it was.
+    auto t = Create(QStringLiteral("Edit.DB"));
+    Add(*t, 0, 1, QStringLiteral("Classes"));
+    t->Edit();
+    t->FieldByName(QStringLiteral("Desc")).Clear();
+    t->FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("changed"));
+    EXPECT_THROW(t->Post(), EDatabaseError);
+    EXPECT_EQ(t->State(), TDataSetState::dsEdit);
+    t->Cancel();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Classes"));
+    t->Close();
+    t = Reopen(QStringLiteral("Edit.DB"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Classes"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Desc")).AsString(), QStringLiteral("Classes"));
+}
+
+TEST_F(TableTest, FieldsAreWrittenOnlyInEditOrInsertMode) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    Add(*t, 0, 1, QStringLiteral("Classes"));
+    try {
+        t->FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("x"));
+        ADD_FAILURE() << "a field was written in browse mode";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Dataset not in edit or insert mode"));
+    }
+    EXPECT_THROW(t->Post(), EDatabaseError);
+    t->Edit();
+    EXPECT_THROW(t->FieldByName(QStringLiteral("Key")).SetAsInteger(7), EDatabaseError);
+    t->Cancel();
+    EXPECT_THROW(t->FieldByName(QStringLiteral("Nope")), EDatabaseError);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Desc")).AsString(), QStringLiteral("Classes"));
+}
+
+TEST_F(TableTest, EditPostUpdatesAndResortsTheRecord) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    std::vector<int> keys;
+    WriteNewProject(*t, keys);
+    ASSERT_TRUE(t->Locate(QStringLiteral("Key"), 12));
+    t->Edit();
+    t->FieldByName(QStringLiteral("Parent")).SetAsInteger(0);
+    t->FieldByName(QStringLiteral("Code")).SetAsString(QStringLiteral("begin\r\nend;"));
+    t->Post();
+    EXPECT_EQ(CurrentKey(*t), 12);
+    t->Prior();
+    EXPECT_EQ(CurrentKey(*t), 3) << "Loaded now follows the last root folder";
+    t->Close();
+    t = Reopen(QStringLiteral("Foo.DB"));
+    const Traversal order = Traverse(*t);
+    ASSERT_EQ(order.size(), 12u);
+    EXPECT_EQ(order[3], std::make_pair(QStringLiteral("Loaded"), 12));
+    ASSERT_TRUE(t->Locate(QStringLiteral("Key"), 12));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("begin\r\nend;"));
+}
+
+TEST_F(TableTest, DeleteMovesToNextAndKeysAreNeverReused) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    const int owner = Add(*t, 0, 11, QStringLiteral("Owner"));
+    // Dependents side by side, apart and at the very end of the traversal.
+    Add(*t, 1, 2, QStringLiteral("Dep1"), owner);
+    Add(*t, 1, 2, QStringLiteral("Dep2"), owner);
+    Add(*t, 1, 2, QStringLiteral("Keep1"));
+    Add(*t, 2, 2, QStringLiteral("Dep3"), owner);
+    Add(*t, 2, 2, QStringLiteral("Keep2"));
+    const int last = Add(*t, 9, 2, QStringLiteral("Dep4"), owner);
+
+    // The delete command's walk: after a deletion step back, so that the record that
+    // moved into the deleted one's place is examined too.
+    t->First();
+    while (!t->Eof()) {
+        if (t->FieldByName(QStringLiteral("ParentKey")).AsInteger() == owner) {
+            t->Delete();
+            t->Prior();
+        }
+        t->Next();
+    }
+    const Traversal remaining = {{"Owner", 1}, {"Keep1", 4}, {"Keep2", 6}};
+    EXPECT_EQ(Traverse(*t), remaining);
+
+    ASSERT_TRUE(t->Locate(QStringLiteral("Key"), 4));
+    t->Delete();
+    EXPECT_EQ(CurrentKey(*t), 6) << "deleting moves to the next record";
+    t->Last();
+    t->Delete();
+    EXPECT_EQ(CurrentKey(*t), 1) << "deleting the last record moves to the new last";
+    EXPECT_FALSE(t->Eof());
+
+    EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("New")), last + 1);
+    t->Close();
+    t = Reopen(QStringLiteral("Foo.DB"));
+    EXPECT_EQ(Traverse(*t), (Traversal{{"Owner", 1}, {"New", last + 1}}));
+    EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("After reopen")), last + 2);
+}
+
+TEST_F(TableTest, PendingRecordIsPostedOnMoveAndDroppedOnClose) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    Add(*t, 0, 1, QStringLiteral("Classes"));
+    t->Insert();
+    t->FieldByName(QStringLiteral("Parent")).SetAsInteger(0);
+    t->FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(1);
+    t->FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("Posted by First"));
+    t->First();
+    EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(t->RecordCount(), 2);
+
+    t->Insert();
+    t->First();
+    EXPECT_EQ(t->RecordCount(), 2) << "an untouched insert buffer is dropped";
+
+    t->Insert();
+    t->FieldByName(QStringLiteral("Parent")).SetAsInteger(0);
+    t->FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(1);
+    t->FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("Never posted"));
+    t->Close();
+    t = Reopen(QStringLiteral("Foo.DB"));
+    EXPECT_EQ(Traverse(*t), (Traversal{{"Classes", 1}, {"Posted by First", 2}}));
+}
+
+TEST_F(TableTest, PostedRecordsSurviveACrash) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    std::vector<int> keys;
+    WriteNewProject(*t, keys);
+    CopyAsCrashed(QStringLiteral("Foo.DB"), QStringLiteral("Crashed.DB"));
+    ASSERT_TRUE(QFileInfo::exists(Path(QStringLiteral("Crashed.DB-wal"))));
+
+    auto crashed = Reopen(QStringLiteral("Crashed.DB"));
+    EXPECT_EQ(Traverse(*crashed), Traverse(*t));
+}
+
+TEST_F(TableTest, CreateReplacesATableAndItsCompanions) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    std::vector<int> keys;
+    WriteNewProject(*t, keys);
+    CopyAsCrashed(QStringLiteral("Foo.DB"), QStringLiteral("Old.DB"));
+    ASSERT_TRUE(QFileInfo::exists(Path(QStringLiteral("Old.DB-wal"))));
+
+    auto fresh = Create(QStringLiteral("Old.DB"));
+    EXPECT_TRUE(fresh->IsEmpty());
+    EXPECT_EQ(Add(*fresh, 0, 1, QStringLiteral("Classes")), 1);
+    fresh->Close();
+    fresh = Reopen(QStringLiteral("Old.DB"));
+    EXPECT_EQ(Traverse(*fresh), (Traversal{{"Classes", 1}}));
+    fresh->Close();
+
+    // An open table is not replaced under its own cursor.
+    EXPECT_THROW(t->CreateTable(), EDatabaseError);
+    EXPECT_EQ(t->RecordCount(), 12);
+}
+
+TEST_F(TableTest, DeleteTableRemovesTheFileAndItsCompanions) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    std::vector<int> keys;
+    WriteNewProject(*t, keys);
+    CopyAsCrashed(QStringLiteral("Foo.DB"), QStringLiteral("Gone.DB"));
+    WriteFile(Path(QStringLiteral("Gone.DB-journal")), QByteArray());
+    EXPECT_THROW(t->DeleteTable(), EDatabaseError) << "an open table is not deleted";
+    t->Close();
+
+    auto gone = Table(QStringLiteral("Gone.DB"));
+    gone->DeleteTable();
+    auto gone2 = Table(QStringLiteral("Foo.DB"));
+    gone2->DeleteTable();
+    EXPECT_TRUE(Snapshot(FDir.path()).empty());
+    EXPECT_THROW(gone->DeleteTable(), EDatabaseError) << "a missing table cannot be deleted";
+}
+
+// A closed table file in the state the wizard leaves it (log mode, nothing beside it),
+// optionally patched into the schema of another tool. The patches keep every length, so
+// the result is a valid database file.
+void MakeForeignTable(const QString& path,
+                      const std::vector<std::pair<QByteArray, QByteArray>>& patches) {
+    auto t = std::make_unique<TTable>();
+    t->SetDatabaseName(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    t->SetTableName(QFileInfo(path).fileName());
+    t->CreateTable();
+    t->Open();
+    t->Close();
+    QByteArray bytes = ReadFile(path);
+    ASSERT_GT(bytes.size(), 100);
+    ASSERT_EQ(bytes.at(18), 2) << "a closed table stays in write-ahead log mode";
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    for (const auto& [from, to] : patches) {
+        ASSERT_EQ(from.size(), to.size());
+        ASSERT_TRUE(bytes.contains(from)) << from.constData();
+        bytes.replace(from, to);
+    }
+    WriteFile(path, bytes);
+}
+
+TEST_F(TableTest, OpeningWhatIsNotATableFailsAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing file", [](const QString&) {}, "does not exist"},
+        {"empty file", [](const QString& p) { WriteFile(p, QByteArray()); }, "holds no table"},
+        {"text file",
+         [](const QString& p) {
+             WriteFile(p, QByteArray("unit Foo;\r\ninterface\r\n").repeated(300));
+         },
+         "file is not a database"},
+        {"directory", [](const QString& p) { QDir().mkpath(p); }, "directory"},
+        {"other table",
+         [](const QString& p) {
+             MakeForeignTable(p, {{"declarations", "declaratioms"}});
+         },
+         "holds no table"},
+        {"other columns",
+         [](const QString& p) {
+             MakeForeignTable(p, {{"\"Code\" TEXT", "\"Cude\" TEXT"}});
+         },
+         "are not the declaration fields"},
+        {"Key not the row id",
+         [](const QString& p) {
+             MakeForeignTable(
+                 p, {{"INTEGER PRIMARY KEY AUTOINCREMENT", "TEXT                             "}});
+         },
+         "are not the declaration fields"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/Foo.DB");
+        c.make(path);
+        const auto before = Snapshot(dir.path());
+        TTable t;
+        t.SetDatabaseName(dir.path() + QLatin1Char('/'));
+        t.SetTableName(QStringLiteral("Foo.DB"));
+        t.SetIndexName(QStringLiteral("Parent"));
+        try {
+            t.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.message))) << e.what();
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        }
+        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(Snapshot(dir.path()), before) << "the directory changed";
+    }
+}
+
+TEST_F(TableTest, OpeningAnUnreadableFileFailsAndChangesNothing) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    auto t = Create(QStringLiteral("Foo.DB"));
+    t->Close();
+    const QString path = Path(QStringLiteral("Foo.DB"));
+    const auto before = Snapshot(FDir.path());
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    EXPECT_THROW(t->Open(), EDatabaseError);
+    EXPECT_FALSE(t->Active());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(Snapshot(FDir.path()), before);
+}
+
+TEST_F(TableTest, CreateFailsWithTheEngineMessage) {
+    auto t = Table(QStringLiteral("Foo.DB"));
+    t->SetDatabaseName(Dir() + QStringLiteral("no/such/dir/"));
+    try {
+        t->CreateTable();
+        ADD_FAILURE() << "created in a missing directory";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("unable to open database file")))
+            << e.what();
+        EXPECT_TRUE(e.Message().contains(t->FullPath())) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Dir() + QStringLiteral("no")));
+
+    if (geteuid() == 0)
+        return; // root writes into read-only directories
+    const QString locked = Dir() + QStringLiteral("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    t->SetDatabaseName(locked + QLatin1Char('/'));
+    EXPECT_THROW(t->CreateTable(), EDatabaseError);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QDir(locked).isEmpty());
+}
+
+} // namespace
