@@ -1,8 +1,33 @@
-// Member code templates.
+// Member code templates over the wizard state.
 #include "wizard/frmKiv.h"
 
-QString TfrmMain::GetCode(TDecType, const QString&, const QString&) const {
-    return {};
+#include "wizard/CodeTemplates.h"
+
+QString TfrmMain::GetCode(TDecType DecType, const QString& Name, const QString& Heading) const {
+    TCodeInputs in;
+    in.PropName = FPropName;
+    in.PropDefault = FPropDefault;
+    in.EventName = FEventName;
+    in.EventCallArgs = FEventCallArgs;
+    in.InheritedCallArgs = FInheritedCallArgs;
+    in.CompClassName = FCompClassName;
+    in.PaletteName = FPaletteName;
+    return MemberCode(DecType, Name, Heading, in);
 }
+
+// Only the first constructor record is rewritten; it is found in table order.
 void TfrmMain::UpdateConstructor() {
+    if (!FTable)
+        return;
+    FTable->First();
+    while (!FTable->Eof()) {
+        if (FTable->FieldByName(QStringLiteral("DeclareType")).AsInteger() == dtConstructor) {
+            FTable->Edit();
+            TField& code = FTable->FieldByName(QStringLiteral("Code"));
+            code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
+            FTable->Post();
+            return;
+        }
+        FTable->Next();
+    }
 }

@@ -1,0 +1,148 @@
+#include "wizard/CodeTemplates.h"
+
+#include <initializer_list>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// Concatenation rather than QString::arg, so that a value holding "%1" goes in unchanged.
+QString Lines(std::initializer_list<QString> lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + CrLf;
+    return text;
+}
+
+QString Closing(const QString& name) {
+    return QStringLiteral("end;{") + name + QStringLiteral("}");
+}
+
+} // namespace
+
+QString MemberCode(TDecType kind, const QString& name, const QString& heading,
+                   const TCodeInputs& in) {
+    const QString begin = QStringLiteral("begin");
+    switch (kind) {
+    case dtAReadMethod:
+        return Lines({heading, begin,
+                      QStringLiteral("  Result := F") + in.PropName + QStringLiteral("[Index];"),
+                      Closing(name)});
+    case dtAWriteMethod:
+        return Lines(
+            {heading, begin,
+             QStringLiteral("  if F") + in.PropName + QStringLiteral("[Index] <> Value then"),
+             QStringLiteral("      F") + in.PropName + QStringLiteral("[Index] := Value;"),
+             Closing(name)});
+    case dtNReadMethod:
+        return Lines(
+            {heading, begin, QStringLiteral("  Result := F") + in.PropName + u';', Closing(name)});
+    case dtNWriteMethod:
+        return Lines({heading, begin,
+                      QStringLiteral("  if F") + in.PropName + QStringLiteral(" <> Value then"),
+                      QStringLiteral("      F") + in.PropName + QStringLiteral(" := Value;"),
+                      Closing(name)});
+    case dtEvent:
+        return Lines({heading, begin,
+                      QStringLiteral("  if Assigned(F") + in.EventName + QStringLiteral(") then"),
+                      QStringLiteral("    F") + in.EventName + in.EventCallArgs + u';',
+                      Closing(name)});
+    case dtMethod:
+    case dtInheritedMethod:
+        return Lines(
+            {heading, begin, QStringLiteral("  {Method implementation code}"), Closing(name)});
+    case dtMsgHandler:
+        return Lines(
+            {heading, begin, QStringLiteral("  {custom message handling code}"), Closing(name)});
+    case dtConstructor:
+        return Lines({QStringLiteral("constructor ") + in.CompClassName +
+                          QStringLiteral(".Create(AOwner: TComponent);"),
+                      begin, QStringLiteral("  inherited Create(AOwner);"),
+                      QStringLiteral("  {Add any other initialization code here}"),
+                      QStringLiteral("end;{Create}")});
+    case dtDestructor:
+        return Lines(
+            {QStringLiteral("destructor ") + in.CompClassName + QStringLiteral(".Destroy;"), begin,
+             QStringLiteral("  {Add any cleanup code here}"),
+             QStringLiteral("  inherited Destroy;"), QStringLiteral("end;{Destroy}")});
+    case dtInheritedEvent:
+        return Lines(
+            {heading, begin, QStringLiteral("  {code to execute before call to inherited}"),
+             QStringLiteral("  inherited ") + name + in.InheritedCallArgs + u';',
+             QStringLiteral("  {code to execute after call to inherited}"), Closing(name)});
+    case dtOverrideMsg:
+        return Lines({heading, begin, QStringLiteral("  {custom message handling code}"),
+                      QStringLiteral("  inherited;"),
+                      QStringLiteral("  {custom message handling code}"), Closing(name)});
+    case dtRegister:
+        return Lines({QStringLiteral("procedure Register;"), begin,
+                      QStringLiteral("  {Register component and add to ") + in.PaletteName +
+                          QStringLiteral(" page in VCL}"),
+                      QStringLiteral("  RegisterComponents('") + in.PaletteName +
+                          QStringLiteral("', [") + in.CompClassName + QStringLiteral("]);"),
+                      QStringLiteral("end;{Register}")});
+    case dtLoaded:
+        return Lines({QStringLiteral("procedure ") + in.CompClassName + QStringLiteral(".Loaded;"),
+                      begin, QStringLiteral("  inherited Loaded;"),
+                      QStringLiteral("  {component specific initialization code, etc.}"),
+                      QStringLiteral("end;{Loaded}")});
+    case dtIntVariable:
+    case dtProperty:
+    case dtInheritedProp:
+    case dtConstant:
+    case dtType:
+        break;
+    }
+    return {};
+}
+
+QString DefaultAssignment(const QString& propName, const QString& propDefault) {
+    return QStringLiteral("  F") + propName + QStringLiteral(" := ") + propDefault + u';';
+}
+
+QStringList CodeLines(const QString& code) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = code.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = code.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << code.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && code.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << code.mid(start);
+    return lines;
+}
+
+QString JoinCodeLines(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + CrLf;
+    return text;
+}
+
+QString AddConstructorDefault(const QString& code, const QString& propName,
+                              const QString& propDefault) {
+    QStringList lines = CodeLines(code);
+    if (propDefault.isEmpty())
+        return JoinCodeLines(lines);
+    // The template's inherited call is line 2; below four lines the user has reshaped the
+    // code, so follow the inherited call wherever it went.
+    constexpr qsizetype TemplateSlot = 3;
+    qsizetype at = TemplateSlot;
+    if (lines.size() <= TemplateSlot) {
+        at = lines.isEmpty() ? 0 : lines.size() - 1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(QLatin1String("inherited"), Qt::CaseInsensitive)) {
+                at = i + 1;
+                break;
+            }
+        }
+    }
+    lines.insert(at, DefaultAssignment(propName, propDefault));
+    return JoinCodeLines(lines);
+}
