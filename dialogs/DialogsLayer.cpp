@@ -1,1 +1,0 @@
-// Dialog units live beside this file, one per dialog.

@@ -1,0 +1,320 @@
+#include "dialogs/NewComp.h"
+
+#include "platform/Prompts.h"
+#include "platform/Registry.h"
+#include "platform/ToolsApi.h"
+#include "platform/TypInfo.h"
+#include "wizard/UnitNames.h"
+#include "wizard/frmKiv.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+TfrmNewComp* frmNewComp = nullptr;
+
+namespace {
+
+const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
+const QString BaseClass = QStringLiteral("TComponent");
+
+bool DirectoryExists(const QString& dir) {
+    return !dir.isEmpty() && QFileInfo(dir).isDir();
+}
+
+// Both browse buttons share one open dialog.
+TOpenFileRequest OpenDialog1() {
+    TOpenFileRequest request;
+    request.Title = QStringLiteral("Unit file name");
+    request.Filter = QStringLiteral("Pascal file (*.pas)|*.pas");
+    request.DefaultExt = QStringLiteral("pas");
+    return request;
+}
+
+// Every installed component class with its parent chain up to TComponent, and TComponent.
+QStringList AncestorNames() {
+    QStringList names{BaseClass};
+    const auto add = [&names](const QString& name) {
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    };
+    IOTAPackageServices* packages =
+        BorlandIDEServices ? BorlandIDEServices->PackageServices() : nullptr;
+    if (packages) {
+        for (int p = 0; p < packages->GetPackageCount(); ++p) {
+            for (int c = 0; c < packages->GetComponentCount(p); ++c) {
+                for (TClass cls = GetClass(packages->GetComponentName(p, c)); cls;
+                     cls = cls->ClassParent) {
+                    add(cls->ClassName);
+                    if (cls->ClassName == BaseClass)
+                        break;
+                }
+            }
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+} // namespace
+
+TfrmNewComp::TfrmNewComp(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmNewComp"));
+    setWindowTitle(QStringLiteral("Kiv2 - New Component Project"));
+    CreateLayout();
+    FormCreate();
+    ConnectEvents();
+    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmNewComp::CreateLayout() {
+    auto* grid = new QGridLayout(this);
+    const auto row = [this, grid](int r, QLabel*& label, const QString& caption, QWidget* field,
+                                  QPushButton* browse) {
+        label = new QLabel(caption, this);
+        label->setBuddy(field);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(field, r, 1);
+        if (browse)
+            grid->addWidget(browse, r, 2);
+    };
+    cmbAncestor = new QComboBox(this);
+    cmbAncestor->setObjectName(QStringLiteral("cmbAncestor"));
+    cmbAncestor->setEditable(false);
+    editClassName = new QLineEdit(this);
+    editClassName->setObjectName(QStringLiteral("editClassName"));
+    cmbPage = new QComboBox(this);
+    cmbPage->setObjectName(QStringLiteral("cmbPage"));
+    cmbPage->setEditable(true);
+    cmbPage->setInsertPolicy(QComboBox::NoInsert);
+    editUnitFileName = new QLineEdit(this);
+    editUnitFileName->setObjectName(QStringLiteral("editUnitFileName"));
+    btnBrowse = new QPushButton(QStringLiteral("..."), this);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    editDefFileName = new QLineEdit(this);
+    editDefFileName->setObjectName(QStringLiteral("editDefFileName"));
+    btnDefBrowse = new QPushButton(QStringLiteral("..."), this);
+    btnDefBrowse->setObjectName(QStringLiteral("btnDefBrowse"));
+    for (QPushButton* b : {btnBrowse, btnDefBrowse})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+
+    row(0, Label1, QStringLiteral("Ancestor type"), cmbAncestor, nullptr);
+    row(1, Label2, QStringLiteral("Class Name"), editClassName, nullptr);
+    row(2, Label3, QStringLiteral("Palette Page"), cmbPage, nullptr);
+    row(3, Label4, QStringLiteral("Unit file name"), editUnitFileName, btnBrowse);
+    row(4, Label5, QStringLiteral("Def file name"), editDefFileName, btnDefBrowse);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setEnabled(false);
+    btnOK->setAutoDefault(false);
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(Button2);
+    grid->addLayout(buttons, 5, 0, 1, 3);
+
+    setTabOrder(cmbAncestor, editClassName);
+    setTabOrder(editClassName, cmbPage);
+    setTabOrder(cmbPage, editUnitFileName);
+    setTabOrder(editUnitFileName, btnBrowse);
+    setTabOrder(btnBrowse, editDefFileName);
+    setTabOrder(editDefFileName, btnDefBrowse);
+    setTabOrder(btnDefBrowse, btnOK);
+    setTabOrder(btnOK, Button2);
+}
+
+void TfrmNewComp::ConnectEvents() {
+    connect(cmbAncestor, &QComboBox::currentIndexChanged, this,
+            [this] { cmbAncestorChange(cmbAncestor); });
+    connect(editClassName, &QLineEdit::textChanged, this,
+            [this] { editClassNameChange(editClassName); });
+    connect(cmbPage, &QComboBox::editTextChanged, this, [this] { cmbPageChange(cmbPage); });
+    connect(editDefFileName, &QLineEdit::textChanged, this,
+            [this] { editDefFileNameChange(editDefFileName); });
+    connect(editUnitFileName, &QLineEdit::textChanged, this,
+            [this] { editUnitFileNameChange(editUnitFileName); });
+    editUnitFileName->installEventFilter(this);
+    connect(btnBrowse, &QPushButton::clicked, this, [this] { btnBrowseClick(btnBrowse); });
+    connect(btnDefBrowse, &QPushButton::clicked, this, [this] { btnDefBrowseClick(btnDefBrowse); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
+    connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+void TfrmNewComp::FormCreate() {
+    QStringList pages;
+    TRegistry reg;
+    if (reg.OpenKey(PaletteKey, false))
+        pages = reg.GetValueNames();
+    reg.CloseKey();
+    for (qsizetype i = pages.size() - 1; i >= 0; --i) {
+        if (pages.at(i).contains(QLatin1String("Hidden"), Qt::CaseSensitive))
+            pages.removeAt(i);
+    }
+    const QSignalBlocker blocker(cmbPage);
+    cmbPage->addItems(pages);
+    cmbPage->setCurrentIndex(-1);
+    cmbPage->setEditText(QStringLiteral("Samples"));
+}
+
+void TfrmNewComp::FormShow() {
+    const QSignalBlocker blocker(cmbAncestor);
+    cmbAncestor->clear();
+    cmbAncestor->addItems(AncestorNames());
+    cmbAncestor->setCurrentIndex(-1);
+}
+
+void TfrmNewComp::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmNewComp::cmbAncestorChange(QObject*) {
+    const QString ancestor = cmbAncestor->currentText();
+    if (!ancestor.isEmpty()) {
+        editClassName->setText(ancestor + QStringLiteral("1"));
+        btnOK->setEnabled(true);
+    } else {
+        editClassName->clear();
+        cmbAncestor->setFocus();
+        btnOK->setEnabled(false);
+    }
+}
+
+void TfrmNewComp::editClassNameChange(QObject*) {
+    const QString defDir = frmMain ? frmMain->FCompDefDir : QString();
+    const QString unitDir = frmMain ? frmMain->FCompUnitDir : QString();
+    const QString className = editClassName->text();
+    if (!className.isEmpty()) {
+        const QString unit = UnitNameOf(className);
+        editDefFileName->setText(defDir + unit + QStringLiteral(".DB"));
+        editUnitFileName->setText(unitDir + unit + QStringLiteral(".pas"));
+        if (!cmbAncestor->currentText().isEmpty() && !editUnitFileName->text().isEmpty() &&
+            !cmbPage->currentText().isEmpty())
+            btnOK->setEnabled(true);
+    } else {
+        editDefFileName->setText(defDir);
+        editUnitFileName->setText(unitDir);
+        btnOK->setEnabled(false);
+    }
+}
+
+void TfrmNewComp::cmbPageChange(QObject*) {
+    if (cmbPage->currentText().isEmpty())
+        btnOK->setEnabled(false);
+    else if (!cmbAncestor->currentText().isEmpty() && !editClassName->text().isEmpty())
+        btnOK->setEnabled(true);
+}
+
+bool TfrmNewComp::FilesReady() const {
+    return !cmbAncestor->currentText().isEmpty() && !editClassName->text().isEmpty() &&
+           !cmbPage->currentText().isEmpty() &&
+           DirectoryExists(DirectoryPart(editDefFileName->text())) &&
+           DirectoryExists(DirectoryPart(editUnitFileName->text()));
+}
+
+void TfrmNewComp::editDefFileNameChange(QObject*) {
+    if (editDefFileName->text().isEmpty())
+        btnOK->setEnabled(false);
+    else if (FilesReady())
+        btnOK->setEnabled(true);
+}
+
+void TfrmNewComp::editUnitFileNameChange(QObject*) {
+    if (editUnitFileName->text().isEmpty())
+        btnOK->setEnabled(false);
+    else if (FilesReady())
+        btnOK->setEnabled(true);
+}
+
+void TfrmNewComp::editUnitFileNameExit(QObject*) {
+    const QString text = editUnitFileName->text();
+    if (!text.contains(QLatin1String(".pas"), Qt::CaseSensitive))
+        editUnitFileName->setText(text + QStringLiteral(".pas"));
+}
+
+// Leaving the edit for another control of the dialog; switching windows is no exit.
+bool TfrmNewComp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editUnitFileName && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            editUnitFileNameExit(editUnitFileName);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmNewComp::btnBrowseClick(QObject*) {
+    const QString text = editUnitFileName->text();
+    TOpenFileRequest request = OpenDialog1();
+    request.FileName = text;
+    const QString dir = DirectoryPart(text);
+    request.InitialDir = DirectoryExists(dir) ? dir : (frmMain ? frmMain->FCompUnitDir : QString());
+    if (const auto chosen = Prompter().OpenFile(request))
+        editUnitFileName->setText(*chosen);
+}
+
+void TfrmNewComp::btnDefBrowseClick(QObject*) {
+    const QString text = editDefFileName->text();
+    TOpenFileRequest request = OpenDialog1();
+    request.FileName = text;
+    const QString dir = DirectoryPart(text);
+    request.InitialDir = DirectoryExists(dir) ? dir : (frmMain ? frmMain->FCompDefDir : QString());
+    if (const auto chosen = Prompter().OpenFile(request))
+        editDefFileName->setText(*chosen);
+}
+
+void TfrmNewComp::btnOKClick(QObject*) {
+    if (frmMain) {
+        TfrmMain& m = *frmMain;
+        m.FAncestorName = cmbAncestor->currentText();
+        m.FCompClassName = editClassName->text();
+        m.FPaletteName = cmbPage->currentText();
+        m.FUnitFileName = editUnitFileName->text();
+        const QString defDir = DirectoryPart(editDefFileName->text());
+        const QString unitDir = DirectoryPart(editUnitFileName->text());
+        m.FDefDir = defDir;
+        // A unit directory that does not exist leaves the current directory as it was.
+        if (!unitDir.isEmpty())
+            QDir::setCurrent(WithoutTrailingSeparator(unitDir));
+        // The table always takes the unit name, whatever file the definition text names.
+        m.FUnitName = UnitNameOf(m.FCompClassName);
+        m.FDefFileName = m.FUnitName + QStringLiteral(".DB");
+        if (defDir != m.FCompDefDir &&
+            ConfirmYesNo(QStringLiteral("Component definition directory is different than the "
+                                        "default\r\ndirectory. Change default component "
+                                        "definition directory to\r\n") +
+                         defDir + QStringLiteral(" ?")) == mrYes)
+            m.FCompDefDir = defDir;
+        if (unitDir != m.FCompUnitDir &&
+            ConfirmYesNo(QStringLiteral("Component unit directory is different than the "
+                                        "default\r\ndirectory. Change default component unit "
+                                        "directory to\r\n") +
+                         unitDir + QStringLiteral(" ?")) == mrYes)
+            m.FCompUnitDir = unitDir;
+    }
+    done(mrOk);
+}
+
+void TfrmNewComp::reject() {
+    done(mrCancel);
+}

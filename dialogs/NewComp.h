@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The new-project dialog: ancestor, class name, palette page, unit file and definition file.
+// The change handlers only fill and enable controls; btnOKClick alone writes the wizard state
+// (through frmMain), and then closes the dialog with mrOk.
+class TfrmNewComp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmNewComp(QWidget* owner = nullptr);
+
+    // Controls in tab order, with their labels.
+    QLabel* Label1 = nullptr;
+    QComboBox* cmbAncestor = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* editClassName = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* cmbPage = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* editUnitFileName = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* editDefFileName = nullptr;
+    QPushButton* btnDefBrowse = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void cmbAncestorChange(QObject* Sender);
+    void editClassNameChange(QObject* Sender);
+    void cmbPageChange(QObject* Sender);
+    void editDefFileNameChange(QObject* Sender);
+    void editUnitFileNameChange(QObject* Sender);
+    void editUnitFileNameExit(QObject* Sender);
+    void btnBrowseClick(QObject* Sender);
+    void btnDefBrowseClick(QObject* Sender);
+    void btnOKClick(QObject* Sender);
+
+    void reject() override; // Escape is Cancel: mrCancel
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateLayout();
+    void ConnectEvents();
+    // OK is allowed once both directory parts name existing directories.
+    bool FilesReady() const;
+};
+
+// The dialog while New Project shows it; null otherwise.
+extern TfrmNewComp* frmNewComp;

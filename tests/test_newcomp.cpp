@@ -1,0 +1,321 @@
+// The new-project dialog: its lists, its change rules and their cascade, browsing and OK.
+#include "dialogs/NewComp.h"
+#include "platform/Registry.h"
+#include "platform/ToolsApi.h"
+#include "platform/TypInfo.h"
+#include "support/Probe.h"
+#include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
+
+// Just enough of the class library for parent chains.
+const char* const TestClasses = R"(
+class TObject nil System
+class TPersistent TObject Classes
+class TComponent TPersistent Classes
+class TControl TComponent Controls
+class TWinControl TControl Controls
+class TCustomEdit TWinControl StdCtrls
+class TEdit TCustomEdit StdCtrls
+class TButtonControl TWinControl StdCtrls
+class TButton TButtonControl StdCtrls
+class TTimer TComponent ExtCtrls
+)";
+
+class FakePackages : public IOTAPackageServices {
+public:
+    std::vector<QStringList> Packages{{"TEdit", "TNotRegistered"}, {"TButton", "TEdit"}, {}};
+    int GetPackageCount() override { return static_cast<int>(Packages.size()); }
+    QString GetPackageName(int index) override { return QStringLiteral("pkg%1").arg(index); }
+    int GetComponentCount(int p) override { return static_cast<int>(Packages.at(p).size()); }
+    QString GetComponentName(int p, int c) override { return Packages.at(p).at(c); }
+};
+
+class FakeIDE : public TBorlandIDEServices {
+public:
+    FakePackages Packages;
+    bool HasPackages = true;
+    IOTAPackageServices* PackageServices() override { return HasPackages ? &Packages : nullptr; }
+    IOTAActionServices* ActionServices() override { return nullptr; }
+};
+
+// Installed before the main window exists, which reads the catalogue when created.
+struct TestCatalogue {
+    TestCatalogue() {
+        SetCatalogue(std::make_unique<TTypeCatalogue>(
+            TTypeCatalogue::Parse(QString::fromLatin1(TestClasses), QStringLiteral("test"))));
+    }
+    ~TestCatalogue() { SetCatalogue(nullptr); }
+};
+
+class NewCompTest : public ::testing::Test {
+protected:
+    NewCompTest() : Root(Temp.path() + QStringLiteral("/my ünits 'q'")) {
+        FOldConfig = qgetenv("KIV2_CONFIG_DIR");
+        qputenv("KIV2_CONFIG_DIR", (Temp.path() + QStringLiteral("/config")).toLocal8Bit());
+        FOldDir = QDir::currentPath();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Temp.isValid());
+        TRegistry::SeedKeyIfMissing(PaletteKey, {"Standard", "Standard.Hidden", "Samples", "Hidden",
+                                                 "ActiveX", "hidden lower case"});
+        Form = std::make_unique<TfrmMain>();
+        frmMain = Form.get();
+        TfrmMainProbe p{*Form};
+        p.FCompDefDir() = Root + QStringLiteral("/Comp/");
+        p.FCompUnitDir() = Root + QStringLiteral("/Units/");
+        BorlandIDEServices = &Ide;
+    }
+    void TearDown() override {
+        BorlandIDEServices = nullptr;
+        frmMain = nullptr;
+        Form.reset();
+        QDir::setCurrent(FOldDir);
+        qputenv("KIV2_CONFIG_DIR", FOldConfig);
+    }
+
+    // A shown dialog, as New Project shows it.
+    std::unique_ptr<TfrmNewComp> Shown() {
+        auto dlg = std::make_unique<TfrmNewComp>(Form.get());
+        dlg->show();
+        return dlg;
+    }
+    static void Choose(TfrmNewComp& dlg, const QString& ancestor) {
+        const int index = dlg.cmbAncestor->findText(ancestor);
+        ASSERT_GE(index, 0) << ancestor.toStdString();
+        dlg.cmbAncestor->setCurrentIndex(index);
+    }
+    TfrmMainProbe Probe() const { return TfrmMainProbe{*Form}; }
+    QString MakeDir(const QString& dir) const {
+        EXPECT_TRUE(QDir().mkpath(dir));
+        return dir;
+    }
+
+    TestCatalogue Classes;
+    QTemporaryDir Temp;
+    QString Root;
+    FakeIDE Ide;
+    std::unique_ptr<TfrmMain> Form;
+
+private:
+    QByteArray FOldConfig;
+    QString FOldDir;
+};
+
+QStringList Items(const QComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
+
+TEST_F(NewCompTest, StartsWithTheListsAndNothingChosen) {
+    auto dlg = Shown();
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Kiv2 - New Component Project"));
+    // Parent chains end at TComponent; unregistered names and duplicates are left out.
+    EXPECT_EQ(Items(*dlg->cmbAncestor),
+              (QStringList{"TButton", "TButtonControl", "TComponent", "TControl", "TCustomEdit",
+                           "TEdit", "TWinControl"}));
+    EXPECT_EQ(dlg->cmbAncestor->currentIndex(), -1);
+    // "Hidden" is matched with its case; the page text stays "Samples".
+    EXPECT_EQ(Items(*dlg->cmbPage),
+              (QStringList{"Standard", "Samples", "ActiveX", "hidden lower case"}));
+    EXPECT_EQ(dlg->cmbPage->currentText(), QStringLiteral("Samples"));
+    EXPECT_TRUE(dlg->editClassName->text().isEmpty());
+    EXPECT_TRUE(dlg->editUnitFileName->text().isEmpty());
+    EXPECT_TRUE(dlg->editDefFileName->text().isEmpty());
+    EXPECT_FALSE(dlg->btnOK->isEnabled());
+    EXPECT_TRUE(dlg->Button2->isEnabled());
+    EXPECT_TRUE(Probe().FCompClassName().isEmpty());
+}
+
+TEST_F(NewCompTest, WithoutPackageServicesOnlyTComponentIsOffered) {
+    Ide.HasPackages = false;
+    EXPECT_EQ(Items(*Shown()->cmbAncestor), QStringList{"TComponent"});
+    BorlandIDEServices = nullptr;
+    EXPECT_EQ(Items(*Shown()->cmbAncestor), QStringList{"TComponent"});
+}
+
+TEST_F(NewCompTest, WithoutThePaletteKeyThereAreNoPages) {
+    qputenv("KIV2_CONFIG_DIR", (Temp.path() + QStringLiteral("/empty config")).toLocal8Bit());
+    auto dlg = Shown();
+    EXPECT_EQ(dlg->cmbPage->count(), 0);
+    EXPECT_EQ(dlg->cmbPage->currentText(), QStringLiteral("Samples"));
+}
+
+// Directories that do not exist do not stop the ancestor from enabling OK.
+TEST_F(NewCompTest, ChoosingAnAncestorFillsEveryName) {
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TEdit"));
+    EXPECT_EQ(dlg->editClassName->text(), QStringLiteral("TEdit1"));
+    EXPECT_EQ(dlg->editDefFileName->text(), Root + QStringLiteral("/Comp/Edit1.DB"));
+    EXPECT_EQ(dlg->editUnitFileName->text(), Root + QStringLiteral("/Units/Edit1.pas"));
+    EXPECT_TRUE(dlg->btnOK->isEnabled());
+    // The rules fill controls only.
+    EXPECT_TRUE(Probe().FCompClassName().isEmpty());
+    EXPECT_TRUE(Probe().FUnitFileName().isEmpty());
+}
+
+TEST_F(NewCompTest, ClassNameGivesTheUnitName) {
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TButton"));
+    const struct {
+        const char* ClassName;
+        const char* Unit;
+    } cases[] = {{"TButton1", "Button1"}, {"T", "T"}, {"tButton1", "tButton1"}, {"XT", "XT"}};
+    for (const auto& c : cases) {
+        dlg->editClassName->setText(QString::fromLatin1(c.ClassName));
+        const QString unit = QString::fromLatin1(c.Unit);
+        EXPECT_EQ(dlg->editDefFileName->text(), Root + QStringLiteral("/Comp/") + unit + ".DB");
+        EXPECT_EQ(dlg->editUnitFileName->text(), Root + QStringLiteral("/Units/") + unit + ".pas");
+    }
+    dlg->editClassName->clear();
+    EXPECT_EQ(dlg->editDefFileName->text(), Root + QStringLiteral("/Comp/"));
+    EXPECT_EQ(dlg->editUnitFileName->text(), Root + QStringLiteral("/Units/"));
+    EXPECT_FALSE(dlg->btnOK->isEnabled());
+}
+
+TEST_F(NewCompTest, FileRulesEnableOnlyForExistingDirectories) {
+    const QString dir = MakeDir(Root + QStringLiteral("/real dir"));
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TEdit"));
+    dlg->editDefFileName->setText(dir + QStringLiteral("/Edit1.DB"));
+    dlg->editUnitFileName->clear();
+    EXPECT_FALSE(dlg->btnOK->isEnabled());
+    dlg->editUnitFileName->setText(Root + QStringLiteral("/missing/Edit1.pas"));
+    EXPECT_FALSE(dlg->btnOK->isEnabled());
+    dlg->editUnitFileName->setText(dir + QStringLiteral("/Edit1.pas"));
+    EXPECT_TRUE(dlg->btnOK->isEnabled());
+    // Only an empty text disables; a missing directory leaves OK as it was.
+    dlg->editDefFileName->setText(Root + QStringLiteral("/missing/Edit1.DB"));
+    EXPECT_TRUE(dlg->btnOK->isEnabled());
+    dlg->editDefFileName->clear();
+    EXPECT_FALSE(dlg->btnOK->isEnabled());
+
+    dlg->cmbPage->setEditText(QString());
+    EXPECT_FALSE(dlg->btnOK->isEnabled());
+    dlg->cmbPage->setEditText(QStringLiteral("Mine"));
+    EXPECT_TRUE(dlg->btnOK->isEnabled());
+}
+
+TEST_F(NewCompTest, LeavingTheUnitFileAppendsPas) {
+    auto dlg = Shown();
+    const auto leave = [&](const QString& text) {
+        dlg->editUnitFileName->setText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(dlg->editUnitFileName, &out);
+        return dlg->editUnitFileName->text();
+    };
+    EXPECT_EQ(leave(QStringLiteral("/u/Edit1.PAS")), QStringLiteral("/u/Edit1.PAS.pas"));
+    EXPECT_EQ(leave(QStringLiteral("/u/Edit1.pas")), QStringLiteral("/u/Edit1.pas"));
+    EXPECT_EQ(leave(QStringLiteral("/u/Edit1")), QStringLiteral("/u/Edit1.pas"));
+    // Switching to another window is no exit.
+    dlg->editUnitFileName->setText(QStringLiteral("/u/Edit1"));
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(dlg->editUnitFileName, &away);
+    EXPECT_EQ(dlg->editUnitFileName->text(), QStringLiteral("/u/Edit1"));
+}
+
+TEST_F(NewCompTest, BrowseStartsInTheTextsDirectoryElseTheDefault) {
+    const QString dir = MakeDir(Root + QStringLiteral("/picked"));
+    ScopedPrompter prompts;
+    prompts->AnswerOpenFile(dir + QStringLiteral("/Mine.pas"))
+        .AnswerOpenFile(std::nullopt)
+        .AnswerOpenFile(dir + QStringLiteral("/Mine.DB"));
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TEdit"));
+
+    dlg->btnBrowse->click(); // the unit directory does not exist
+    dlg->btnBrowse->click(); // now it does; the user cancels
+    dlg->btnDefBrowse->click();
+
+    ASSERT_EQ(prompts->Count(PromptKind::OpenFile), 3);
+    const TOpenFileRequest& first = prompts->Asked().at(0).OpenFile;
+    EXPECT_EQ(first.Title, QStringLiteral("Unit file name"));
+    EXPECT_EQ(first.Filter, QStringLiteral("Pascal file (*.pas)|*.pas"));
+    EXPECT_EQ(first.DefaultExt, QStringLiteral("pas"));
+    EXPECT_EQ(first.FileName, Root + QStringLiteral("/Units/Edit1.pas"));
+    EXPECT_EQ(first.InitialDir, Root + QStringLiteral("/Units/"));
+    EXPECT_EQ(prompts->Asked().at(1).OpenFile.InitialDir, dir + QStringLiteral("/"));
+    EXPECT_EQ(dlg->editUnitFileName->text(), dir + QStringLiteral("/Mine.pas"));
+    const TOpenFileRequest& def = prompts->Asked().at(2).OpenFile;
+    EXPECT_EQ(def.Title, QStringLiteral("Unit file name"));
+    EXPECT_EQ(def.FileName, Root + QStringLiteral("/Comp/Edit1.DB"));
+    EXPECT_EQ(def.InitialDir, Root + QStringLiteral("/Comp/"));
+    EXPECT_EQ(dlg->editDefFileName->text(), dir + QStringLiteral("/Mine.DB"));
+}
+
+TEST_F(NewCompTest, OkWritesTheStateAndAsksAboutOtherDirectories) {
+    const QString defDir = MakeDir(Root + QStringLiteral("/other \"defs\"")) + u'/';
+    const QString unitDir = MakeDir(Root + QStringLiteral("/other units")) + u'/';
+    ScopedPrompter prompts;
+    prompts->AnswerConfirm(mrYes).AnswerConfirm(mrNo);
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TEdit"));
+    dlg->cmbPage->setEditText(QStringLiteral("My Page"));
+    dlg->editDefFileName->setText(defDir + QStringLiteral("Other.DB"));
+    dlg->editUnitFileName->setText(unitDir + QStringLiteral("Edit1.pas"));
+    dlg->btnOK->click();
+
+    EXPECT_EQ(dlg->result(), mrOk);
+    EXPECT_EQ(prompts->Texts(PromptKind::Confirm),
+              (QStringList{"Component definition directory is different than the default\r\n"
+                           "directory. Change default component definition directory to\r\n" +
+                               defDir + " ?",
+                           "Component unit directory is different than the default\r\n"
+                           "directory. Change default component unit directory to\r\n" +
+                               unitDir + " ?"}));
+    TfrmMainProbe p = Probe();
+    EXPECT_EQ(p.FAncestorName(), QStringLiteral("TEdit"));
+    EXPECT_EQ(p.FCompClassName(), QStringLiteral("TEdit1"));
+    EXPECT_EQ(p.FPaletteName(), QStringLiteral("My Page"));
+    EXPECT_EQ(p.FUnitFileName(), unitDir + QStringLiteral("Edit1.pas"));
+    EXPECT_EQ(p.FDefDir(), defDir);
+    EXPECT_EQ(p.FUnitName(), QStringLiteral("Edit1"));
+    // The table takes the unit name, not the file the definition text names.
+    EXPECT_EQ(p.FDefFileName(), QStringLiteral("Edit1.DB"));
+    EXPECT_EQ(p.FCompDefDir(), defDir);
+    EXPECT_EQ(p.FCompUnitDir(), Root + QStringLiteral("/Units/"));
+    EXPECT_EQ(QDir::currentPath(), unitDir.chopped(1));
+}
+
+TEST_F(NewCompTest, OkInTheDefaultDirectoriesAsksNothing) {
+    ScopedPrompter prompts;
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TEdit"));
+    dlg->btnOK->click();
+    EXPECT_EQ(dlg->result(), mrOk);
+    EXPECT_EQ(prompts->Count(), 0);
+    EXPECT_EQ(Probe().FDefDir(), Root + QStringLiteral("/Comp/"));
+}
+
+TEST_F(NewCompTest, CancelAndEscapeWriteNothing) {
+    for (const bool escape : {false, true}) {
+        auto dlg = Shown();
+        Choose(*dlg, QStringLiteral("TEdit"));
+        if (escape) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(dlg.get(), &key);
+        } else
+            dlg->Button2->click();
+        EXPECT_EQ(dlg->result(), mrCancel);
+        EXPECT_TRUE(Probe().FCompClassName().isEmpty());
+        EXPECT_TRUE(Probe().FDefFileName().isEmpty());
+    }
+}
+
+} // namespace
