@@ -2,7 +2,7 @@
 #include "wizard/frmKiv.h"
 
 #include "wizard/EventParams.h"
-#include "wizard/NodeImages.h"
+#include "wizard/TreeNodes.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -25,12 +25,8 @@ void TfrmMain::GetStdEvents() {
     QStringList published;
     for (QTreeWidgetItemIterator it(tvInhEvents); *it; ++it)
         published << (*it)->text(0);
-    for (const QString& entry : UnpublishedEvents(candidates, published)) {
-        auto* node = new QTreeWidgetItem(tvStdEvents);
-        node->setText(0, entry);
-        node->setIcon(0, NodeImages()[img::Property]);
-        node->setData(0, Qt::UserRole + 1, img::Property);
-    }
+    for (const QString& entry : UnpublishedEvents(candidates, published))
+        tvStdEvents->addTopLevelItem(NewNode(entry, 0, img::Property));
 }
 
 QString TfrmMain::GetEventParams(PTypeInfo TypeInfo) {
