@@ -1,1 +1,93 @@
-// The host program's units live beside this file.
+#include "host/HostLayer.h"
+
+#include "host/CommandLine.h"
+#include "host/HelpViewer.h"
+#include "host/HostExperts.h"
+#include "host/HostServices.h"
+#include "host/HostWindow.h"
+#include "package/Kiv2.h"
+#include "platform/Errors.h"
+#include "platform/Prompts.h"
+#include "platform/Registry.h"
+#include "platform/TypInfo.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void SeedPaletteKey() {
+    TRegistry::SeedKeyIfMissing(QString::fromLatin1(PaletteKey), Catalogue().PalettePages());
+}
+
+QString CatalogueProblem() {
+    try {
+        Catalogue();
+        return {};
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    }
+}
+
+int RunHost(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    if (commandLine.Action == TCommandLine::Exit) {
+        Print(stdout, commandLine.Out);
+        Print(stderr, commandLine.Err);
+        return commandLine.ExitCode;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kiv2"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kiv2"));
+    QApplication::setApplicationVersion(QStringLiteral(KIV2_VERSION));
+    QApplication::setWindowIcon(PackageIcon());
+    InitHelpResource();
+
+    if (const QString problem = CatalogueProblem(); !problem.isEmpty()) {
+        Print(stderr,
+              QStringLiteral("kiv2: the class catalogue cannot be used: %1\n").arg(problem));
+        ErrorBox(QStringLiteral("The class catalogue cannot be used:\n%1").arg(problem));
+        return 1;
+    }
+    QString seedProblem;
+    try {
+        SeedPaletteKey();
+    } catch (const std::exception& e) {
+        seedProblem = ExceptionMessage(e);
+        Print(stderr,
+              QStringLiteral("kiv2: the palette pages were not stored: %1\n").arg(seedProblem));
+    }
+
+    // Destroyed in reverse order: the services go first, then the window, then the experts.
+    THostExperts experts;
+    THostWindow window(experts);
+    THostServices services(window);
+    experts.LoadPackage();
+    window.show();
+    if (!seedProblem.isEmpty())
+        window.AddMessage(QStringLiteral("The palette pages were not stored: %1").arg(seedProblem));
+
+    if (commandLine.Files.isEmpty()) {
+        // Start where the user picks the expert, with it selected, once the loop runs.
+        QTimer::singleShot(0, &window, [&window] { window.NewItems(); });
+    } else {
+        for (const QString& file : commandLine.Files)
+            window.OpenPath(file);
+    }
+    return QApplication::exec();
+}

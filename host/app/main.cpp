@@ -1,1 +1,6 @@
-int main() { return 0; }
+// kiv2: the host program in which the Kiv2 package's expert runs.
+#include "host/HostLayer.h"
+
+int main(int argc, char** argv) {
+    return RunHost(argc, argv);
+}
