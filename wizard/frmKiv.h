@@ -260,6 +260,20 @@ private:
     static void EnablePair(QAction* button, QAction* menuItem, bool on);
     void EnableProjectCommands(bool on);
 
+    // Tree and editing plumbing.
+    // The tree's sort mode; switching it on sorts every level.
+    void SetTreeSortByCaption(bool on);
+    // A new node in tvExplore, at its sorted place while the tree sorts by caption.
+    TTreeNode* AppendExploreNode(TTreeNode* ParentNode, const QString& Caption, int Key,
+                                 int ImgIndex);
+    // Drops a record left in insert or edit mode by a failed write.
+    void CancelUnposted() noexcept;
+    bool LocateKey(int Key);
+    void EnableDeclarationCommands(TTreeNode* Node);
+    void ShowNodeCode(TTreeNode* Node);
+    // Writes the editor's text into the current record's Code.
+    void WriteEditorCode();
+
     // The wizard state, in declaration order.
     bool FModified = false;
     QString FDefDir;

@@ -1,24 +1,187 @@
 // Selection handling and code editing.
 #include "wizard/frmKiv.h"
 
-void TfrmMain::tvExploreChanging(QObject*, TTreeNode*, bool&) {
+#include "platform/Prompts.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/StatusBar.h"
+#include "wizard/TreeNodes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+const QString fKey = QStringLiteral("Key");
+const QString fParentKey = QStringLiteral("ParentKey");
+const QString fDeclaration = QStringLiteral("Declaration");
+const QString fCode = QStringLiteral("Code");
+const QString fName = QStringLiteral("Name");
+
+struct DeclarationCommands {
+    bool Prop, Event, Method, Msg;
+};
+
+// What may be added under a node of each kind; declarations (11 to 13) take no members.
+DeclarationCommands CommandsFor(int imgIndex) {
+    switch (imgIndex) {
+    case img::Private:
+        return {false, false, true, false};
+    case img::Protected:
+        return {true, true, true, true};
+    case img::Public:
+        return {true, true, true, false};
+    case img::Published:
+        return {true, true, false, false};
+    default:
+        return {false, false, false, false};
+    }
 }
-void TfrmMain::tvExploreChange(QObject*, TTreeNode*) {
+
+bool HasCode(int imgIndex) {
+    return imgIndex == img::ReadMember || imgIndex == img::WriteMember;
 }
+
+} // namespace
+
+bool TfrmMain::LocateKey(int Key) {
+    return FTable && FTable->Locate(fKey, Key);
+}
+
+void TfrmMain::EnableDeclarationCommands(TTreeNode* Node) {
+    const int image = NodeImage(Node);
+    if (image < 0 || image >= img::Count)
+        return;
+    const DeclarationCommands on = CommandsFor(image);
+    EnablePair(btnNewProp, mnuProperty1, on.Prop);
+    EnablePair(btnNewEvent, mnuEvent1, on.Event);
+    EnablePair(btnNewMethod, mnuMethod1, on.Method);
+    EnablePair(btnNewMsg, mnuMsg1, on.Msg);
+    bool deletable = false;
+    if (image >= img::Property && LocateKey(NodeKey(Node)))
+        deletable = FTable->FieldByName(fParentKey).AsInteger() == 0;
+    EnablePair(btnDelete, mnuDeletePropEvent1, deletable);
+}
+
+void TfrmMain::ShowNodeCode(TTreeNode* Node) {
+    const int image = NodeImage(Node);
+    if (HasCode(image)) {
+        if (LocateKey(NodeKey(Node))) {
+            memoCode->SetCodeText(FTable->FieldByName(fCode).AsString());
+            lblDeclaration->setText(FTable->FieldByName(fDeclaration).AsString());
+            memoCode->setReadOnly(false);
+        }
+        return;
+    }
+    memoCode->ClearCode();
+    memoCode->setReadOnly(true);
+    if (image >= 0 && image < img::Count && LocateKey(NodeKey(Node)))
+        lblDeclaration->setText(FTable->FieldByName(fDeclaration).AsString());
+}
+
+void TfrmMain::WriteEditorCode() {
+    if (!FTable)
+        return;
+    try {
+        FTable->Edit();
+        FTable->FieldByName(fCode).SetAsString(memoCode->CodeText());
+        FTable->Post();
+    } catch (...) {
+        CancelUnposted();
+        throw;
+    }
+}
+
+void TfrmMain::tvExploreChanging(QObject* Sender, TTreeNode*, bool& AllowChange) {
+    SaveCodeChanges(Sender);
+    AllowChange = true;
+}
+
+void TfrmMain::tvExploreChange(QObject*, TTreeNode* Node) {
+    // With no node left (the tree was emptied) the callers clear label and editor themselves.
+    if (!Node)
+        return;
+    tvExplore->viewport()->update();
+    try {
+        EnableDeclarationCommands(Node);
+        ShowNodeCode(Node);
+        SetModified(false);
+    } catch (const std::exception& e) {
+        ErrorBox(ExceptionMessage(e));
+    }
+}
+
 void TfrmMain::memoCodeChange(QObject*) {
+    if (memoCode->isModified())
+        SetModified(true);
+    EnablePair(btnUndo, mnuUndo1, memoCode->CanUndo());
 }
+
 void TfrmMain::memoCodeKeyPress(QObject*, QChar&) {
+    // A key in the read-only editor changes nothing, so it marks nothing.
+    if (!memoCode->isReadOnly())
+        SetModified(true);
 }
+
 void TfrmMain::SetModified(bool Value) {
     FModified = Value;
+    StatusBar1->SetPanelText(1, Value ? QStringLiteral("Modified") : QStringLiteral(" "));
+    EnablePair(btnSaveChanges, mnuSaveCodeChanges1, FModified);
 }
-void TfrmMain::SaveCodeChanges(QObject*) {
+
+void TfrmMain::SaveCodeChanges(QObject* Sender) {
+    try {
+        if (Sender == btnSaveChanges || Sender == mnuSaveCodeChanges1) {
+            WriteEditorCode();
+            SetModified(false);
+            EnablePair(btnUndo, mnuUndo1, false);
+            return;
+        }
+        if (!FModified || !FTable)
+            return;
+        const QString question = QStringLiteral("Code has been changed for ") +
+                                 FTable->FieldByName(fName).AsString() + QStringLiteral(".") +
+                                 QStringLiteral("\r\n") +
+                                 QStringLiteral("Do you want to save changes?");
+        if (ConfirmYesNo(question) != mrYes)
+            return;
+        SetModified(false);
+        WriteEditorCode();
+        EnablePair(btnUndo, mnuUndo1, false);
+    } catch (const std::exception& e) {
+        ErrorBox(ExceptionMessage(e));
+    }
 }
-void TfrmMain::btnSaveChangesClick(QObject*) {
+
+void TfrmMain::btnSaveChangesClick(QObject* Sender) {
+    if (FModified)
+        SaveCodeChanges(Sender);
 }
+
 void TfrmMain::btnUndoClick(QObject*) {
+    memoCode->undo();
+    EnablePair(btnUndo, mnuUndo1, false);
 }
+
 void TfrmMain::btnExpandTreeClick(QObject*) {
+    if (PageControlMain->currentWidget() == tbshtExplore)
+        FullExpand(*tvExplore);
 }
-void TfrmMain::btnCollapseTreeClick(QObject*) {
+
+void TfrmMain::btnCollapseTreeClick(QObject* Sender) {
+    if (PageControlMain->currentWidget() != tbshtExplore)
+        return;
+    tvExplore->collapseAll();
+    // A node inside a collapsed folder cannot stay selected: its top folder takes over,
+    // through the tree's handlers as a click would.
+    if (TTreeNode* current = tvExplore->currentItem()) {
+        TTreeNode* top = current;
+        while (top->parent())
+            top = top->parent();
+        if (top != current)
+            tvExplore->setCurrentItem(top);
+    }
+    if (TTreeNode* selected = tvExplore->currentItem())
+        tvExploreChange(Sender, selected);
 }

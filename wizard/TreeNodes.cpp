@@ -1,0 +1,144 @@
+#include "wizard/TreeNodes.h"
+
+#include "wizard/NodeImages.h"
+
+#include <QItemSelectionModel>
+#include <QList>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace {
+
+bool NodeLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    return CaptionLess(a->text(0), b->text(0));
+}
+
+bool InOrder(const QTreeWidgetItem* parent) {
+    for (int i = 1; i < parent->childCount(); ++i) {
+        if (NodeLess(parent->child(i), parent->child(i - 1)))
+            return false;
+    }
+    return true;
+}
+
+// Taking nodes out of a view forgets which of them were expanded.
+void CollectExpanded(const QTreeWidgetItem* node, QList<QTreeWidgetItem*>& expanded) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem* child = node->child(i);
+        if (child->childCount() == 0)
+            continue;
+        if (child->isExpanded())
+            expanded.append(child);
+        CollectExpanded(child, expanded);
+    }
+}
+
+bool IsBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor,
+             const QTreeWidget& tree) {
+    if (ancestor == tree.invisibleRootItem())
+        return true;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void SortBelow(QTreeWidgetItem* node) {
+    AlphaSort(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        SortBelow(node->child(i));
+}
+
+} // namespace
+
+int NodeKey(const QTreeWidgetItem* node) {
+    return node ? node->data(0, NodeKeyRole).toInt() : 0;
+}
+
+int NodeImage(const QTreeWidgetItem* node) {
+    if (!node)
+        return -1;
+    const QVariant image = node->data(0, NodeImageRole);
+    return image.isValid() ? image.toInt() : -1;
+}
+
+void SetNodeImage(QTreeWidgetItem* node, int imgIndex) {
+    node->setData(0, NodeImageRole, imgIndex);
+    const QList<QIcon>& images = NodeImages();
+    node->setIcon(0, imgIndex >= 0 && imgIndex < images.size() ? images.at(imgIndex) : QIcon());
+}
+
+QTreeWidgetItem* NewNode(const QString& caption, int key, int imgIndex) {
+    auto* node = new QTreeWidgetItem(QStringList{caption});
+    node->setData(0, NodeKeyRole, key);
+    SetNodeImage(node, imgIndex);
+    return node;
+}
+
+bool CaptionLess(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+QTreeWidgetItem* AppendNode(QTreeWidget& tree, QTreeWidgetItem* parent, const QString& caption,
+                            int key, int imgIndex, bool sorted) {
+    QTreeWidgetItem* under = parent ? parent : tree.invisibleRootItem();
+    int position = under->childCount();
+    if (sorted) {
+        // Upper bound: the first sibling whose caption sorts after the new one.
+        int low = 0;
+        while (low < position) {
+            const int mid = (low + position) / 2;
+            if (CaptionLess(caption, under->child(mid)->text(0)))
+                position = mid;
+            else
+                low = mid + 1;
+        }
+    }
+    QTreeWidgetItem* node = NewNode(caption, key, imgIndex);
+    under->insertChild(position, node);
+    return node;
+}
+
+void AlphaSort(QTreeWidgetItem* parent) {
+    if (!parent || parent->childCount() < 2 || InOrder(parent))
+        return;
+    QTreeWidget* tree = parent->treeWidget();
+    if (!tree) {
+        QList<QTreeWidgetItem*> children = parent->takeChildren();
+        std::stable_sort(children.begin(), children.end(), NodeLess);
+        parent->addChildren(children);
+        return;
+    }
+    // Reordering is no change of selection: the tree's handlers must not run.
+    const QSignalBlocker blocker(tree);
+    QTreeWidgetItem* current = tree->currentItem();
+    if (current && !IsBelow(current, parent, *tree))
+        current = nullptr;
+    const bool currentSelected = current && current->isSelected();
+    QList<QTreeWidgetItem*> expanded;
+    CollectExpanded(parent, expanded);
+
+    QList<QTreeWidgetItem*> children = parent->takeChildren();
+    std::stable_sort(children.begin(), children.end(), NodeLess);
+    parent->addChildren(children);
+
+    for (QTreeWidgetItem* node : expanded)
+        node->setExpanded(true);
+    if (current) {
+        tree->setCurrentItem(current, 0,
+                             currentSelected ? QItemSelectionModel::ClearAndSelect
+                                             : QItemSelectionModel::Clear);
+    }
+}
+
+void SortTree(QTreeWidget& tree) {
+    SortBelow(tree.invisibleRootItem());
+}
+
+void FullExpand(QTreeWidget& tree) {
+    tree.expandAll();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Small helpers over the explorer tree's nodes. A node carries its record's Desc as its
+// caption, the record's Key in Qt::UserRole and its image index (the node's kind) in
+// Qt::UserRole + 1; its icon is the picture of that index.
+
+#include <QString>
+#include <Qt>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+constexpr int NodeKeyRole = Qt::UserRole;
+constexpr int NodeImageRole = Qt::UserRole + 1;
+
+// The node's record Key; 0 for no node.
+int NodeKey(const QTreeWidgetItem* node);
+// The node's image index; -1 for no node or a node that carries none.
+int NodeImage(const QTreeWidgetItem* node);
+// Sets the image index and the picture shown for it (none for an index without a picture).
+void SetNodeImage(QTreeWidgetItem* node, int imgIndex);
+
+// A node not yet in any tree.
+QTreeWidgetItem* NewNode(const QString& caption, int key, int imgIndex);
+
+// The order the tree keeps siblings in: alphabetical, ignoring case.
+bool CaptionLess(const QString& a, const QString& b);
+
+// Appends a new node as the last child of parent (at the tree's top level when parent is null).
+// With sorted set, the node goes to its place in caption order instead: after every sibling
+// whose caption does not sort after its own, as a stable sort of the appended node would put
+// it. The siblings must already be in caption order then.
+QTreeWidgetItem* AppendNode(QTreeWidget& tree, QTreeWidgetItem* parent, const QString& caption,
+                            int key, int imgIndex, bool sorted);
+
+// Stable sort of parent's children by caption, ignoring case; parent may be a tree's invisible
+// root item. Nodes that are already in order are not touched, and the tree's current item,
+// selection and expanded nodes are kept without any signal of the tree being emitted.
+void AlphaSort(QTreeWidgetItem* parent);
+// AlphaSort on every level of the tree.
+void SortTree(QTreeWidget& tree);
+// Expands every node.
+void FullExpand(QTreeWidget& tree);
