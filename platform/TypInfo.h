@@ -14,18 +14,38 @@
 // answered from the class catalogue shipped in data/ (no live host to ask on this platform).
 
 enum TTypeKind : int {
-    tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
-    tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray
+    tkUnknown,
+    tkInteger,
+    tkChar,
+    tkEnumeration,
+    tkFloat,
+    tkString,
+    tkSet,
+    tkClass,
+    tkMethod,
+    tkWChar,
+    tkLString,
+    tkWString,
+    tkVariant,
+    tkArray,
+    tkRecord,
+    tkInterface,
+    tkInt64,
+    tkDynArray
 };
 constexpr int TypeKindCount = 18;
 
-using TTypeKinds = std::uint32_t; // bit n set for the kind of value n
+using TTypeKinds = std::uint32_t;            // bit n set for the kind of value n
 constexpr TTypeKinds tkProperties = 0x3FEFE; // every kind but tkUnknown and tkMethod
 constexpr TTypeKinds tkMethods = 0x100;      // tkMethod alone
 
 enum TParamFlag : std::uint32_t {
-    pfVar = 1u << 0, pfConst = 1u << 1, pfArray = 1u << 2, pfAddress = 1u << 3,
-    pfReference = 1u << 4, pfOut = 1u << 5
+    pfVar = 1u << 0,
+    pfConst = 1u << 1,
+    pfArray = 1u << 2,
+    pfAddress = 1u << 3,
+    pfReference = 1u << 4,
+    pfOut = 1u << 5
 };
 using TParamFlags = std::uint32_t;
 
@@ -40,8 +60,9 @@ struct TClassInfo;
 struct TTypeInfo {
     TTypeKind Kind = tkUnknown;
     QString Name;
-    QString UnitName;                 // where known
-    std::vector<TParamInfo> Params;   // tkMethod: the parameters in declaration order
+    QString UnitName;               // where known
+    std::vector<TParamInfo> Params; // tkMethod: the parameters in declaration order
+    QString ResultType;             // tkMethod: the result type of a function type, else empty
     const TClassInfo* ClassType = nullptr; // tkClass: the class, when catalogued
 };
 using PTypeInfo = const TTypeInfo*;
@@ -88,9 +109,13 @@ public:
     static TTypeCatalogue Parse(const QString& text, const QString& fileName);
     static TTypeCatalogue LoadFile(const QString& path); // also ":/..." resources
 
-    TClass FindClass(const QString& name) const;     // case-insensitive; nullptr when absent
-    PTypeInfo FindType(const QString& name) const;   // case-insensitive; nullptr when absent
-    const std::vector<std::unique_ptr<TClassInfo>>& Classes() const;
+    TClass FindClass(const QString& name) const; // case-insensitive; nullptr when absent
+    // Case-insensitive; nullptr when absent. A few type names are declared by more than one
+    // unit: the plain name finds the one catalogued first, "Unit.Name" a particular one.
+    PTypeInfo FindType(const QString& name) const;
+    const std::vector<std::unique_ptr<TClassInfo>>& Classes() const; // in catalogue order
+    // Every type, catalogue order; a catalogued class's type information comes with its class.
+    const std::vector<std::unique_ptr<TTypeInfo>>& Types() const;
     const std::vector<TPackageInfo>& Packages() const;
     const QStringList& PalettePages() const; // the IDE palette key's value names
 
@@ -100,13 +125,16 @@ private:
 };
 
 // The catalogue the program runs with: loaded once from the shipped resource on first use,
-// or the one a test installs.
+// or the one a test installs. SetCatalogue(nullptr) goes back to the shipped one; type
+// information taken from the catalogue it replaces dangles from then on.
 const TTypeCatalogue& Catalogue();
 void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
+inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
 
 // The host operations relied upon, in the class library's own terms.
 TClass GetClass(const QString& className); // nullptr when "not registered"
 PTypeInfo ClassInfo(TClass cls);
 // Fills list with the class's published properties (own and inherited, ancestors first)
-// whose type kind is in kinds; returns how many.
+// whose type kind is in kinds; returns how many. A property that a descendant publishes again
+// keeps the place of its first declaration and takes the descendant's information.
 int GetPropList(PTypeInfo classTypeInfo, TTypeKinds kinds, std::vector<PPropInfo>& list);

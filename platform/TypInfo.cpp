@@ -1,0 +1,557 @@
+#include "platform/TypInfo.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <array>
+#include <mutex>
+
+// The catalogue format is described in docs/catalogue-format.md.
+
+namespace {
+
+constexpr std::array<const char*, TypeKindCount> KindNames = {
+    "unknown", "integer", "char",   "enumeration", "float",   "string",
+    "set",     "class",   "method", "wchar",       "lstring", "wstring",
+    "variant", "array",   "record", "interface",   "int64",   "dynarray"};
+
+QString Key(const QString& name) {
+    return name.toLower();
+}
+
+bool IsIdentChar(QChar c, bool first) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_') ||
+           (!first && c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+bool IsIdent(QStringView s) {
+    if (s.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!IsIdentChar(s[i], i == 0))
+            return false;
+    }
+    return true;
+}
+
+// A type reference: a name, or Unit.Name to pick one of several types of that name.
+bool IsTypeRef(const QString& s) {
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    return dot < 0 ? IsIdent(s)
+                   : IsIdent(QStringView(s).left(dot)) && IsIdent(QStringView(s).mid(dot + 1));
+}
+
+QString PlainName(const QString& ref) {
+    return ref.mid(ref.lastIndexOf(QLatin1Char('.')) + 1);
+}
+
+QStringList Words(const QString& s) {
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        const bool blank = i == s.size() || s[i].isSpace();
+        if (blank && start >= 0) {
+            words.append(s.mid(start, i - start));
+            start = -1;
+        } else if (!blank && start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}
+
+QString Quoted(const QString& s) {
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+struct RawProp {
+    QString Name;
+    QString TypeRef;
+    int Line;
+};
+
+struct RawClass {
+    TClassInfo* Info;
+    QString ParentName;
+    int Line;
+    std::vector<RawProp> Props;
+};
+
+struct RawEvent {
+    TTypeInfo* Info;
+    QString ParamText;
+    QString ResultRef;
+    int Line;
+};
+
+struct RawComponent {
+    std::size_t Package; // index: the package list still grows while lines are read
+    QString Name;
+    int Line;
+};
+
+struct Declared {
+    TTypeInfo* Info;
+    int Line;
+};
+
+struct TCatalogueData {
+    std::vector<std::unique_ptr<TTypeInfo>> Types;
+    std::vector<std::unique_ptr<TClassInfo>> Classes;
+    std::vector<TPackageInfo> Packages;
+    QStringList PalettePages;
+    QHash<QString, std::vector<Declared>> ByName; // lower-case name, declaration order
+    QHash<QString, TTypeInfo*> ByQualifiedName;   // lower-case "unit.name"
+    QHash<QString, TClassInfo*> ClassByName;      // lower-case name
+
+    PTypeInfo Find(const QString& ref) const {
+        if (ref.contains(QLatin1Char('.')))
+            return ByQualifiedName.value(Key(ref), nullptr);
+        auto it = ByName.constFind(Key(ref));
+        return it == ByName.cend() || it->empty() ? nullptr : it->front().Info;
+    }
+};
+
+// Reads catalogue text into a fresh Impl; the first problem throws, so the caller only ever
+// sees a complete catalogue.
+class TCatalogueParser {
+public:
+    TCatalogueParser(const QString& fileName, TCatalogueData& data) : FFile(fileName), d(data) {}
+
+    void Run(const QString& text) {
+        ReadLines(text);
+        ResolveClasses();
+        ResolveEvents();
+        ResolveProperties();
+        ResolvePackages();
+    }
+
+private:
+    enum class TBlock { None, Class, Package, Palette };
+
+    QString FFile;
+    TCatalogueData& d;
+    TBlock FBlock = TBlock::None;
+    std::vector<RawClass> FClasses;
+    std::vector<RawEvent> FEvents;
+    std::vector<RawComponent> FComponents;
+    QHash<QString, int> FPackageLines;
+    QHash<QString, int> FPageLines;
+
+    [[noreturn]] void Fail(int line, const QString& problem) const {
+        throw ECatalogueError(FFile, line, problem);
+    }
+
+    void ReadLines(const QString& text) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            QString line = lines[i];
+            const int hash = line.indexOf(QLatin1Char('#'));
+            if (hash >= 0)
+                line.truncate(hash);
+            const QString trimmed = line.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            const int number = i + 1;
+            if (line.front().isSpace())
+                ReadMember(trimmed, number);
+            else
+                ReadHeading(trimmed, number);
+        }
+    }
+
+    void ReadHeading(const QString& line, int number) {
+        const QString keyword = Words(line).front();
+        FBlock = TBlock::None;
+        if (keyword == QLatin1String("type"))
+            ReadType(line, number);
+        else if (keyword == QLatin1String("event"))
+            ReadEvent(line, number);
+        else if (keyword == QLatin1String("class"))
+            ReadClass(line, number);
+        else if (keyword == QLatin1String("package"))
+            ReadPackage(line, number);
+        else if (keyword == QLatin1String("palette"))
+            ReadPalette(line, number);
+        else
+            Fail(number, QStringLiteral("syntax error: unknown keyword %1").arg(Quoted(keyword)));
+    }
+
+    void ReadMember(const QString& line, int number) {
+        switch (FBlock) {
+        case TBlock::None:
+            Fail(number,
+                 QStringLiteral("syntax error: indented line outside a class, package or palette"));
+        case TBlock::Class:
+            ReadProperty(line, number);
+            return;
+        case TBlock::Package:
+            for (const QString& name : Words(line)) {
+                if (!IsIdent(name))
+                    Fail(number,
+                         QStringLiteral("syntax error: bad component name %1").arg(Quoted(name)));
+                FComponents.push_back({d.Packages.size() - 1, name, number});
+            }
+            return;
+        case TBlock::Palette:
+            if (FPageLines.contains(Key(line)))
+                Fail(number, QStringLiteral("duplicate palette page %1 (first on line %2)")
+                                 .arg(Quoted(line))
+                                 .arg(FPageLines.value(Key(line))));
+            FPageLines.insert(Key(line), number);
+            d.PalettePages.append(line);
+            return;
+        }
+    }
+
+    int KindOf(const QString& word, int number) const {
+        for (int k = 0; k < TypeKindCount; ++k) {
+            if (word == QLatin1String(KindNames[static_cast<std::size_t>(k)]))
+                return k;
+        }
+        Fail(number, QStringLiteral("bad kind %1").arg(Quoted(word)));
+    }
+
+    // type <Name> <kind> [<Unit>]
+    void ReadType(const QString& line, int number) {
+        const QStringList w = Words(line);
+        if (w.size() < 3 || w.size() > 4 || !IsIdent(w[1]) || (w.size() == 4 && !IsIdent(w[3])))
+            Fail(number, QStringLiteral("syntax error: expected 'type <name> <kind> [<unit>]'"));
+        const int kind = KindOf(w[2], number);
+        if (kind == tkMethod)
+            Fail(number, QStringLiteral("method type %1 needs an event line with its parameters")
+                             .arg(Quoted(w[1])));
+        auto info = std::make_unique<TTypeInfo>();
+        info->Kind = static_cast<TTypeKind>(kind);
+        info->Name = w[1];
+        if (w.size() == 4)
+            info->UnitName = w[3];
+        Declare(std::move(info), number, false);
+    }
+
+    // event <Name> <Unit> [function <Result>] = <parameter list>
+    void ReadEvent(const QString& line, int number) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QStringList w = Words(line.left(eq));
+        const bool function = w.size() == 5 && w[3] == QLatin1String("function");
+        if (eq < 0 || !(w.size() == 3 || function) || !IsIdent(w[1]) || !IsIdent(w[2]) ||
+            (function && !IsTypeRef(w[4])))
+            Fail(number, QStringLiteral("syntax error: expected 'event <name> <unit> "
+                                        "[function <result>] = <parameters>'"));
+        auto info = std::make_unique<TTypeInfo>();
+        info->Kind = tkMethod;
+        info->Name = w[1];
+        info->UnitName = w[2];
+        TTypeInfo* raw = Declare(std::move(info), number, false);
+        FEvents.push_back({raw, line.mid(eq + 1).trimmed(), function ? w[4] : QString(), number});
+    }
+
+    // class <Name> <Parent> <Unit>; the root class has the parent nil
+    void ReadClass(const QString& line, int number) {
+        const QStringList w = Words(line);
+        if (w.size() != 4 || !IsIdent(w[1]) || !IsIdent(w[2]) || !IsIdent(w[3]))
+            Fail(number, QStringLiteral("syntax error: expected 'class <name> <parent> <unit>'"));
+        const bool root = w[2] == QLatin1String("nil");
+        if (root != (Key(w[1]) == QLatin1String("tobject")))
+            Fail(number, root ? QStringLiteral("only TObject has no parent")
+                              : QStringLiteral("TObject has no parent: write nil"));
+        auto cls = std::make_unique<TClassInfo>();
+        cls->ClassName = w[1];
+        cls->UnitName = w[3];
+        auto info = std::make_unique<TTypeInfo>();
+        info->Kind = tkClass;
+        info->Name = w[1];
+        info->UnitName = w[3];
+        info->ClassType = cls.get();
+        cls->TypeInfo = Declare(std::move(info), number, true);
+        d.ClassByName.insert(Key(w[1]), cls.get());
+        FClasses.push_back({cls.get(), root ? QString() : w[2], number, {}});
+        d.Classes.push_back(std::move(cls));
+        FBlock = TBlock::Class;
+    }
+
+    //   <Name>: <Type>
+    void ReadProperty(const QString& line, int number) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        const QString name = line.left(colon).trimmed();
+        const QString type = line.mid(colon + 1).trimmed();
+        if (colon < 0 || !IsIdent(name) || !IsTypeRef(type))
+            Fail(number, QStringLiteral("syntax error: expected '<property>: <type>'"));
+        RawClass& cls = FClasses.back();
+        for (const RawProp& p : cls.Props) {
+            if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+                Fail(number, QStringLiteral("duplicate property %1 in %2 (first on line %3)")
+                                 .arg(Quoted(name), cls.Info->ClassName)
+                                 .arg(p.Line));
+        }
+        cls.Props.push_back({name, type, number});
+    }
+
+    void ReadPackage(const QString& line, int number) {
+        const QStringList w = Words(line);
+        if (w.size() != 2 || !IsIdent(w[1]))
+            Fail(number, QStringLiteral("syntax error: expected 'package <name>'"));
+        if (FPackageLines.contains(Key(w[1])))
+            Fail(number, QStringLiteral("duplicate package %1 (first on line %2)")
+                             .arg(Quoted(w[1]))
+                             .arg(FPackageLines.value(Key(w[1]))));
+        FPackageLines.insert(Key(w[1]), number);
+        d.Packages.push_back({w[1], {}});
+        FBlock = TBlock::Package;
+    }
+
+    void ReadPalette(const QString& line, int number) {
+        if (Words(line).size() != 1)
+            Fail(number, QStringLiteral("syntax error: expected 'palette' alone on its line"));
+        FBlock = TBlock::Palette;
+    }
+
+    // Types of one name may come from different units; anything else declared twice is an
+    // error, so that a typo cannot quietly shadow a type.
+    TTypeInfo* Declare(std::unique_ptr<TTypeInfo> info, int number, bool isClass) {
+        std::vector<Declared>& same = d.ByName[Key(info->Name)];
+        for (const Declared& other : same) {
+            const bool otherIsClass = other.Info->Kind == tkClass && other.Info->ClassType;
+            if (isClass || otherIsClass || info->UnitName.isEmpty() ||
+                other.Info->UnitName.isEmpty() || Key(info->UnitName) == Key(other.Info->UnitName))
+                Fail(number, QStringLiteral("duplicate name %1 (first on line %2)")
+                                 .arg(Quoted(info->Name))
+                                 .arg(other.Line));
+        }
+        TTypeInfo* raw = info.get();
+        same.push_back({raw, number});
+        if (!raw->UnitName.isEmpty())
+            d.ByQualifiedName.insert(Key(raw->UnitName + QLatin1Char('.') + raw->Name), raw);
+        d.Types.push_back(std::move(info));
+        return raw;
+    }
+
+    PTypeInfo Resolve(const QString& ref, int number) const {
+        PTypeInfo t = d.Find(ref);
+        if (!t)
+            Fail(number, QStringLiteral("unknown type %1").arg(Quoted(ref)));
+        return t;
+    }
+
+    void ResolveClasses() {
+        for (const RawClass& raw : FClasses) {
+            if (raw.ParentName.isEmpty())
+                continue;
+            const TClassInfo* parent = d.ClassByName.value(Key(raw.ParentName), nullptr);
+            if (!parent)
+                Fail(raw.Line, QStringLiteral("unknown parent class %1 of %2")
+                                   .arg(Quoted(raw.ParentName), raw.Info->ClassName));
+            raw.Info->ClassParent = parent;
+        }
+        const std::size_t limit = FClasses.size();
+        for (const RawClass& raw : FClasses) {
+            const TClassInfo* c = raw.Info;
+            std::size_t steps = 0;
+            while (c->ClassParent && steps <= limit) {
+                c = c->ClassParent;
+                ++steps;
+            }
+            if (c->ClassParent)
+                Fail(raw.Line, QStringLiteral("class chain of %1 does not reach TObject")
+                                   .arg(raw.Info->ClassName));
+        }
+    }
+
+    void ResolveEvents() {
+        static const QRegularExpression modifier(QStringLiteral("^(var|const|out)\\s+(.*)$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression openArray(QStringLiteral("^array\\s+of\\s+(\\S+)$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        for (const RawEvent& raw : FEvents) {
+            if (!raw.ResultRef.isEmpty())
+                raw.Info->ResultType = PlainName(Resolve(raw.ResultRef, raw.Line)->Name);
+            if (raw.ParamText.isEmpty())
+                continue;
+            for (QString group : raw.ParamText.split(QLatin1Char(';'))) {
+                group = group.trimmed();
+                TParamFlags flags = 0;
+                if (const auto m = modifier.match(group); m.hasMatch()) {
+                    const QString word = m.captured(1).toLower();
+                    flags = word == QLatin1String("var")     ? pfVar
+                            : word == QLatin1String("const") ? pfConst
+                                                             : pfOut;
+                    group = m.captured(2);
+                }
+                const int colon = group.indexOf(QLatin1Char(':'));
+                if (colon < 0)
+                    Fail(raw.Line, QStringLiteral("syntax error: parameter group %1 has no type")
+                                       .arg(Quoted(group)));
+                QString type = group.mid(colon + 1).trimmed();
+                if (const auto m = openArray.match(type); m.hasMatch()) {
+                    flags |= pfArray;
+                    type = m.captured(1);
+                }
+                if (!IsTypeRef(type))
+                    Fail(raw.Line,
+                         QStringLiteral("syntax error: bad parameter type %1").arg(Quoted(type)));
+                const QString typeName = Resolve(type, raw.Line)->Name;
+                for (const QString& name : group.left(colon).split(QLatin1Char(','))) {
+                    if (!IsIdent(name.trimmed()))
+                        Fail(raw.Line, QStringLiteral("syntax error: bad parameter name %1")
+                                           .arg(Quoted(name.trimmed())));
+                    raw.Info->Params.push_back({flags, name.trimmed(), typeName});
+                }
+            }
+        }
+    }
+
+    void ResolveProperties() {
+        for (const RawClass& raw : FClasses) {
+            for (const RawProp& p : raw.Props) {
+                PTypeInfo t = Resolve(p.TypeRef, p.Line);
+                if (t->Kind == tkUnknown)
+                    Fail(p.Line, QStringLiteral("type %1 has no type information and cannot be "
+                                                "published")
+                                     .arg(Quoted(t->Name)));
+                raw.Info->OwnProps.push_back({p.Name, t});
+            }
+        }
+    }
+
+    void ResolvePackages() {
+        const TClassInfo* component = d.ClassByName.value(QStringLiteral("tcomponent"), nullptr);
+        for (const RawComponent& raw : FComponents) {
+            TPackageInfo& package = d.Packages[raw.Package];
+            const TClassInfo* cls = d.ClassByName.value(Key(raw.Name), nullptr);
+            if (!cls)
+                Fail(raw.Line, QStringLiteral("component %1 of package %2 is not a catalogued "
+                                              "class")
+                                   .arg(Quoted(raw.Name), package.Name));
+            if (!component || !cls->InheritsFrom(component))
+                Fail(raw.Line,
+                     QStringLiteral("%1 does not descend from TComponent").arg(cls->ClassName));
+            if (package.ComponentNames.contains(cls->ClassName, Qt::CaseInsensitive))
+                Fail(raw.Line, QStringLiteral("duplicate component %1 in package %2")
+                                   .arg(Quoted(raw.Name), package.Name));
+            package.ComponentNames.append(cls->ClassName);
+        }
+    }
+};
+
+std::unique_ptr<TTypeCatalogue>& Installed() {
+    static std::unique_ptr<TTypeCatalogue> catalogue;
+    return catalogue;
+}
+
+} // namespace
+
+struct TTypeCatalogue::Impl : TCatalogueData {};
+
+// The resource lives in a static library; naming its initialiser keeps it linked in.
+static void InitCatalogueResource() {
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(data); });
+}
+
+ECatalogueError::ECatalogueError(const QString& file, int line, const QString& problem)
+    : Exception(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(problem)), File(file),
+      Line(line), Problem(problem) {
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo* other) const {
+    if (!other)
+        return false;
+    for (const TClassInfo* c = this; c; c = c->ClassParent) {
+        if (c == other)
+            return true;
+    }
+    return false;
+}
+
+TTypeCatalogue::TTypeCatalogue() : d(std::make_unique<Impl>()) {
+}
+TTypeCatalogue::~TTypeCatalogue() = default;
+TTypeCatalogue::TTypeCatalogue(TTypeCatalogue&&) noexcept = default;
+TTypeCatalogue& TTypeCatalogue::operator=(TTypeCatalogue&&) noexcept = default;
+
+TTypeCatalogue TTypeCatalogue::Parse(const QString& text, const QString& fileName) {
+    TTypeCatalogue result;
+    TCatalogueParser(fileName, *result.d).Run(text);
+    return result;
+}
+
+TTypeCatalogue TTypeCatalogue::LoadFile(const QString& path) {
+    if (path.startsWith(QLatin1Char(':')))
+        InitCatalogueResource();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ECatalogueError(path, 0, QStringLiteral("cannot read: ") + file.errorString());
+    return Parse(QString::fromUtf8(file.readAll()), path);
+}
+
+TClass TTypeCatalogue::FindClass(const QString& name) const {
+    return d->ClassByName.value(Key(name), nullptr);
+}
+
+PTypeInfo TTypeCatalogue::FindType(const QString& name) const {
+    return d->Find(name);
+}
+
+const std::vector<std::unique_ptr<TClassInfo>>& TTypeCatalogue::Classes() const {
+    return d->Classes;
+}
+
+const std::vector<std::unique_ptr<TTypeInfo>>& TTypeCatalogue::Types() const {
+    return d->Types;
+}
+
+const std::vector<TPackageInfo>& TTypeCatalogue::Packages() const {
+    return d->Packages;
+}
+
+const QStringList& TTypeCatalogue::PalettePages() const {
+    return d->PalettePages;
+}
+
+const TTypeCatalogue& Catalogue() {
+    std::unique_ptr<TTypeCatalogue>& catalogue = Installed();
+    if (!catalogue)
+        catalogue = std::make_unique<TTypeCatalogue>(
+            TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue)));
+    return *catalogue;
+}
+
+void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue) {
+    Installed() = std::move(catalogue);
+}
+
+TClass GetClass(const QString& className) {
+    return Catalogue().FindClass(className);
+}
+
+PTypeInfo ClassInfo(TClass cls) {
+    return cls ? cls->TypeInfo : nullptr;
+}
+
+int GetPropList(PTypeInfo classTypeInfo, TTypeKinds kinds, std::vector<PPropInfo>& list) {
+    list.clear();
+    if (!classTypeInfo || classTypeInfo->Kind != tkClass || !classTypeInfo->ClassType)
+        return 0;
+    std::vector<const TClassInfo*> chain;
+    for (const TClassInfo* c = classTypeInfo->ClassType; c; c = c->ClassParent)
+        chain.push_back(c);
+    std::vector<PPropInfo> all;
+    QHash<QString, std::size_t> position;
+    for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+        for (const TPropInfo& p : (*c)->OwnProps) {
+            const QString key = Key(p.Name);
+            if (auto it = position.constFind(key); it != position.cend()) {
+                all[*it] = &p;
+            } else {
+                position.insert(key, all.size());
+                all.push_back(&p);
+            }
+        }
+    }
+    for (PPropInfo p : all) {
+        if (kinds & (TTypeKinds{1} << p->PropType->Kind))
+            list.push_back(p);
+    }
+    return static_cast<int>(list.size());
+}
