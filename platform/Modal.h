@@ -6,12 +6,18 @@ class QWidget;
 
 // Shows a window modally and returns its modal result (a TModalResult, or QDialog's code).
 // The program runs a QDialog with exec() and any other window in a local event loop until
-// it is hidden; tests install a runner that fills the window's controls and ends it.
+// it is hidden or destroyed; tests install a runner that fills the window's controls and ends
+// it.
 class TModalRunner {
 public:
     virtual ~TModalRunner() = default;
     virtual int Run(QWidget& window) = 0;
 };
 
+// A window that is not a QDialog reports its result in this dynamic property; setting it to a
+// non-zero value while the window is shown modally also ends the modal loop.
+inline constexpr const char* ModalResultProperty = "modalResult";
+
 int ShowModal(QWidget& window);
+// Installs a runner and returns the previous one; nullptr restores the real modal loop.
 std::unique_ptr<TModalRunner> SetModalRunner(std::unique_ptr<TModalRunner> runner);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ struct TDirectoryRequest {
     QString StartDir;
     bool AllowCreate = true; // the user may type a new directory and have it created
 };
+// The chosen directory comes back without a trailing separator (except a root directory).
 
 class TPrompter {
 public:
@@ -39,14 +41,27 @@ public:
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
 };
 
+// The installed prompter, else the process-wide one that shows Qt dialogs.
 TPrompter& Prompter();
-// Installs a prompter and returns the previous one; nullptr restores the Qt prompter.
+// Installs a prompter and returns the previous one (nullptr when the Qt prompter was active);
+// nullptr restores the Qt prompter.
 std::unique_ptr<TPrompter> SetPrompter(std::unique_ptr<TPrompter> prompter);
 
+// The host filter "Desc (*.ext)|*.ext|Desc2|*.a;*.b" as Qt name filters
+// {"Desc (*.ext)", "Desc2 (*.a *.b)"}: Qt reads the patterns from the parentheses, so the
+// host's pattern part replaces any the description shows, and "*.*" becomes "*" (every file).
+QStringList QtNameFilters(const QString& hostFilter);
+
 // Shorthands with the wizard's wording of the three kinds of box.
-inline void ErrorBox(const QString& text) { Prompter().ErrorBox(text); }
-inline void ShowMessage(const QString& text) { Prompter().ShowMessage(text); }
-inline TModalResult ConfirmYesNo(const QString& text) { return Prompter().Confirm(text, false); }
+inline void ErrorBox(const QString& text) {
+    Prompter().ErrorBox(text);
+}
+inline void ShowMessage(const QString& text) {
+    Prompter().ShowMessage(text);
+}
+inline TModalResult ConfirmYesNo(const QString& text) {
+    return Prompter().Confirm(text, false);
+}
 inline TModalResult ConfirmYesNoCancel(const QString& text) {
     return Prompter().Confirm(text, true);
 }
