@@ -1,0 +1,703 @@
+// The class catalogue: its loader and rules on small texts, and the consistency of the
+// catalogue the program ships.
+#include "platform/TypInfo.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+// The shipped catalogue, loaded once for the whole file.
+const TTypeCatalogue& Shipped() {
+    static const std::unique_ptr<TTypeCatalogue> catalogue = [] {
+        QElapsedTimer timer;
+        timer.start();
+        auto loaded = std::make_unique<TTypeCatalogue>(
+            TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue)));
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        std::printf("[ catalogue ] %s: %zu classes, %zu types, loaded in %.1f ms\n",
+                    ShippedCatalogue, loaded->Classes().size(), loaded->Types().size(), ms);
+        return loaded;
+    }();
+    return *catalogue;
+}
+
+// "var Key: Word", "Values: array of Integer": one parameter as the catalogue holds it.
+QString ParamText(const TParamInfo& p) {
+    QString s;
+    if (p.Flags & pfVar)
+        s += QLatin1String("var ");
+    if (p.Flags & pfConst)
+        s += QLatin1String("const ");
+    if (p.Flags & pfOut)
+        s += QLatin1String("out ");
+    s += p.ParamName + QLatin1String(": ");
+    if (p.Flags & pfArray)
+        s += QLatin1String("array of ");
+    return s + p.TypeName;
+}
+
+QStringList ParamTexts(PTypeInfo t) {
+    QStringList list;
+    for (const TParamInfo& p : t->Params)
+        list << ParamText(p);
+    return list;
+}
+
+QStringList PropTexts(const std::vector<PPropInfo>& props) {
+    QStringList list;
+    for (PPropInfo p : props)
+        list << p->Name + QLatin1String(": ") + p->PropType->Name;
+    return list;
+}
+
+QStringList Chain(TClass cls) {
+    QStringList names;
+    for (TClass c = cls ? cls->ClassParent : nullptr; c; c = c->ClassParent)
+        names << c->ClassName;
+    return names;
+}
+
+// --- The loader on small texts -----------------------------------------------------------
+
+const char* const SmallCatalogue = R"(# a comment line
+class TObject nil System
+class TPersistent TObject Classes
+class TComponent TPersistent Classes
+  Name: TComponentName
+  Tag: Longint
+class TBase TComponent BaseUnit   # trailing comment
+  Caption: string
+  Width: Integer
+  OnClick: TNotifyEvent
+class TDerived TBase DerivedUnit
+  Width: Cardinal
+  OnChange: TNotifyEvent
+  Caption: string
+  Items: TStrings
+
+type TComponentName lstring Classes
+type Longint integer System
+type Integer integer System
+type Cardinal integer System
+type string lstring System
+type TObjectList class Contnrs
+type TStrings class Classes
+type Word integer System
+type Boolean enumeration System
+type TShiftState set Classes
+event TNotifyEvent Classes = Sender: TObject
+event TKeyEvent Controls = Sender: TObject; var Key: Word; Shift: TShiftState
+event TTwoEvent Test = Sender, Source: TObject; const A, B: Integer; out C: string
+event TArrayEvent Test = Values: array of Integer
+event TNoParams Test =
+event TAsk Test function Boolean = Item: TObject
+type TStyle enumeration UnitA
+type TStyle enumeration UnitB
+
+package dcltest
+  TBase
+  TDerived
+palette
+  Standard
+  Win 3.1
+)";
+
+TTypeCatalogue Small() {
+    return TTypeCatalogue::Parse(QString::fromLatin1(SmallCatalogue), QStringLiteral("small"));
+}
+
+TEST(CatalogueParse, ReadsClassesPropertiesPackagesAndPalette) {
+    const TTypeCatalogue c = Small();
+    TClass derived = c.FindClass(QStringLiteral("TDerived"));
+    ASSERT_TRUE(derived);
+    EXPECT_EQ(derived->UnitName, QStringLiteral("DerivedUnit"));
+    EXPECT_EQ(Chain(derived), QStringList({"TBase", "TComponent", "TPersistent", "TObject"}));
+    ASSERT_TRUE(derived->TypeInfo);
+    EXPECT_EQ(derived->TypeInfo->Kind, tkClass);
+    EXPECT_EQ(derived->TypeInfo->Name, QStringLiteral("TDerived"));
+    EXPECT_EQ(derived->TypeInfo->UnitName, QStringLiteral("DerivedUnit"));
+    EXPECT_EQ(derived->TypeInfo->ClassType, derived);
+    EXPECT_TRUE(derived->InheritsFrom(c.FindClass(QStringLiteral("TComponent"))));
+    EXPECT_TRUE(derived->InheritsFrom(derived));
+    EXPECT_FALSE(c.FindClass(QStringLiteral("TBase"))->InheritsFrom(derived));
+    EXPECT_FALSE(derived->InheritsFrom(nullptr));
+
+    ASSERT_EQ(c.Packages().size(), 1u);
+    EXPECT_EQ(c.Packages()[0].Name, QStringLiteral("dcltest"));
+    EXPECT_EQ(c.Packages()[0].ComponentNames, QStringList({"TBase", "TDerived"}));
+    EXPECT_EQ(c.PalettePages(), QStringList({"Standard", "Win 3.1"}));
+
+    // A class-kind type line for an uncatalogued class carries no class.
+    PTypeInfo list = c.FindType(QStringLiteral("TObjectList"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Kind, tkClass);
+    EXPECT_EQ(list->ClassType, nullptr);
+}
+
+TEST(CatalogueParse, ReadsEventParametersOneByOneWithTheirFlags) {
+    const TTypeCatalogue c = Small();
+    struct {
+        const char* Name;
+        QStringList Params;
+    } const cases[] = {
+        {"TNotifyEvent", {"Sender: TObject"}},
+        {"TKeyEvent", {"Sender: TObject", "var Key: Word", "Shift: TShiftState"}},
+        {"TTwoEvent",
+         {"Sender: TObject", "Source: TObject", "const A: Integer", "const B: Integer",
+          "out C: string"}},
+        {"TArrayEvent", {"Values: array of Integer"}},
+        {"TNoParams", {}},
+        {"TAsk", {"Item: TObject"}},
+    };
+    for (const auto& k : cases) {
+        PTypeInfo t = c.FindType(QString::fromLatin1(k.Name));
+        ASSERT_TRUE(t) << k.Name;
+        EXPECT_EQ(t->Kind, tkMethod) << k.Name;
+        EXPECT_EQ(ParamTexts(t), k.Params) << k.Name;
+    }
+    EXPECT_EQ(c.FindType(QStringLiteral("TArrayEvent"))->Params[0].Flags, TParamFlags{pfArray});
+    EXPECT_EQ(c.FindType(QStringLiteral("TAsk"))->ResultType, QStringLiteral("Boolean"));
+    EXPECT_TRUE(c.FindType(QStringLiteral("TKeyEvent"))->ResultType.isEmpty());
+}
+
+TEST(CatalogueParse, FindsNamesIgnoringCaseAndByUnitWhenTwoUnitsShareAName) {
+    const TTypeCatalogue c = Small();
+    EXPECT_EQ(c.FindClass(QStringLiteral("tderived")), c.FindClass(QStringLiteral("TDerived")));
+    EXPECT_EQ(c.FindType(QStringLiteral("TNOTIFYEVENT")),
+              c.FindType(QStringLiteral("TNotifyEvent")));
+    EXPECT_EQ(c.FindType(QStringLiteral("tbase")), c.FindClass(QStringLiteral("TBase"))->TypeInfo);
+    EXPECT_EQ(c.FindClass(QStringLiteral("TNotifyEvent")), nullptr);
+    EXPECT_EQ(c.FindType(QStringLiteral("TMissing")), nullptr);
+
+    PTypeInfo first = c.FindType(QStringLiteral("TStyle"));
+    PTypeInfo a = c.FindType(QStringLiteral("unita.tstyle"));
+    PTypeInfo b = c.FindType(QStringLiteral("UnitB.TStyle"));
+    ASSERT_TRUE(first && a && b);
+    EXPECT_EQ(first, a);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->UnitName, QStringLiteral("UnitB"));
+    EXPECT_EQ(c.FindType(QStringLiteral("UnitC.TStyle")), nullptr);
+}
+
+TEST(CatalogueParse, PropListPutsAncestorsFirstAndARepublishedPropertyAtItsFirstPlace) {
+    const TTypeCatalogue c = Small();
+    PTypeInfo derived = c.FindClass(QStringLiteral("TDerived"))->TypeInfo;
+    std::vector<PPropInfo> list{nullptr, nullptr}; // leftovers of an earlier call must go
+
+    // Width and Caption keep their ancestor's places; Width takes the descendant's type.
+    EXPECT_EQ(GetPropList(derived, tkProperties, list), 5);
+    EXPECT_EQ(PropTexts(list),
+              QStringList({"Name: TComponentName", "Tag: Longint", "Caption: string",
+                           "Width: Cardinal", "Items: TStrings"}));
+    EXPECT_EQ(GetPropList(derived, tkMethods, list), 2);
+    EXPECT_EQ(PropTexts(list), QStringList({"OnClick: TNotifyEvent", "OnChange: TNotifyEvent"}));
+    EXPECT_EQ(GetPropList(derived, TTypeKinds{1} << tkInteger, list), 2);
+    EXPECT_EQ(PropTexts(list), QStringList({"Tag: Longint", "Width: Cardinal"}));
+
+    PTypeInfo base = c.FindClass(QStringLiteral("TBase"))->TypeInfo;
+    EXPECT_EQ(GetPropList(base, tkProperties | tkMethods, list), 5);
+    EXPECT_EQ(PropTexts(list),
+              QStringList({"Name: TComponentName", "Tag: Longint", "Caption: string",
+                           "Width: Integer", "OnClick: TNotifyEvent"}));
+
+    EXPECT_EQ(GetPropList(c.FindClass(QStringLiteral("TObject"))->TypeInfo, tkProperties, list), 0);
+    EXPECT_EQ(GetPropList(nullptr, tkProperties, list), 0);
+    EXPECT_EQ(GetPropList(c.FindType(QStringLiteral("TObjectList")), tkProperties, list), 0);
+    EXPECT_EQ(GetPropList(c.FindType(QStringLiteral("Integer")), tkProperties, list), 0);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(CatalogueParse, HostOperationsAnswerFromTheInstalledCatalogue) {
+    SetCatalogue(std::make_unique<TTypeCatalogue>(Small()));
+    TClass base = GetClass(QStringLiteral("tBASE"));
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->ClassName, QStringLiteral("TBase"));
+    EXPECT_EQ(ClassInfo(base), base->TypeInfo);
+    EXPECT_EQ(ClassInfo(nullptr), nullptr);
+    EXPECT_EQ(GetClass(QStringLiteral("TEdit")), nullptr);
+
+    SetCatalogue(nullptr); // back to the shipped catalogue
+    TClass edit = GetClass(QStringLiteral("tedit"));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->UnitName, QStringLiteral("StdCtrls"));
+    EXPECT_EQ(GetClass(QStringLiteral("TBase")), nullptr);
+}
+
+struct TMalformed {
+    const char* Text;
+    int Line;
+    const char* Problem; // the start of the problem text
+};
+
+TEST(CatalogueParse, RejectsMalformedOrInconsistentTextNamingFileAndLine) {
+    const char* const root = "class TObject nil System\n"
+                             "class TPersistent TObject Classes\n"
+                             "class TComponent TPersistent Classes\n"
+                             "type Integer integer System\n"; // lines 1-4
+    const TMalformed cases[] = {
+        {"classes TFoo TObject X\n", 5, "syntax error: unknown keyword 'classes'"},
+        {"type TColor colour Graphics\n", 5, "bad kind 'colour'"},
+        {"type TColor\n", 5, "syntax error: expected 'type <name> <kind> [<unit>]'"},
+        {"type TEvent method Classes\n", 5, "method type 'TEvent' needs an event line"},
+        {"\n# note\nclass TFoo TPersistent Foo\n  Size: TSize\n", 8, "unknown type 'TSize'"},
+        {"class TFoo TBar Foo\n", 5, "unknown parent class 'TBar' of TFoo"},
+        {"type integer integer System\n", 5, "duplicate name 'integer' (first on line 4)"},
+        {"type TComponent class Classes\n", 5, "duplicate name 'TComponent' (first on line 3)"},
+        {"class TA TB X\nclass TB TA X\n", 5, "class chain of TA does not reach TObject"},
+        {"class TRoot nil X\n", 5, "only TObject has no parent"},
+        {"type Pointer unknown System\nclass TFoo TPersistent Foo\n  Data: Pointer\n", 7,
+         "type 'Pointer' has no type information and cannot be published"},
+        {"class TFoo TPersistent Foo\n  Size Integer\n", 6, "syntax error: expected"},
+        {"class TFoo TPersistent Foo\n  Size: Integer\n  size: Integer\n", 7,
+         "duplicate property 'size' in TFoo (first on line 6)"},
+        {"  Size: Integer\n", 5, "syntax error: indented line outside"},
+        {"event TE Classes = Sender\n", 5, "syntax error: parameter group 'Sender' has no type"},
+        {"event TE Classes = Sender: TThing\n", 5, "unknown type 'TThing'"},
+        {"event TE Classes Sender: TObject\n", 5, "syntax error: expected 'event <name>"},
+        {"package dclx\n  TNothing\n", 6, "component 'TNothing' of package dclx is not a"},
+        {"package dclx\n  TPersistent\n", 6, "TPersistent does not descend from TComponent"},
+        {"palette\n  Standard\n  standard\n", 7, "duplicate palette page 'standard'"},
+    };
+    for (const TMalformed& k : cases) {
+        const QString text = QString::fromLatin1(root) + QString::fromLatin1(k.Text);
+        try {
+            TTypeCatalogue::Parse(text, QStringLiteral("bad.cat"));
+            ADD_FAILURE() << "accepted: " << k.Text;
+        } catch (const ECatalogueError& e) {
+            EXPECT_EQ(e.File, QStringLiteral("bad.cat")) << k.Text;
+            EXPECT_EQ(e.Line, k.Line) << S(e.Message());
+            EXPECT_TRUE(e.Problem.startsWith(QString::fromLatin1(k.Problem))) << S(e.Message());
+            EXPECT_EQ(e.Message(), QStringLiteral("bad.cat:%1: %2").arg(e.Line).arg(e.Problem));
+        }
+    }
+}
+
+TEST(CatalogueParse, AnUnreadableFileIsAnErrorNamingIt) {
+    try {
+        TTypeCatalogue::LoadFile(QStringLiteral("/nonexistent/vcl.cat"));
+        ADD_FAILURE() << "loaded a missing file";
+    } catch (const ECatalogueError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("/nonexistent/vcl.cat:0: ")))
+            << S(e.Message());
+    }
+}
+
+// --- The shipped catalogue -----------------------------------------------------------------
+
+TEST(ShippedCatalogue, EveryClassReachesTObjectThroughTPersistent) {
+    const TTypeCatalogue& c = Shipped();
+    TClass object = c.FindClass(QStringLiteral("TObject"));
+    TClass persistent = c.FindClass(QStringLiteral("TPersistent"));
+    ASSERT_TRUE(object && persistent);
+    EXPECT_EQ(object->ClassParent, nullptr);
+    EXPECT_EQ(persistent->ClassParent, object);
+    QSet<QString> names;
+    for (const auto& cls : c.Classes()) {
+        const QString name = cls->ClassName;
+        EXPECT_FALSE(names.contains(name.toLower())) << "twice: " << S(name);
+        names.insert(name.toLower());
+        EXPECT_FALSE(cls->UnitName.isEmpty()) << S(name);
+        ASSERT_TRUE(cls->TypeInfo) << S(name);
+        EXPECT_EQ(cls->TypeInfo->Kind, tkClass) << S(name);
+        EXPECT_EQ(cls->TypeInfo->Name, name);
+        EXPECT_EQ(cls->TypeInfo->UnitName, cls->UnitName) << S(name);
+        EXPECT_EQ(cls->TypeInfo->ClassType, cls.get()) << S(name);
+        EXPECT_EQ(c.FindClass(name), cls.get()) << S(name);
+        if (cls.get() != object && cls.get() != persistent) {
+            EXPECT_TRUE(cls->InheritsFrom(persistent)) << S(name);
+        }
+        for (TClass p = cls->ClassParent; p; p = p->ClassParent) {
+            EXPECT_EQ(c.FindClass(p->ClassName), p) << S(name) << " has a stray parent";
+        }
+    }
+}
+
+TEST(ShippedCatalogue, EveryPropertyHasAPublishableTypeAndEveryEventItsParameters) {
+    const TTypeCatalogue& c = Shipped();
+    int properties = 0;
+    for (const auto& cls : c.Classes()) {
+        for (const TPropInfo& p : cls->OwnProps) {
+            ++properties;
+            const std::string where = S(cls->ClassName + QLatin1Char('.') + p.Name);
+            ASSERT_TRUE(p.PropType) << where;
+            EXPECT_GE(p.PropType->Kind, tkInteger) << where;
+            EXPECT_LT(static_cast<int>(p.PropType->Kind), TypeKindCount) << where;
+            EXPECT_FALSE(p.PropType->UnitName.isEmpty()) << where;
+            if (p.PropType->Kind == tkMethod) {
+                EXPECT_FALSE(p.PropType->Params.empty()) << where << " has no event data";
+            }
+            if (p.Name.startsWith(QLatin1String("On"))) {
+                EXPECT_EQ(p.PropType->Kind, tkMethod) << where;
+            }
+        }
+    }
+    EXPECT_GT(properties, 0);
+    for (const auto& t : c.Types()) {
+        for (const TParamInfo& param : t->Params)
+            EXPECT_TRUE(c.FindType(param.TypeName)) << S(t->Name) << " uses " << S(param.TypeName);
+    }
+}
+
+TEST(ShippedCatalogue, NamesAreUniqueButForAFewTypesTwoUnitsDeclare) {
+    const TTypeCatalogue& c = Shipped();
+    QSet<QString> qualified;
+    QHash<QString, int> byName;
+    for (const auto& t : c.Types()) {
+        const QString key = (t->UnitName + QLatin1Char('.') + t->Name).toLower();
+        EXPECT_FALSE(qualified.contains(key)) << "twice: " << S(key);
+        qualified.insert(key);
+        ++byName[t->Name.toLower()];
+    }
+    QStringList shared;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (it.value() > 1)
+            shared << it.key();
+    }
+    shared.sort();
+    EXPECT_EQ(shared, QStringList({"tbuttonset", "tcanresizeevent", "tdrawtabevent", "ttabstyle",
+                                   "ttextcase"}));
+}
+
+TEST(ShippedCatalogue, PackagesInstallCataloguedComponentsAndThePaletteNamesItsPages) {
+    const TTypeCatalogue& c = Shipped();
+    TClass component = c.FindClass(QStringLiteral("TComponent"));
+    ASSERT_TRUE(component);
+    QStringList packages;
+    QSet<QString> installed;
+    for (const TPackageInfo& p : c.Packages()) {
+        packages << p.Name;
+        EXPECT_FALSE(p.ComponentNames.isEmpty()) << S(p.Name);
+        for (const QString& name : p.ComponentNames) {
+            TClass cls = c.FindClass(name);
+            ASSERT_TRUE(cls) << S(p.Name) << ": " << S(name);
+            EXPECT_TRUE(cls->InheritsFrom(component)) << S(name);
+            EXPECT_FALSE(installed.contains(name)) << S(name) << " installed twice";
+            installed.insert(name);
+        }
+    }
+    EXPECT_TRUE(packages.contains(QStringLiteral("dclstd40")));
+    EXPECT_TRUE(packages.contains(QStringLiteral("dcldb40")));
+    EXPECT_TRUE(packages.contains(QStringLiteral("dclsmp40")));
+    for (const char* page : {"Standard", "Additional", "Win32", "System", "Data Access",
+                             "Data Controls", "Dialogs", "Win 3.1", "Samples"})
+        EXPECT_TRUE(c.PalettePages().contains(QString::fromLatin1(page))) << page;
+    // The palette lists every component of the standard pages.
+    for (const char* name : {"TMainMenu", "TActionList", "TControlBar", "TPageScroller",
+                             "TDdeServerItem", "TReplaceDialog", "TNestedTable", "TDBCtrlGrid",
+                             "TFilterComboBox", "TDBLookupCombo", "TCalendar", "TSpinEdit"})
+        EXPECT_TRUE(installed.contains(QString::fromLatin1(name))) << name;
+}
+
+struct TEventUnit {
+    const char* Name;
+    const char* Unit;
+};
+
+// The main window's event type table, in its order, with the declaring unit of each.
+const TEventUnit WindowEventTypes[] = {
+    {"TMessageEvent", "Forms"},
+    {"TMouseMoveEvent", "Controls"},
+    {"TNotifyEvent", "Classes"},
+    {"TKeyPressEvent", "Controls"},
+    {"TDragDropEvent", "Controls"},
+    {"TDragOverEvent", "Controls"},
+    {"TEndDragEvent", "Controls"},
+    {"TKeyEvent", "Controls"},
+    {"TMouseEvent", "Controls"},
+    {"TStartDockEvent", "Controls"},
+    {"TStartDragEvent", "Controls"},
+    {"TDockDropEvent", "Controls"},
+    {"TDockOverEvent", "Controls"},
+    {"TGetSiteInfoEvent", "Controls"},
+    {"TUnDockEvent", "Controls"},
+    {"TAncestorNotFoundEvent", "Classes"},
+    {"TBandInfoEvent", "ExtCtrls"},
+    {"TBandMoveEvent", "ExtCtrls"},
+    {"TBandPaintEvent", "ExtCtrls"},
+    {"TBDECallbackEvent", "DBTables"},
+    // The plain name is the controls' resize query of Controls; ExtCtrls declares a splitter's
+    // TCanResizeEvent of its own, reached as ExtCtrls.TCanResizeEvent.
+    {"TCanResizeEvent", "Controls"},
+    {"TCloseEvent", "Forms"},
+    {"TConstrainedResizeEvent", "Controls"},
+    {"TDataChangeEvent", "DB"},
+    {"TDataSetErrorEvent", "DB"},
+    {"TDataSetNotifyEvent", "DB"},
+    {"TDBGridClickEvent", "DBGrids"},
+    {"TDrawCellEvent", "Grids"},
+    {"TDrawColumnCellEvent", "DBGrids"},
+    {"TDrawDataCellEvent", "DBGrids"},
+    {"TDrawItemEvent", "StdCtrls"},
+    {"TDrawPanelEvent", "ComCtrls"},
+    {"TDrawSectionEvent", "ComCtrls"},
+    {"TDrawTabEvent", "ComCtrls"},
+    {"TDTParseInputEvent", "ComCtrls"},
+    {"TSocketErrorEvent", "ScktComp"},
+    {"TExceptionEvent", "Forms"},
+    {"TFDApplyEvent", "Dialogs"},
+    {"TFieldGetTextEvent", "DB"},
+    {"TFieldNotifyEvent", "DB"},
+    {"TFieldSetTextEvent", "DB"},
+    {"TFilterRecordEvent", "DB"},
+    {"TFindMethodEvent", "Classes"},
+    {"TGetSocketEvent", "ScktComp"},
+    {"TGetThreadEvent", "ScktComp"},
+    {"THintEvent", "ActnList"},
+    {"TIdleEvent", "Forms"},
+    {"TLoginEvent", "DBTables"},
+    {"TLVChangeEvent", "ComCtrls"},
+    {"TLVChangingEvent", "ComCtrls"},
+    {"TLVColumnClickEvent", "ComCtrls"},
+    {"TLVCompareEvent", "ComCtrls"},
+    {"TLVDeletedEvent", "ComCtrls"},
+    {"TLVDrawItemEvent", "ComCtrls"},
+    {"TLVEditedEvent", "ComCtrls"},
+    {"TLVEditingEvent", "ComCtrls"},
+    {"TLVNotifyEvent", "ComCtrls"},
+    {"TLVOwnerDataEvent", "ComCtrls"},
+    {"TLVOwnerDataFindEvent", "ComCtrls"},
+    {"TLVOwnerDataHintEvent", "ComCtrls"},
+    {"TLVOwnerDataStateChangeEvent", "ComCtrls"},
+    {"TLVSelectItemEvent", "ComCtrls"},
+    {"TMeasureItemEvent", "StdCtrls"},
+    {"TMenuChangeEvent", "Menus"},
+    {"TMenuDrawItemEvent", "Menus"},
+    {"TMenuMeasureItemEvent", "Menus"},
+    {"TMouseWheelEvent", "Controls"},
+    {"TMouseWheelUpDownEvent", "Controls"},
+    {"TMovedEvent", "Grids"},
+    {"TOnGetMonthInfoEvent", "ComCtrls"},
+    {"TPageScrollEvent", "ComCtrls"},
+    {"TPasswordEvent", "DBTables"},
+    {"TProgressEvent", "Graphics"},
+    {"TRichEditResizeEvent", "ComCtrls"},
+    {"TScrollEvent", "StdCtrls"},
+    {"TSectionNotifyEvent", "ComCtrls"},
+    {"TSectionTrackEvent", "ComCtrls"},
+    {"TSelectCellEvent", "Grids"},
+    {"TSetEditEvent", "Grids"},
+    {"TSetNameEvent", "Classes"},
+    {"TShortCutEvent", "Forms"},
+    {"TShowHintEvent", "Forms"},
+    {"TErrorEvent", "ScktComp"},
+    {"TSocketEvent", "ScktComp"},
+    {"TSocketEventEvent", "ScktComp"},
+    {"TSocketNotifyEvent", "ScktComp"},
+    {"TTabChangingEvent", "ComCtrls"},
+    {"TTabGetImageEvent", "ComCtrls"},
+    {"TThreadNotifyEvent", "ScktComp"},
+    {"TTVChangedEvent", "ComCtrls"},
+    {"TTVChangingEvent", "ComCtrls"},
+    {"TTVCollapsingEvent", "ComCtrls"},
+    {"TTVCompareEvent", "ComCtrls"},
+    {"TTVCustomDrawEvent", "ComCtrls"},
+    {"TTVEditedEvent", "ComCtrls"},
+    {"TTVEditingEvent", "ComCtrls"},
+    {"TTVExpandedEvent", "ComCtrls"},
+    {"TTVExpandingEvent", "ComCtrls"},
+    {"TUDChangingEvent", "ComCtrls"},
+    {"TUDClickEvent", "ComCtrls"},
+    {"TUpdateErrorEvent", "DBTables"},
+    {"TUpdateRecordEvent", "DBTables"},
+};
+
+TEST(ShippedCatalogue, HoldsTheMainWindowsEventTypesWithTheirUnits) {
+    const TTypeCatalogue& c = Shipped();
+    ASSERT_EQ(std::size(WindowEventTypes), 102u);
+    for (const TEventUnit& e : WindowEventTypes) {
+        PTypeInfo t = c.FindType(QString::fromLatin1(e.Name));
+        ASSERT_TRUE(t) << e.Name;
+        EXPECT_EQ(t->Name, QString::fromLatin1(e.Name)) << "letter case of " << e.Name;
+        EXPECT_EQ(t->UnitName, QString::fromLatin1(e.Unit)) << e.Name;
+        // Two names of the table are the socket components' enumerations, not method types.
+        const bool enumeration =
+            qstrcmp(e.Name, "TErrorEvent") == 0 || qstrcmp(e.Name, "TSocketEvent") == 0;
+        EXPECT_EQ(t->Kind, enumeration ? tkEnumeration : tkMethod) << e.Name;
+        if (!enumeration) {
+            EXPECT_FALSE(t->Params.empty()) << e.Name;
+        }
+    }
+}
+
+TEST(ShippedCatalogue, EventTypesHaveTheLibrarysParameterLists) {
+    const TTypeCatalogue& c = Shipped();
+    struct {
+        const char* Name;
+        QStringList Params;
+    } const cases[] = {
+        {"TNotifyEvent", {"Sender: TObject"}},
+        {"TKeyEvent", {"Sender: TObject", "var Key: Word", "Shift: TShiftState"}},
+        {"TKeyPressEvent", {"Sender: TObject", "var Key: Char"}},
+        {"TMouseEvent",
+         {"Sender: TObject", "Button: TMouseButton", "Shift: TShiftState", "X: Integer",
+          "Y: Integer"}},
+        {"TDragOverEvent",
+         {"Sender: TObject", "Source: TObject", "X: Integer", "Y: Integer", "State: TDragState",
+          "var Accept: Boolean"}},
+        {"TMessageEvent", {"var Msg: TMsg", "var Handled: Boolean"}},
+        {"TCanResizeEvent",
+         {"Sender: TObject", "var NewWidth: Integer", "var NewHeight: Integer",
+          "var Resize: Boolean"}},
+        {"ExtCtrls.TCanResizeEvent",
+         {"Sender: TObject", "var NewSize: Integer", "var Accept: Boolean"}},
+        {"TFieldSetTextEvent", {"Sender: TField", "const Text: string"}},
+        {"TLVOwnerDataFindEvent",
+         {"Sender: TObject", "Find: TItemFind", "const FindString: string",
+          "const FindPosition: TPoint", "FindData: Pointer", "StartIndex: Integer",
+          "Direction: TSearchDirection", "Wrap: Boolean", "var Index: Integer"}},
+        {"TBDECallbackEvent", {"CBInfo: Pointer"}},
+    };
+    for (const auto& k : cases) {
+        PTypeInfo t = c.FindType(QString::fromLatin1(k.Name));
+        ASSERT_TRUE(t) << k.Name;
+        EXPECT_EQ(ParamTexts(t), k.Params) << k.Name;
+    }
+    EXPECT_EQ(c.FindType(QStringLiteral("TBDECallbackEvent"))->ResultType,
+              QStringLiteral("CBRType"));
+}
+
+struct TClassCheck {
+    const char* Name;
+    const char* Unit;
+    QStringList Chain;
+    QStringList Props;  // some published properties, with their type names
+    QStringList Absent; // names it must not publish
+};
+
+TEST(ShippedCatalogue, AnswersForTheCommonComponents) {
+    const QStringList control = {"TControl", "TComponent", "TPersistent", "TObject"};
+    const QStringList win = QStringList{"TWinControl"} + control;
+    const QStringList custom = QStringList{"TCustomControl"} + win;
+    const QStringList component = {"TComponent", "TPersistent", "TObject"};
+    const TClassCheck cases[] = {
+        {"TEdit",
+         "StdCtrls",
+         QStringList{"TCustomEdit"} + win,
+         {"Name: TComponentName", "Left: Integer", "HelpContext: THelpContext", "Text: TCaption",
+          "PasswordChar: Char", "OnChange: TNotifyEvent", "OnKeyDown: TKeyEvent"},
+         {"Caption", "OnScroll"}},
+        {"TButton",
+         "StdCtrls",
+         QStringList{"TButtonControl"} + win,
+         {"Caption: TCaption", "Default: Boolean", "ModalResult: TModalResult",
+          "OnClick: TNotifyEvent", "OnKeyPress: TKeyPressEvent"},
+         {"OnDblClick", "Color"}},
+        {"TLabel",
+         "StdCtrls",
+         QStringList{"TCustomLabel", "TGraphicControl"} + control,
+         {"Caption: TCaption", "FocusControl: TWinControl", "Layout: TTextLayout",
+          "OnMouseMove: TMouseMoveEvent", "OnStartDock: TStartDockEvent"},
+         {"TabOrder", "OnEnter", "OnKeyDown", "HelpContext"}},
+        {"TPanel",
+         "ExtCtrls",
+         QStringList{"TCustomPanel"} + custom,
+         {"BevelOuter: TPanelBevel", "Caption: TCaption", "OnCanResize: TCanResizeEvent",
+          "OnConstrainedResize: TConstrainedResizeEvent", "OnDockOver: TDockOverEvent",
+          "OnGetSiteInfo: TGetSiteInfoEvent", "OnUnDock: TUnDockEvent"},
+         {}},
+        {"TListBox",
+         "StdCtrls",
+         QStringList{"TCustomListBox"} + win,
+         {"Items: TStrings", "Style: TListBoxStyle", "OnDrawItem: TDrawItemEvent",
+          "OnMeasureItem: TMeasureItemEvent"},
+         {}},
+        {"TStringGrid",
+         "Grids",
+         QStringList{"TDrawGrid", "TCustomGrid"} + custom,
+         {"ColCount: Longint", "Options: TGridOptions", "OnDrawCell: TDrawCellEvent",
+          "OnSelectCell: TSelectCellEvent", "OnSetEditText: TSetEditEvent",
+          "OnRowMoved: TMovedEvent"},
+         {}},
+        {"TTreeView",
+         "ComCtrls",
+         QStringList{"TCustomTreeView"} + win,
+         {"Items: TTreeNodes", "Images: TCustomImageList", "OnChange: TTVChangedEvent",
+          "OnChanging: TTVChangingEvent", "OnExpanding: TTVExpandingEvent",
+          "OnCustomDraw: TTVCustomDrawEvent"},
+         {}},
+        {"TTimer",
+         "ExtCtrls",
+         component,
+         {"Enabled: Boolean", "Interval: Cardinal", "OnTimer: TNotifyEvent"},
+         {"Left", "Visible"}},
+        {"TTable",
+         "DBTables",
+         QStringList{"TDBDataSet", "TBDEDataSet", "TDataSet"} + component,
+         {"Active: Boolean", "DatabaseName: string", "TableName: TFileName",
+          "MasterSource: TDataSource", "BeforeOpen: TDataSetNotifyEvent",
+          "OnPostError: TDataSetErrorEvent", "OnFilterRecord: TFilterRecordEvent",
+          "OnUpdateRecord: TUpdateRecordEvent"},
+         {"Left"}},
+        {"TDBGrid",
+         "DBGrids",
+         QStringList{"TCustomDBGrid", "TCustomGrid"} + custom,
+         {"DataSource: TDataSource", "Columns: TDBGridColumns", "OnCellClick: TDBGridClickEvent",
+          "OnDrawColumnCell: TDrawColumnCellEvent", "OnDrawDataCell: TDrawDataCellEvent"},
+         {}},
+        {"TOpenDialog",
+         "Dialogs",
+         QStringList{"TCommonDialog"} + component,
+         {"FileName: TFileName", "Filter: string", "Options: TOpenOptions",
+          "OnCanClose: TCloseQueryEvent", "HelpContext: THelpContext"},
+         {"Left"}},
+        {"TSpinEdit",
+         "Spin",
+         QStringList{"TCustomEdit"} + win,
+         {"MaxValue: Longint", "Value: Longint", "EditorEnabled: Boolean",
+          "OnChange: TNotifyEvent"},
+         {}},
+    };
+    const TTypeCatalogue& c = Shipped();
+    for (const TClassCheck& k : cases) {
+        TClass cls = c.FindClass(QString::fromLatin1(k.Name));
+        ASSERT_TRUE(cls) << k.Name;
+        EXPECT_EQ(cls->UnitName, QString::fromLatin1(k.Unit)) << k.Name;
+        EXPECT_EQ(Chain(cls), k.Chain) << k.Name;
+        std::vector<PPropInfo> list;
+        GetPropList(cls->TypeInfo, tkProperties | tkMethods, list);
+        const QStringList props = PropTexts(list);
+        for (const QString& p : k.Props)
+            EXPECT_TRUE(props.contains(p)) << k.Name << " lacks " << S(p);
+        for (const QString& name : k.Absent) {
+            for (const QString& p : props)
+                EXPECT_FALSE(p.startsWith(name + QLatin1Char(':')))
+                    << k.Name << " publishes " << S(p);
+        }
+        QSet<QString> once;
+        for (const QString& p : props) {
+            const QString name = p.section(QLatin1Char(':'), 0, 0).toLower();
+            EXPECT_FALSE(once.contains(name)) << k.Name << " lists " << S(name) << " twice";
+            once.insert(name);
+        }
+    }
+}
+
+TEST(ShippedCatalogue, ARepublishedPropertyKeepsItsAncestorsPlace) {
+    // TBitBtn publishes again what TButton already publishes, e.g. Caption.
+    std::vector<PPropInfo> button, bitBtn;
+    GetPropList(Shipped().FindClass(QStringLiteral("TButton"))->TypeInfo, tkProperties, button);
+    GetPropList(Shipped().FindClass(QStringLiteral("TBitBtn"))->TypeInfo, tkProperties, bitBtn);
+    const QStringList inherited = PropTexts(button);
+    const QStringList all = PropTexts(bitBtn);
+    EXPECT_EQ(all.mid(0, inherited.size()), inherited);
+    EXPECT_TRUE(all.contains(QStringLiteral("Kind: TBitBtnKind")));
+    EXPECT_EQ(all.count(QStringLiteral("Caption: TCaption")), 1);
+}
+
+TEST(ShippedCatalogue, TheProgramsCatalogueIsTheShippedOne) {
+    SetCatalogue(nullptr);
+    EXPECT_EQ(Catalogue().Classes().size(), Shipped().Classes().size());
+}
+
+} // namespace
