@@ -1,0 +1,257 @@
+// The main window as it opens and closes: event type catalogue, defaults, command states.
+#include "support/Probe.h"
+
+#include "wizard/StatusBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const char* const ExpectedEventTypes[] = {"TMessageEvent",
+                                          "TMouseMoveEvent",
+                                          "TNotifyEvent",
+                                          "TKeyPressEvent",
+                                          "TDragDropEvent",
+                                          "TDragOverEvent",
+                                          "TEndDragEvent",
+                                          "TKeyEvent",
+                                          "TMouseEvent",
+                                          "TStartDockEvent",
+                                          "TStartDragEvent",
+                                          "TDockDropEvent",
+                                          "TDockOverEvent",
+                                          "TGetSiteInfoEvent",
+                                          "TUnDockEvent",
+                                          "TAncestorNotFoundEvent",
+                                          "TBandInfoEvent",
+                                          "TBandMoveEvent",
+                                          "TBandPaintEvent",
+                                          "TBDECallbackEvent",
+                                          "TCanResizeEvent",
+                                          "TCloseEvent",
+                                          "TConstrainedResizeEvent",
+                                          "TDataChangeEvent",
+                                          "TDataSetErrorEvent",
+                                          "TDataSetNotifyEvent",
+                                          "TDBGridClickEvent",
+                                          "TDrawCellEvent",
+                                          "TDrawColumnCellEvent",
+                                          "TDrawDataCellEvent",
+                                          "TDrawItemEvent",
+                                          "TDrawPanelEvent",
+                                          "TDrawSectionEvent",
+                                          "TDrawTabEvent",
+                                          "TDTParseInputEvent",
+                                          "TSocketErrorEvent",
+                                          "TExceptionEvent",
+                                          "TFDApplyEvent",
+                                          "TFieldGetTextEvent",
+                                          "TFieldNotifyEvent",
+                                          "TFieldSetTextEvent",
+                                          "TFilterRecordEvent",
+                                          "TFindMethodEvent",
+                                          "TGetSocketEvent",
+                                          "TGetThreadEvent",
+                                          "THintEvent",
+                                          "TIdleEvent",
+                                          "TLoginEvent",
+                                          "TLVChangeEvent",
+                                          "TLVChangingEvent",
+                                          "TLVColumnClickEvent",
+                                          "TLVCompareEvent",
+                                          "TLVDeletedEvent",
+                                          "TLVDrawItemEvent",
+                                          "TLVEditedEvent",
+                                          "TLVEditingEvent",
+                                          "TLVNotifyEvent",
+                                          "TLVOwnerDataEvent",
+                                          "TLVOwnerDataFindEvent",
+                                          "TLVOwnerDataHintEvent",
+                                          "TLVOwnerDataStateChangeEvent",
+                                          "TLVSelectItemEvent",
+                                          "TMeasureItemEvent",
+                                          "TMenuChangeEvent",
+                                          "TMenuDrawItemEvent",
+                                          "TMenuMeasureItemEvent",
+                                          "TMouseWheelEvent",
+                                          "TMouseWheelUpDownEvent",
+                                          "TMovedEvent",
+                                          "TOnGetMonthInfoEvent",
+                                          "TPageScrollEvent",
+                                          "TPasswordEvent",
+                                          "TProgressEvent",
+                                          "TRichEditResizeEvent",
+                                          "TScrollEvent",
+                                          "TSectionNotifyEvent",
+                                          "TSectionTrackEvent",
+                                          "TSelectCellEvent",
+                                          "TSetEditEvent",
+                                          "TSetNameEvent",
+                                          "TShortCutEvent",
+                                          "TShowHintEvent",
+                                          "TErrorEvent",
+                                          "TSocketEvent",
+                                          "TSocketEventEvent",
+                                          "TSocketNotifyEvent",
+                                          "TTabChangingEvent",
+                                          "TTabGetImageEvent",
+                                          "TThreadNotifyEvent",
+                                          "TTVChangedEvent",
+                                          "TTVChangingEvent",
+                                          "TTVCollapsingEvent",
+                                          "TTVCompareEvent",
+                                          "TTVCustomDrawEvent",
+                                          "TTVEditedEvent",
+                                          "TTVEditingEvent",
+                                          "TTVExpandedEvent",
+                                          "TTVExpandingEvent",
+                                          "TUDChangingEvent",
+                                          "TUDClickEvent",
+                                          "TUpdateErrorEvent",
+                                          "TUpdateRecordEvent"};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TfrmMain> form = std::make_unique<TfrmMain>();
+    TfrmMainProbe probe{*form};
+};
+
+TEST_F(MainWindowTest, EventTypeCatalogueHoldsTheHundredAndTwoTypesInOrder) {
+    const auto& items = probe.FEventTypes()->Items;
+    ASSERT_EQ(items.size(), std::size(ExpectedEventTypes));
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(ExpectedEventTypes[i]);
+        EXPECT_EQ(items[i].first, QString::fromLatin1(ExpectedEventTypes[i]));
+        ASSERT_NE(items[i].second, nullptr);
+        EXPECT_EQ(items[i].second->Name, items[i].first);
+        // The socket unit declares these two as enumerations, not as method types.
+        const bool enumeration = items[i].first == QLatin1String("TErrorEvent") ||
+                                 items[i].first == QLatin1String("TSocketEvent");
+        EXPECT_EQ(items[i].second->Kind, enumeration ? tkEnumeration : tkMethod);
+    }
+}
+
+TEST_F(MainWindowTest, DefaultDirectoriesAreTheCurrentDirectoryWithASeparator) {
+    const QString expected = QDir::currentPath() + QLatin1Char('/');
+    EXPECT_EQ(probe.FCompDefDir(), expected);
+    EXPECT_EQ(probe.FCompUnitDir(), expected);
+    EXPECT_EQ(probe.FMaxMsgConst(), 0);
+    EXPECT_EQ(probe.FTable(), nullptr);
+}
+
+TEST_F(MainWindowTest, CommandsStartInTheirStates) {
+    struct Pair {
+        QAction* Button;
+        QAction* MenuItem;
+        bool On;
+    };
+    TfrmMain& f = *form;
+    const Pair pairs[] = {
+        {f.btnNew, f.mnuNewProject1, true},
+        {f.btnOpen, f.mnuOpen1, true},
+        {f.btnCloseProject, f.mnuCloseProject1, false},
+        {f.btnDeleteDB, f.mnuDeleteProject1, false},
+        {f.btnExpandTree, f.mnuExpandTree1, false},
+        {f.btnCollapseTree, f.mnuCollapseTree1, false},
+        {f.btnNewProp, f.mnuProperty1, false},
+        {f.btnNewEvent, f.mnuEvent1, false},
+        {f.btnNewMethod, f.mnuMethod1, false},
+        {f.btnNewMsg, f.mnuMsg1, false},
+        {f.btnDelete, f.mnuDeletePropEvent1, false},
+        {f.btnCut, f.mnuCut1, true},
+        {f.btnCopy, f.mnuCopy1, true},
+        {f.btnPaste, f.mnuPaste1, true},
+        {f.btnUndo, f.mnuUndo1, false},
+        {f.btnSaveChanges, f.mnuSaveCodeChanges1, false},
+        {f.btnFont, f.Font1, true},
+        {f.btnBackColor, f.Editor1, true},
+        {f.btnViewOutput, f.mnuViewOutputCode1, false},
+        {f.btnOutToDelphi, f.mnuExportToDelphi1, false},
+        {f.btnAbout, f.mnuAboutKiv1, true},
+        {f.btnKivHelp, f.mnuKivHelp1, true},
+        {f.btnDelphiHelp, f.mnuDelphiHelp1, true},
+        {f.btnClose, f.mnuExit1, true},
+    };
+    for (const Pair& p : pairs) {
+        ASSERT_NE(p.Button, nullptr);
+        ASSERT_NE(p.MenuItem, nullptr);
+        SCOPED_TRACE(p.Button->objectName().toStdString());
+        EXPECT_EQ(p.Button->isEnabled(), p.On);
+        EXPECT_EQ(p.MenuItem->isEnabled(), p.On);
+    }
+    for (QAction* menuOnly :
+         {f.Tree1, f.Synchronize1, f.SetDefinitionDirectory1, f.SetUnitDirectory1})
+        EXPECT_TRUE(menuOnly->isEnabled());
+}
+
+TEST_F(MainWindowTest, ToolBarAndMenuCarryTheHintsAndCaptions) {
+    TfrmMain& f = *form;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Kiv2 - Kivwright"));
+    EXPECT_EQ(f.btnOutToDelphi->toolTip(), QStringLiteral("Export to Delphi & Exit"));
+    EXPECT_EQ(f.btnSaveChanges->toolTip(), QStringLiteral("Save code changes"));
+    EXPECT_EQ(f.mnuDeletePropEvent1->text(), QStringLiteral("Delete Ne&w Declaration"));
+
+    QStringList menus;
+    for (QAction* a : f.MenuKiv->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Code", "&Options", "&Help"}));
+
+    QStringList fileItems;
+    for (QAction* a : f.File1->actions()) {
+        if (!a->isSeparator())
+            fileItems << a->text();
+    }
+    EXPECT_EQ(fileItems,
+              (QStringList{"&New...", "New &Project", "&Open Project", "&Save Code Changes",
+                           "&Close Project", "&Delete Project", "E&xit"}));
+    QStringList helpItems;
+    for (QAction* a : f.Help1->actions())
+        helpItems << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(helpItems, (QStringList{"&Kiv Help", "&Delphi Help", "-", "&About Kiv"}));
+
+    // Ten groups of buttons, nine dividers between them.
+    int dividers = 0;
+    for (QAction* a : f.ToolBar1->actions())
+        dividers += a->isSeparator() ? 1 : 0;
+    EXPECT_EQ(dividers, 9);
+}
+
+TEST_F(MainWindowTest, LayoutHasTheTabsAndStatusPanelsTheLogicRelieson) {
+    TfrmMain& f = *form;
+    form->show();
+    EXPECT_EQ(f.PageControlMain->count(), 3);
+    EXPECT_EQ(f.PageControlMain->tabText(0), QStringLiteral("Explorer"));
+    EXPECT_EQ(f.PageControlMain->tabText(1), QStringLiteral("Inherited"));
+    EXPECT_EQ(f.PageControlMain->tabText(2), QStringLiteral("Std Events"));
+    EXPECT_EQ(f.PageControlMain->currentWidget(), f.tbshtExplore);
+    EXPECT_EQ(f.PageControlProps->currentWidget(), f.tbshtInhProps);
+    EXPECT_GE(f.PageControlMain->width(), 201);
+    EXPECT_EQ(f.Splitter1->handleWidth(), 8);
+    EXPECT_EQ(f.StatusBar1->Panel(0)->width(), 400);
+    EXPECT_EQ(f.StatusBar1->Panel(1)->width(), 50);
+    EXPECT_EQ(f.StatusBar1->Panel(2)->width(), 50);
+    EXPECT_EQ(TfrmMain::WMGetMinMaxInfo(), QSize(657, 440));
+}
+
+TEST_F(MainWindowTest, ClosingEmptiesTheClipboardAndTouchesNoTable) {
+    QApplication::clipboard()->setText(QStringLiteral("left over"));
+    form->show();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(probe.FTable(), nullptr);
+}
+
+} // namespace
