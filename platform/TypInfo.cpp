@@ -113,7 +113,7 @@ struct TCatalogueData {
     }
 };
 
-// Reads catalogue text into a fresh Impl; the first problem throws, so the caller only ever
+// Reads catalogue text into fresh catalogue data; the first problem throws, so the caller only ever
 // sees a complete catalogue.
 class TCatalogueParser {
 public:
