@@ -135,6 +135,30 @@ QLineEdit& FileNameEdit(QFileDialog& dialog) {
     return *edit;
 }
 
+// The real seams for a test, whatever prompter or modal runner the test run installed.
+class UseRealSeams {
+public:
+    UseRealSeams() : FPrompter(SetPrompter(nullptr)), FRunner(SetModalRunner(nullptr)) {}
+    ~UseRealSeams() {
+        SetPrompter(std::move(FPrompter));
+        SetModalRunner(std::move(FRunner));
+    }
+    UseRealSeams(const UseRealSeams&) = delete;
+    UseRealSeams& operator=(const UseRealSeams&) = delete;
+
+private:
+    std::unique_ptr<TPrompter> FPrompter;
+    std::unique_ptr<TModalRunner> FRunner;
+};
+
+class QtPrompterTest : public ::testing::Test {
+    UseRealSeams FReal;
+};
+
+class ShowModalTest : public ::testing::Test {
+    UseRealSeams FReal;
+};
+
 // ---- Scripted prompter ---------------------------------------------------------------------
 
 TEST(ScriptedPrompter, AnswersEachKindInScriptedOrderAndRecordsEveryPrompt) {
@@ -225,6 +249,7 @@ TEST(ScriptedPrompter, AnswersLeftUnusedFailTheTestAtTheEndOfTheScope) {
 }
 
 TEST(ScriptedPrompter, ScopesInstallAndRestoreThePreviousPrompter) {
+    UseRealSeams real;
     TPrompter* const qtPrompter = &Prompter();
     {
         ScopedPrompter outer;
@@ -270,7 +295,7 @@ TEST(QtNameFilters, ConvertsHostFiltersToQtFilters) {
         EXPECT_EQ(QtNameFilters(QString::fromUtf8(c.host)), c.qt) << c.host;
 }
 
-TEST(QtPrompter, ErrorBoxHasTheErrorIconAndOneOk) {
+TEST_F(QtPrompterTest, ErrorBoxHasTheErrorIconAndOneOk) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title, text;
     QMessageBox::StandardButtons buttons;
@@ -290,7 +315,7 @@ TEST(QtPrompter, ErrorBoxHasTheErrorIconAndOneOk) {
     EXPECT_EQ(buttons, QMessageBox::Ok);
 }
 
-TEST(QtPrompter, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
+TEST_F(QtPrompterTest, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
     const QString oldName = QApplication::applicationDisplayName();
     QApplication::setApplicationDisplayName(QStringLiteral("Kiv2 Test"));
     QMessageBox::Icon icon = QMessageBox::Critical;
@@ -311,7 +336,7 @@ TEST(QtPrompter, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
     EXPECT_EQ(buttons, QMessageBox::Ok);
 }
 
-TEST(QtPrompter, ConfirmReturnsTheButtonTheUserChose) {
+TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
     enum class Act { Yes, No, Cancel, Escape };
     const struct {
         bool withCancel;
@@ -356,7 +381,7 @@ TEST(QtPrompter, ConfirmReturnsTheButtonTheUserChose) {
     }
 }
 
-TEST(QtPrompter, OpenFileAcceptsANewNameAndAddsTheDefaultExtension) {
+TEST_F(QtPrompterTest, OpenFileAcceptsANewNameAndAddsTheDefaultExtension) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const TOpenFileRequest request{QStringLiteral("New Definition File"),
@@ -390,7 +415,7 @@ TEST(QtPrompter, OpenFileAcceptsANewNameAndAddsTheDefaultExtension) {
     EXPECT_EQ(chosen, std::nullopt);
 }
 
-TEST(QtPrompter, SelectDirectoryCreatesATypedDirectoryAfterConfirmation) {
+TEST_F(QtPrompterTest, SelectDirectoryCreatesATypedDirectoryAfterConfirmation) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString base = QDir(dir.path()).absolutePath();
@@ -439,7 +464,7 @@ TEST(QtPrompter, SelectDirectoryCreatesATypedDirectoryAfterConfirmation) {
     EXPECT_EQ(chosen, base + QStringLiteral("/new"));
 }
 
-TEST(QtPrompter, ChooseColorAndFontReturnTheChoiceOrNothing) {
+TEST_F(QtPrompterTest, ChooseColorAndFontReturnTheChoiceOrNothing) {
     const QColor initial(0x11, 0x22, 0x33);
     QColor preset;
     std::optional<QColor> color;
@@ -530,6 +555,7 @@ TEST(ScriptedModal, AWindowWithoutItsStepFailsTheTestAndIsCancelled) {
 }
 
 TEST(ScriptedModal, ScopesInstallAndRestoreThePreviousRunner) {
+    UseRealSeams real;
     {
         ScopedModal outer;
         outer->ThenClose(mrNo);
@@ -543,7 +569,7 @@ TEST(ScriptedModal, ScopesInstallAndRestoreThePreviousRunner) {
     EXPECT_EQ(SetModalRunner(nullptr), nullptr); // the real modal loop is back
 }
 
-TEST(ShowModal, RunsADialogWithExec) {
+TEST_F(ShowModalTest, RunsADialogWithExec) {
     QDialog dialog;
     bool modal = false;
     QTimer::singleShot(0, &dialog, [&] {
@@ -554,7 +580,7 @@ TEST(ShowModal, RunsADialogWithExec) {
     EXPECT_TRUE(modal);
 }
 
-TEST(ShowModal, RunsAnyOtherWindowUntilItIsHidden) {
+TEST_F(ShowModalTest, RunsAnyOtherWindowUntilItIsHidden) {
     QWidget window;
     bool modal = false;
     QTimer::singleShot(0, &window, [&] {
