@@ -87,6 +87,10 @@ THostApplication::~THostApplication() {
     delete FHelpViewer.data();
 }
 
+THelpViewer* THostApplication::HelpViewer() const {
+    return FHelpViewer;
+}
+
 bool THostApplication::HelpCommand(int, int) {
     const QString name = QFileInfo(HelpFile).fileName();
     if (name.compare(QLatin1String(WizardHelpFile), Qt::CaseInsensitive) == 0) {

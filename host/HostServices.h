@@ -74,7 +74,7 @@ public:
     ~THostApplication() override;
     bool HelpCommand(int command, int data) override;
 
-    THelpViewer* HelpViewer() const { return FHelpViewer; }
+    THelpViewer* HelpViewer() const; // null until help was shown
 
 private:
     QPointer<QWidget> FHelpParent;

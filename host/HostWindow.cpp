@@ -26,6 +26,7 @@
 namespace {
 constexpr const char* SourceFilter = "Pascal file (*.pas)|*.pas|All files (*.*)|*.*";
 constexpr const char* WizardHelpFile = "Kiv2.hlp";
+constexpr int MessageViewHeight = 110;
 } // namespace
 
 THostWindow::THostWindow(const THostExperts& experts, QWidget* parent)
@@ -157,7 +158,10 @@ void THostWindow::AddMessage(const QString& message) {
     const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     MessageView->addItem(stamp + QStringLiteral("  ") + message);
     MessageView->scrollToBottom();
-    MessageDock->show();
+    if (MessageDock->isHidden()) {
+        MessageDock->show();
+        resizeDocks({MessageDock}, {MessageViewHeight}, Qt::Vertical);
+    }
 }
 
 void THostWindow::ReportError(const QString& message) {
