@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
-#include <QSignalBlocker>
 
 TCodeEditor::TCodeEditor(QWidget* parent)
     : QsciScintilla(parent), FLexer(new QsciLexerPascal(this)),
@@ -24,16 +23,20 @@ TCodeEditor::TCodeEditor(QWidget* parent)
     ApplyStyle();
     installEventFilter(this);
     viewport()->installEventFilter(this);
-    connect(this, &QsciScintilla::textChanged, this, &TCodeEditor::Change);
+    connect(this, &QsciScintilla::textChanged, this, [this] {
+        if (!FSettingText)
+            emit Change();
+    });
 }
 
 void TCodeEditor::SetCodeText(const QString& text) {
-    {
-        const QSignalBlocker blocker(this);
-        setText(text);
-        setModified(false);
-        SendScintilla(SCI_EMPTYUNDOBUFFER);
-    }
+    // Not a QSignalBlocker: QsciScintilla keeps its modified flag up to date through its own
+    // signals, and blocking them would leave isModified() stale.
+    FSettingText = true;
+    setText(text);
+    setModified(false);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    FSettingText = false;
     emit Change();
 }
 

@@ -35,6 +35,7 @@ protected:
 private:
     void ApplyStyle();
     QsciLexerPascal* FLexer;
+    bool FSettingText = false; // SetCodeText reports its change once, at the end
     QFont FFont;
     QColor FPaper;
     QColor FInk;

@@ -1,0 +1,143 @@
+#include "support/ProjectFixture.h"
+
+#include "support/Probe.h"
+#include "wizard/TreeNodes.h"
+
+#include <QDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Dump(const QTreeWidgetItem* node, int depth, QStringList& out) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem* child = node->child(i);
+        out << QStringLiteral("%1%2 [%3, %4]")
+                   .arg(QString(depth * 2, QLatin1Char(' ')), child->text(0))
+                   .arg(NodeKey(child))
+                   .arg(NodeImage(child));
+        Dump(child, depth + 1, out);
+    }
+}
+
+TTreeNode* Find(QTreeWidgetItem* node, const QString& caption) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem* child = node->child(i);
+        if (child->text(0) == caption)
+            return child;
+        if (TTreeNode* found = Find(child, caption))
+            return found;
+    }
+    return nullptr;
+}
+
+QString UnitNameOf(const QString& className) {
+    return className.size() > 1 && className.startsWith(QLatin1Char('T')) ? className.mid(1)
+                                                                          : className;
+}
+
+} // namespace
+
+void OpenNewTable(TfrmMain& form, const QString& path) {
+    std::unique_ptr<TTable> table = form.CreateNewDB(path);
+    ASSERT_TRUE(table) << "cannot create " << path.toStdString();
+    TfrmMainProbe{form}.FTable() = std::move(table);
+}
+
+void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor) {
+    TfrmMainProbe probe{form};
+    ASSERT_TRUE(probe.FTable()) << "no open table";
+    const QString dir = probe.FTable()->DatabaseName();
+    probe.FCompClassName() = className;
+    probe.FAncestorName() = ancestor;
+    probe.FPaletteName() = QStringLiteral("Samples");
+    probe.FUnitName() = UnitNameOf(className);
+    probe.FDefDir() = dir;
+    probe.FDefFileName() = probe.FUnitName() + QStringLiteral(".DB");
+    probe.FUnitFileName() = dir + probe.FUnitName() + QStringLiteral(".pas");
+
+    const QString none;
+    for (const char* title : {"Classes", "Const/Var", "Procedures"})
+        ASSERT_TRUE(form.AddFolder(nullptr, 0, img::RootFolder, QString::fromLatin1(title)));
+    ASSERT_TRUE(form.AddDecNode(ProceduresNode(form), dtRegister, QStringLiteral("Register"),
+                                QStringLiteral("Register; override;"), none, none, none,
+                                QStringLiteral("procedure Register;"),
+                                form.GetCode(dtRegister, none, none), img::WriteMember, 0, -1));
+    TTreeNode* classNode = form.AddClassNode(ClassesNode(form), img::ClassNode,
+                                             className + QStringLiteral(": ") + ancestor);
+    ASSERT_TRUE(classNode);
+    const int classKey = NodeKey(classNode);
+    const std::pair<const char*, int> sections[] = {{"Private", img::Private},
+                                                    {"Protected", img::Protected},
+                                                    {"Public", img::Public},
+                                                    {"Published", img::Published}};
+    for (const auto& [title, image] : sections)
+        ASSERT_TRUE(form.AddFolder(classNode, classKey, image, QString::fromLatin1(title)));
+    SortTree(*form.tvExplore);
+
+    struct Member {
+        int Section;
+        TDecType Kind;
+        const char* Name;
+        const char* Declaration;
+    };
+    const Member members[] = {
+        {2, dtConstructor, "Create", "constructor Create(AOwner: TComponent); override;"},
+        {2, dtDestructor, "Destroy", "destructor Destroy; override;"},
+        {1, dtLoaded, "Loaded", "procedure Loaded; override;"}};
+    for (const Member& m : members) {
+        const QString name = QString::fromLatin1(m.Name);
+        ASSERT_TRUE(form.AddDecNode(SectionNode(form, m.Section), m.Kind, name,
+                                    name + QStringLiteral("; override;"), none, none, none,
+                                    QString::fromLatin1(m.Declaration),
+                                    form.GetCode(m.Kind, none, none), img::WriteMember, 0, -1));
+    }
+
+    FullExpand(*form.tvExplore);
+    form.tvExplore->setCurrentItem(ClassNode(form));
+    form.tvExploreChange(form.tvExplore, ClassNode(form));
+}
+
+TTreeNode* ClassesNode(const TfrmMain& form) {
+    return form.tvExplore->topLevelItem(0);
+}
+TTreeNode* ConstVarNode(const TfrmMain& form) {
+    return form.tvExplore->topLevelItem(1);
+}
+TTreeNode* ProceduresNode(const TfrmMain& form) {
+    return form.tvExplore->topLevelItem(2);
+}
+TTreeNode* ClassNode(const TfrmMain& form) {
+    TTreeNode* classes = ClassesNode(form);
+    return classes ? classes->child(0) : nullptr;
+}
+TTreeNode* SectionNode(const TfrmMain& form, int index) {
+    TTreeNode* classNode = ClassNode(form);
+    return classNode ? classNode->child(index) : nullptr;
+}
+
+TTreeNode* FindNode(const QTreeWidget& tree, const QString& caption) {
+    return Find(tree.invisibleRootItem(), caption);
+}
+
+QStringList ChildCaptions(const TTreeNode* node) {
+    QStringList captions;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        captions << node->child(i)->text(0);
+    return captions;
+}
+
+QStringList TreeDump(const QTreeWidget& tree) {
+    QStringList out;
+    Dump(tree.invisibleRootItem(), 0, out);
+    return out;
+}
+
+ProjectFixture::ProjectFixture(const QString& className, const QString& ancestor) {
+    Dir = Temp.path() + QStringLiteral("/Comp dir \u00fc/");
+    QDir().mkpath(Dir);
+    DbPath = Dir + UnitNameOf(className) + QStringLiteral(".DB");
+    OpenNewTable(Form, DbPath);
+    WriteNewProjectTree(Form, className, ancestor);
+}

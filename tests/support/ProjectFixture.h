@@ -1,0 +1,50 @@
+#pragma once
+
+// A new component project in a real declaration table, written with the same operations and in
+// the same order as the New Project command writes it, for tests of everything that works on
+// an open project.
+
+#include "wizard/frmKiv.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class QTreeWidget;
+
+// Creates an empty declaration table at path (its directory must exist) and makes it the
+// form's open table. Fails the running test when the table cannot be created.
+void OpenNewTable(TfrmMain& form, const QString& path);
+
+// Into the form's open table: sets the wizard state the class record and the code templates
+// read (class name, ancestor, palette page "Samples", unit file beside the table), writes the
+// root folders, Register, the class node, the four section folders, sorts the whole tree,
+// writes Create, Destroy and Loaded, then expands the tree, selects the class node and runs
+// its selection handling.
+void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor);
+
+// The fixed folders, found by position as the wizard finds them.
+TTreeNode* ClassesNode(const TfrmMain& form);
+TTreeNode* ConstVarNode(const TfrmMain& form);
+TTreeNode* ProceduresNode(const TfrmMain& form);
+TTreeNode* ClassNode(const TfrmMain& form);
+// 0 Private, 1 Protected, 2 Public, 3 Published.
+TTreeNode* SectionNode(const TfrmMain& form, int index);
+
+// The first node with this caption, in pre-order; null when there is none.
+TTreeNode* FindNode(const QTreeWidget& tree, const QString& caption);
+// The captions of node's children, in order.
+QStringList ChildCaptions(const TTreeNode* node);
+// Every node in pre-order as "<indent>caption [key, image]", two blanks of indent per level.
+QStringList TreeDump(const QTreeWidget& tree);
+
+// A main window holding a new project "TMyEdit: TEdit" (or the class given) whose table is
+// <temp dir>/Comp dir ü/<unit name>.DB: a directory name with a blank and a non-ASCII letter.
+struct ProjectFixture {
+    explicit ProjectFixture(const QString& className = QStringLiteral("TMyEdit"),
+                            const QString& ancestor = QStringLiteral("TEdit"));
+    QTemporaryDir Temp;
+    QString Dir;    // ends in "/"
+    QString DbPath; // the table's full path
+    TfrmMain Form;
+};

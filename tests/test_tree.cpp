@@ -1,0 +1,282 @@
+// The explorer tree: its fixed shape, the three add operations and the rebuild from the table.
+#include "support/Probe.h"
+#include "support/ProjectFixture.h"
+#include "support/ScriptedPrompter.h"
+
+#include "platform/Table.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/TreeNodes.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+const QString none;
+
+TTable& Table(TfrmMain& form) {
+    return *TfrmMainProbe{form}.FTable();
+}
+
+// A declaration as the add commands write it; only caption, kind and image matter here.
+TTreeNode* AddMember(TfrmMain& form, TTreeNode* folder, const QString& desc, int image = 11,
+                     int parentKey = 0) {
+    return form.AddDecNode(folder, dtProperty, desc, desc, none, none, none,
+                           QStringLiteral("property %1;").arg(desc), none, image, 0, parentKey);
+}
+
+void ExpectAllExpanded(const QTreeWidget& tree) {
+    std::function<void(const QTreeWidgetItem*)> check = [&](const QTreeWidgetItem* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            const QTreeWidgetItem* child = node->child(i);
+            if (child->childCount() > 0) {
+                EXPECT_TRUE(child->isExpanded()) << child->text(0).toStdString();
+            }
+            check(child);
+        }
+    };
+    check(tree.invisibleRootItem());
+}
+
+// The new project's tree and the state after its class node was selected.
+void ExpectNewProjectTree(TfrmMain& form) {
+    const QStringList expected = {
+        QStringLiteral("Classes [1, 1]"),
+        QStringLiteral("  TMyEdit: TEdit [5, 0]"),
+        QStringLiteral("    Private [6, 3]"),
+        QStringLiteral("    Protected [7, 4]"),
+        QStringLiteral("      Loaded; override; [12, 13]"),
+        QStringLiteral("    Public [8, 5]"),
+        QStringLiteral("      Create; override; [10, 13]"),
+        QStringLiteral("      Destroy; override; [11, 13]"),
+        QStringLiteral("    Published [9, 6]"),
+        QStringLiteral("Const/Var [2, 1]"),
+        QStringLiteral("Procedures [3, 1]"),
+        QStringLiteral("  Register; override; [4, 13]"),
+    };
+    EXPECT_EQ(TreeDump(*form.tvExplore), expected);
+    ExpectAllExpanded(*form.tvExplore);
+    ASSERT_TRUE(ClassNode(form));
+    EXPECT_EQ(form.tvExplore->currentItem(), ClassNode(form));
+    EXPECT_TRUE(ClassNode(form)->isSelected());
+    EXPECT_EQ(form.lblDeclaration->text(), QStringLiteral("TMyEdit = class(TEdit);"));
+    EXPECT_EQ(form.memoCode->CodeText(), QString());
+    EXPECT_TRUE(form.memoCode->isReadOnly());
+    EXPECT_EQ(Table(form).FieldByName(QStringLiteral("Key")).AsInteger(), 5);
+}
+
+} // namespace
+
+TEST(Tree, NewProjectHasTheFixedShapeBeforeAndAfterARebuild) {
+    ProjectFixture p;
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ExpectNewProjectTree(p.Form);
+    EXPECT_TRUE(TfrmMainProbe{p.Form}.FTreeSortByCaption());
+
+    TTable& table = Table(p.Form);
+    ASSERT_TRUE(table.Locate(QStringLiteral("Key"), 5));
+    auto text = [&](const char* field) {
+        return table.FieldByName(QString::fromLatin1(field)).AsString();
+    };
+    EXPECT_EQ(text("Parent"), QStringLiteral("1"));
+    EXPECT_EQ(text("Name"), QStringLiteral("TMyEdit"));
+    EXPECT_EQ(text("Desc"), QStringLiteral("TMyEdit: TEdit"));
+    EXPECT_EQ(text("DataType"), QStringLiteral("TEdit"));
+    EXPECT_EQ(text("DefaultValue"), QStringLiteral("Samples"));
+    EXPECT_EQ(text("Parameters"), p.Dir + QStringLiteral("MyEdit.pas"));
+    EXPECT_EQ(text("Declaration"), QStringLiteral("TMyEdit = class(TEdit);"));
+    EXPECT_EQ(text("ImgIndex"), QStringLiteral("0"));
+
+    p.Form.RestoreTree();
+    ExpectNewProjectTree(p.Form);
+    EXPECT_FALSE(TfrmMainProbe{p.Form}.FTreeSortByCaption());
+
+    // From the file, as a later run opens it.
+    TfrmMainProbe{p.Form}.FTable() = p.Form.OpenDB(p.DbPath);
+    ASSERT_TRUE(TfrmMainProbe{p.Form}.FTable());
+    p.Form.RestoreTree();
+    ExpectNewProjectTree(p.Form);
+}
+
+TEST(Tree, ClassNodeTakesItsImageArgumentButTheRecordAlwaysSaysZero) {
+    QTemporaryDir temp;
+    TfrmMain form;
+    OpenNewTable(form, temp.path() + QStringLiteral("/X.DB"));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TTreeNode* classes = form.AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Classes"));
+    TTreeNode* node = form.AddClassNode(classes, 7, QStringLiteral("TX: TY"));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(NodeImage(node), 7);
+    EXPECT_EQ(form.tvExplore->currentItem(), node);
+    EXPECT_FALSE(TfrmMainProbe{form}.FTreeSortByCaption());
+    ASSERT_TRUE(Table(form).Locate(QStringLiteral("Key"), NodeKey(node)));
+    EXPECT_EQ(Table(form).FieldByName(QStringLiteral("ImgIndex")).AsInteger(), 0);
+}
+
+TEST(Tree, SectionMembersAreSortedIgnoringCaseWhileOtherFoldersKeepTheirOrder) {
+    ProjectFixture p;
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TfrmMain& form = p.Form;
+    for (const char* desc : {"zeta", "Beta", "alpha", "Gamma", "dup", "Dup"})
+        ASSERT_TRUE(AddMember(form, SectionNode(form, 2), QString::fromLatin1(desc)));
+    for (const char* desc : {"zField", "AField"})
+        ASSERT_TRUE(AddMember(form, SectionNode(form, 0), QString::fromLatin1(desc), 2, 99));
+    for (const char* desc : {"zConst", "aConst"})
+        ASSERT_TRUE(AddMember(form, ConstVarNode(form), QString::fromLatin1(desc), 2, 99));
+    ASSERT_TRUE(AddMember(form, ProceduresNode(form), QStringLiteral("Aproc"), 13));
+
+    // While the tree sorts by caption a new node goes to its place, after equal captions.
+    const QStringList publicSorted = {QStringLiteral("alpha"),
+                                      QStringLiteral("Beta"),
+                                      QStringLiteral("Create; override;"),
+                                      QStringLiteral("Destroy; override;"),
+                                      QStringLiteral("dup"),
+                                      QStringLiteral("Dup"),
+                                      QStringLiteral("Gamma"),
+                                      QStringLiteral("zeta")};
+    EXPECT_EQ(ChildCaptions(SectionNode(form, 2)), publicSorted);
+    EXPECT_EQ(ChildCaptions(ProceduresNode(form)),
+              (QStringList{QStringLiteral("Aproc"), QStringLiteral("Register; override;")}));
+
+    form.RestoreTree();
+    EXPECT_EQ(ChildCaptions(SectionNode(form, 2)), publicSorted);
+    EXPECT_EQ(ChildCaptions(SectionNode(form, 0)),
+              (QStringList{QStringLiteral("AField"), QStringLiteral("zField")}));
+    EXPECT_EQ(ChildCaptions(ConstVarNode(form)),
+              (QStringList{QStringLiteral("zConst"), QStringLiteral("aConst")}));
+    EXPECT_EQ(ChildCaptions(ProceduresNode(form)),
+              (QStringList{QStringLiteral("Register; override;"), QStringLiteral("Aproc")}));
+    EXPECT_EQ(ChildCaptions(ClassNode(form)),
+              (QStringList{QStringLiteral("Private"), QStringLiteral("Protected"),
+                           QStringLiteral("Public"), QStringLiteral("Published")}));
+
+    // After a rebuild the tree no longer sorts by itself: the add commands sort the folder.
+    TTreeNode* added = AddMember(form, SectionNode(form, 2), QStringLiteral("aaa"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(SectionNode(form, 2)->child(SectionNode(form, 2)->childCount() - 1), added);
+    form.tvExplore->setCurrentItem(added);
+    AlphaSort(SectionNode(form, 2));
+    EXPECT_EQ(SectionNode(form, 2)->child(0), added);
+    EXPECT_EQ(form.tvExplore->currentItem(), added) << "sorting must keep the selection";
+    EXPECT_TRUE(added->isSelected());
+    ExpectAllExpanded(*form.tvExplore);
+}
+
+TEST(Tree, RebuildShowsTheStoredRecordsButNoTypeRecord) {
+    ProjectFixture p;
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TfrmMain& form = p.Form;
+    TTable& table = Table(form);
+    // A type record, written as the event command writes it: no node, ever.
+    table.Insert();
+    table.FieldByName(QStringLiteral("Parent")).SetAsInteger(TypeRecordParent);
+    table.FieldByName(QStringLiteral("DeclareType")).SetAsInteger(dtType);
+    table.FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(0);
+    table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("TOddEvent"));
+    table.FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("UnKnownEType"));
+    table.Post();
+    const int typeKey = table.FieldByName(QStringLiteral("Key")).AsInteger();
+    // A root folder whose record claims another picture.
+    ASSERT_TRUE(table.Locate(QStringLiteral("Key"), 2));
+    table.Edit();
+    table.FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(7);
+    table.Post();
+
+    const QString longDesc = QStringLiteral("Value: ") + QString(120, QLatin1Char('x'));
+    TTreeNode* prop = AddMember(form, SectionNode(form, 3), longDesc, 11);
+    TTreeNode* reader = AddMember(form, SectionNode(form, 1), QStringLiteral("GetValue"), 12);
+    ASSERT_TRUE(prop && reader);
+    EXPECT_EQ(prop->text(0), longDesc);
+    const int propKey = NodeKey(prop);
+    const int readerKey = NodeKey(reader);
+
+    TfrmMainProbe{form}.FTable() = form.OpenDB(p.DbPath);
+    ASSERT_TRUE(TfrmMainProbe{form}.FTable());
+    form.RestoreTree();
+
+    const QStringList dump = TreeDump(*form.tvExplore);
+    EXPECT_FALSE(dump.join(u'\n').contains(QStringLiteral("UnKnownEType")));
+    EXPECT_FALSE(dump.join(u'\n').contains(QStringLiteral(" [%1, ").arg(typeKey)));
+    EXPECT_EQ(NodeImage(ConstVarNode(form)), img::RootFolder);
+    const TTreeNode* published = SectionNode(form, 3);
+    ASSERT_TRUE(published && published->childCount() == 1);
+    EXPECT_EQ(published->child(0)->text(0), longDesc.left(100));
+    EXPECT_EQ(NodeKey(published->child(0)), propKey);
+    EXPECT_EQ(NodeImage(published->child(0)), 11);
+    const TTreeNode* readerNode = FindNode(*form.tvExplore, QStringLiteral("GetValue"));
+    ASSERT_TRUE(readerNode);
+    EXPECT_EQ(NodeKey(readerNode), readerKey);
+    EXPECT_EQ(NodeImage(readerNode), 12);
+}
+
+// Each add operation on a closed table: its error shown once, no node, the tree unchanged.
+TEST(Tree, AFailedWriteShowsItsMessageOnceAndAddsNoNode) {
+    QString closedMessage;
+    try {
+        TTable closed;
+        closed.Insert();
+    } catch (const EDatabaseError& e) {
+        closedMessage = e.Message();
+    }
+    ASSERT_FALSE(closedMessage.isEmpty());
+
+    const std::pair<const char*, std::function<TTreeNode*(TfrmMain&)>> cases[] = {
+        {"AddFolder",
+         [](TfrmMain& f) {
+             return f.AddFolder(ClassNode(f), NodeKey(ClassNode(f)), 3, QStringLiteral("Extra"));
+         }},
+        {"AddClassNode",
+         [](TfrmMain& f) { return f.AddClassNode(ClassesNode(f), 0, QStringLiteral("TB: TA")); }},
+        {"AddDecNode",
+         [](TfrmMain& f) { return AddMember(f, SectionNode(f, 2), QStringLiteral("Value")); }},
+    };
+    for (const auto& [name, add] : cases) {
+        SCOPED_TRACE(name);
+        ProjectFixture p;
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        const QStringList before = TreeDump(*p.Form.tvExplore);
+        Table(p.Form).Close();
+        ScopedPrompter prompts;
+        EXPECT_EQ(add(p.Form), nullptr);
+        EXPECT_EQ(prompts->Texts(), QStringList{closedMessage});
+        EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
+        EXPECT_EQ(TreeDump(*p.Form.tvExplore), before);
+    }
+}
+
+// A post refused by the engine (another connection holds the write lock) leaves no half-written
+// record behind: the table is back in browse mode and a later move posts nothing.
+TEST(Tree, AFailedPostIsCancelled) {
+    ProjectFixture p;
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TTable& table = Table(p.Form);
+    const int records = table.RecordCount();
+    const QStringList before = TreeDump(*p.Form.tvExplore);
+
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open(p.DbPath.toUtf8().constData(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        ScopedPrompter prompts;
+        EXPECT_EQ(AddMember(p.Form, SectionNode(p.Form, 2), QStringLiteral("Value")), nullptr);
+        ASSERT_EQ(prompts->Count(), 1);
+        EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
+        EXPECT_TRUE(prompts->Texts().at(0).contains(QStringLiteral("locked")))
+            << prompts->Texts().at(0).toStdString();
+    }
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+
+    EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+    table.First();
+    EXPECT_EQ(table.RecordCount(), records);
+    EXPECT_EQ(TreeDump(*p.Form.tvExplore), before);
+    EXPECT_TRUE(AddMember(p.Form, SectionNode(p.Form, 2), QStringLiteral("Value")));
+    EXPECT_EQ(table.RecordCount(), records + 1);
+}
