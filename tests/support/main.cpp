@@ -1,5 +1,10 @@
-// Test entry point: one offscreen QApplication for every test, and a private configuration
-// directory so that no test reads or writes the user's settings.
+// Test entry point: one offscreen QApplication for every test, a private configuration
+// directory so that no test reads or writes the user's settings, and scripted seams underneath
+// every test so that a question or window a test did not expect fails it instead of waiting
+// for a user who is not there.
+#include "support/ScriptedModal.h"
+#include "support/ScriptedPrompter.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -13,6 +18,8 @@ int main(int argc, char** argv) {
     QTemporaryDir configDir;
     setenv("KIV2_CONFIG_DIR", configDir.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
+    SetPrompter(std::make_unique<ScriptedPrompter>());
+    SetModalRunner(std::make_unique<ScriptedModal>());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
