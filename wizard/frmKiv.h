@@ -274,6 +274,12 @@ private:
     // Writes the editor's text into the current record's Code.
     void WriteEditorCode();
 
+    // Settings plumbing.
+    // The left pane's width as last requested: a splitter that has not been shown yet cannot
+    // report it.
+    int FPaneWidth = 201;
+    int PaneWidth() const; // the width "Splitter" stands for
+
     // The wizard state, in declaration order.
     bool FModified = false;
     QString FDefDir;

@@ -1,19 +1,190 @@
 // Persisted settings and the option commands.
 #include "wizard/frmKiv.h"
 
+#include "platform/Prompts.h"
+#include "platform/Registry.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/Colors.h"
+#include "wizard/SettingsKeys.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace ks = kiv2settings;
+
+namespace {
+
+QString Name(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QColor TreeColor(const QTreeWidget* tree) {
+    return tree->palette().color(QPalette::Base);
+}
+
+// The viewport inherits the tree's palette, so Base is the colour behind the nodes.
+void SetTreeColor(std::initializer_list<QTreeWidget*> trees, const QColor& color) {
+    for (QTreeWidget* tree : trees) {
+        QPalette p = tree->palette();
+        p.setColor(QPalette::Base, color);
+        tree->setPalette(p);
+    }
+}
+
+bool OnSomeScreen(const QRect& frame) {
+    const auto screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&frame](const QScreen* screen) {
+        return screen->availableGeometry().intersects(frame);
+    });
+}
+
+int StyleMask(const QFont& font) {
+    return (font.bold() ? ks::StyleBold : 0) | (font.italic() ? ks::StyleItalic : 0) |
+           (font.underline() ? ks::StyleUnderline : 0) |
+           (font.strikeOut() ? ks::StyleStrikeOut : 0);
+}
+
+// Styles are only added: a clear bit leaves the font's own style.
+void AddStyles(QFont& font, int mask) {
+    if (mask & ks::StyleBold)
+        font.setBold(true);
+    if (mask & ks::StyleItalic)
+        font.setItalic(true);
+    if (mask & ks::StyleUnderline)
+        font.setUnderline(true);
+    if (mask & ks::StyleStrikeOut)
+        font.setStrikeOut(true);
+}
+
+// The directory dialog starts in the field's directory when it exists, and makes it the
+// current directory; a confirmed choice replaces the field, with one separator appended.
+void ChooseDirectory(QString& field) {
+    QString start;
+    if (!field.isEmpty() && QFileInfo(field).isDir()) {
+        start = field;
+        QDir::setCurrent(field);
+    } else {
+        start = QDir::currentPath();
+    }
+    TDirectoryRequest request;
+    request.StartDir = start;
+    request.AllowCreate = true;
+    if (const auto chosen = Prompter().SelectDirectory(request))
+        field = *chosen + QLatin1Char('/');
+}
+
+} // namespace
+
 void TfrmMain::LoadFormSettings() {
+    TRegIniFile store(Name(ks::KeyPath)); // closed on every way out
+    const QString section = Name(ks::Section);
+
+    const int left = store.ReadInteger(section, Name(ks::Left), x());
+    const int top = store.ReadInteger(section, Name(ks::Top), y());
+    const int width = store.ReadInteger(section, Name(ks::Width), this->width());
+    const int height = store.ReadInteger(section, Name(ks::Height), this->height());
+    resize(width, height);
+    if (OnSomeScreen(QRect(left, top, this->width(), this->height()))) {
+        move(left, top);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - QPoint(this->width() / 2, this->height() / 2));
+    }
+
+    FPaneWidth =
+        std::max(store.ReadInteger(section, Name(ks::Splitter), PaneWidth()), ks::SplitterDefault);
+    // A hidden splitter keeps the sizes asked for and applies them when it is first shown.
+    Splitter1->setSizes(
+        {FPaneWidth, std::max(this->width() - FPaneWidth - Splitter1->handleWidth(), 0)});
+
+    memoCode->SetEditorColor(
+        FromTColor(store.ReadInteger(section, Name(ks::Color), ToTColor(memoCode->EditorColor()))));
+    memoCode->SetFontColor(FromTColor(
+        store.ReadInteger(section, Name(ks::FontColor), ToTColor(memoCode->FontColor()))));
+
+    SetTreeColor(
+        {tvExplore, tvInhProps, tvInhEvents, tvStdEvents},
+        FromTColor(store.ReadInteger(section, Name(ks::Tree), ToTColor(TreeColor(tvExplore)))));
+
+    QFont font = memoCode->EditorFont();
+    font.setFamily(store.ReadString(section, Name(ks::Font), font.family()));
+    AddStyles(font, store.ReadInteger(section, Name(ks::Style), ks::StyleDefault));
+    memoCode->SetEditorFont(font);
+
+    try {
+        FCompDefDir = store.ReadString(section, Name(ks::CompDefDir), FCompDefDir);
+    } catch (...) {
+        HandleException();
+    }
+    try {
+        FCompUnitDir = store.ReadString(section, Name(ks::CompUnitDir), FCompUnitDir);
+    } catch (...) {
+        HandleException();
+    }
 }
+
+int TfrmMain::PaneWidth() const {
+    return Splitter1->isVisible() ? PageControlMain->width() : FPaneWidth;
+}
+
 void TfrmMain::SaveFormSettings() {
+    TRegIniFile store(Name(ks::KeyPath));
+    const QString section = Name(ks::Section);
+    store.WriteInteger(section, Name(ks::Left), x());
+    store.WriteInteger(section, Name(ks::Top), y());
+    store.WriteInteger(section, Name(ks::Width), width());
+    store.WriteInteger(section, Name(ks::Height), height());
+    store.WriteInteger(section, Name(ks::Splitter), PaneWidth());
+    store.WriteInteger(section, Name(ks::Color), ToTColor(memoCode->EditorColor()));
+    store.WriteInteger(section, Name(ks::FontColor), ToTColor(memoCode->FontColor()));
+    store.WriteInteger(section, Name(ks::Tree), ToTColor(TreeColor(tvExplore)));
+    const QFont font = memoCode->EditorFont();
+    store.WriteString(section, Name(ks::Font), font.family());
+    store.WriteInteger(section, Name(ks::Style), StyleMask(font));
+    store.WriteString(section, Name(ks::CompDefDir), FCompDefDir);
+    store.WriteString(section, Name(ks::CompUnitDir), FCompUnitDir);
+    // Flushed here so that a failure to write reaches the caller; the destructor would
+    // swallow it.
+    store.Flush();
 }
+
 void TfrmMain::btnFontClick(QObject*) {
+    // The font's colour is the editor's ink, which the font dialog does not carry: it stays.
+    if (const auto font = Prompter().ChooseFont(memoCode->EditorFont()))
+        memoCode->SetEditorFont(*font);
 }
+
 void TfrmMain::btnBackColorClick(QObject*) {
+    if (const auto color = Prompter().ChooseColor(memoCode->EditorColor()))
+        memoCode->SetEditorColor(*color);
 }
+
 void TfrmMain::Tree1Click(QObject*) {
+    const auto color = Prompter().ChooseColor(TreeColor(tvExplore));
+    if (!color)
+        return;
+    SetTreeColor({tvExplore, tvInhProps, tvInhEvents, tvStdEvents}, *color);
+    tvExplore->expandAll();
 }
+
 void TfrmMain::Synchronize1Click(QObject*) {
+    SetTreeColor({tvExplore, tvInhProps, tvInhEvents, tvStdEvents}, memoCode->EditorColor());
+    tvExplore->expandAll();
 }
+
 void TfrmMain::SetDefinitionDirectory1Click(QObject*) {
+    ChooseDirectory(FCompDefDir);
 }
+
 void TfrmMain::SetUnitDirectory1Click(QObject*) {
+    ChooseDirectory(FCompUnitDir);
 }

@@ -1,0 +1,353 @@
+// The settings that survive between runs, and the option commands that change them.
+#include "platform/Registry.h"
+#include "support/Probe.h"
+#include "support/ScriptedPrompter.h"
+#include "wizard/CodeEditor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kSection = QStringLiteral("Kiv2");
+
+// Each test starts with no settings file and in the directory it started in.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FStartDir = QDir::currentPath();
+        QFile::remove(registry::StorePath());
+    }
+    void TearDown() override {
+        QDir::setCurrent(FStartDir);
+        const QFileInfo store(registry::StorePath());
+        if (store.isDir())
+            QDir(store.filePath()).removeRecursively();
+        else
+            QFile::remove(store.filePath());
+    }
+
+    static void WriteStore(const QByteArray& text) {
+        QDir().mkpath(QFileInfo(registry::StorePath()).absolutePath());
+        QFile file(registry::StorePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    static QString Stored(const char* name) {
+        return TRegIniFile(QStringLiteral("Software\\Kivforge"))
+            .ReadString(kSection, QString::fromLatin1(name), QStringLiteral("<absent>"));
+    }
+    // One run: a window that is created, worked and closed as the user would close it.
+    template <class Work> static void Run(Work work) {
+        TfrmMain frm;
+        work(frm);
+        frm.close();
+    }
+
+    QString FStartDir;
+};
+
+QColor TreeBase(const QTreeWidget* tree) {
+    return tree->palette().color(QPalette::Base);
+}
+
+std::vector<QTreeWidget*> Trees(const TfrmMain& frm) {
+    return {frm.tvExplore, frm.tvInhProps, frm.tvInhEvents, frm.tvStdEvents};
+}
+
+bool OnAScreen(const QRect& frame) {
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(frame))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(SettingsTest, FirstRunWithAnEmptyStoreHasTheDesignLook) {
+    TfrmMain frm;
+    EXPECT_EQ(frm.width(), 652);
+    EXPECT_EQ(frm.height(), 440);
+    const QFont font = frm.memoCode->EditorFont();
+    EXPECT_EQ(font.family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(font.pointSize(), 9);
+    EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
+    const QString here = QDir::currentPath() + QLatin1Char('/');
+    EXPECT_EQ(TfrmMainProbe{frm}.FCompDefDir(), here);
+    EXPECT_EQ(TfrmMainProbe{frm}.FCompUnitDir(), here);
+    EXPECT_TRUE(OnAScreen(QRect(frm.x(), frm.y(), frm.width(), frm.height())));
+    frm.show();
+    EXPECT_EQ(frm.PageControlMain->width(), 201);
+    frm.hide();
+    EXPECT_FALSE(QFile::exists(registry::StorePath())); // nothing is written before closing
+}
+
+TEST_F(SettingsTest, ClosingStoresTheWindowAndEditorAsTheNextRunRestoresThem) {
+    Run([](TfrmMain& frm) {
+        frm.show();
+        frm.resize(800, 520);
+        frm.move(40, 30);
+        frm.Splitter1->setSizes({260, 540});
+        frm.memoCode->SetEditorColor(QColor(0x12, 0x34, 0x56));
+        frm.memoCode->SetFontColor(QColor(0xAB, 0xCD, 0xEF));
+    });
+    // Colours keep the host's meaning in the store: 0x00BBGGRR.
+    EXPECT_EQ(Stored("Color"), QString::number(0x563412));
+    EXPECT_EQ(Stored("Font Color"), QString::number(0xEFCDAB));
+    EXPECT_EQ(Stored("Width"), QStringLiteral("800"));
+    EXPECT_EQ(Stored("Splitter"), QStringLiteral("260"));
+
+    TfrmMain next;
+    EXPECT_EQ(QRect(next.x(), next.y(), next.width(), next.height()), QRect(40, 30, 800, 520));
+    EXPECT_EQ(next.memoCode->EditorColor(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(next.memoCode->FontColor(), QColor(0xAB, 0xCD, 0xEF));
+    next.show();
+    EXPECT_EQ(next.PageControlMain->width(), 260);
+    next.hide();
+}
+
+TEST_F(SettingsTest, StoredColoursAreReadAsBlueGreenRed) {
+    WriteStore("[Software\\Kivforge\\Kiv2]\nColor=255\nFont Color=16711680\nTree=65280\n");
+    TfrmMain frm;
+    EXPECT_EQ(frm.memoCode->EditorColor(), QColor(255, 0, 0));
+    EXPECT_EQ(frm.memoCode->FontColor(), QColor(0, 0, 255));
+    for (QTreeWidget* tree : Trees(frm))
+        EXPECT_EQ(TreeBase(tree), QColor(0, 255, 0)) << tree->objectName().toStdString();
+}
+
+TEST_F(SettingsTest, FontStylesAreStoredAsABitMaskButTheSizeIsNot) {
+    struct Case {
+        bool bold, italic, underline, strikeOut;
+        int mask;
+    };
+    const std::vector<Case> cases{
+        {false, false, false, false, 0}, {true, true, false, false, 3},
+        {false, false, true, true, 12},  {true, false, true, false, 5},
+        {true, true, true, true, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        QFile::remove(registry::StorePath());
+        QFont chosen(QStringLiteral("DejaVu Sans Mono"), 14);
+        chosen.setBold(c.bold);
+        chosen.setItalic(c.italic);
+        chosen.setUnderline(c.underline);
+        chosen.setStrikeOut(c.strikeOut);
+        Run([&](TfrmMain& frm) {
+            const QColor ink(0x80, 0, 0);
+            frm.memoCode->SetFontColor(ink);
+            ScopedPrompter prompts;
+            prompts->AnswerFont(chosen);
+            frm.btnFont->trigger();
+            EXPECT_EQ(prompts->Last().Font.family(), QStringLiteral("MS Sans Serif"));
+            EXPECT_EQ(frm.memoCode->EditorFont(), chosen); // at once, at its size
+            EXPECT_EQ(frm.memoCode->FontColor(), ink);     // not part of the font
+        });
+        EXPECT_EQ(Stored("Style"), QString::number(c.mask));
+        EXPECT_EQ(Stored("Font"), QStringLiteral("DejaVu Sans Mono"));
+
+        TfrmMain next;
+        const QFont font = next.memoCode->EditorFont();
+        EXPECT_EQ(font.family(), QStringLiteral("DejaVu Sans Mono"));
+        EXPECT_EQ(font.pointSize(), 9);
+        EXPECT_EQ(font.bold(), c.bold);
+        EXPECT_EQ(font.italic(), c.italic);
+        EXPECT_EQ(font.underline(), c.underline);
+        EXPECT_EQ(font.strikeOut(), c.strikeOut);
+    }
+}
+
+TEST_F(SettingsTest, EditorColourCommandAsksWithTheCurrentColour) {
+    TfrmMain frm;
+    frm.memoCode->SetEditorColor(QColor(1, 2, 3));
+    ScopedPrompter prompts;
+    prompts->AnswerColor(std::nullopt).AnswerColor(QColor(200, 100, 50));
+    frm.btnBackColor->trigger();
+    EXPECT_EQ(prompts->Last().Color, QColor(1, 2, 3));
+    EXPECT_EQ(frm.memoCode->EditorColor(), QColor(1, 2, 3)); // cancelled
+    frm.Editor1->trigger();
+    EXPECT_EQ(frm.memoCode->EditorColor(), QColor(200, 100, 50));
+}
+
+TEST_F(SettingsTest, TreeColourGoesToAllFourTreesAndTheNextRun) {
+    const QColor chosen(0xF0, 0xE0, 0x90);
+    Run([&](TfrmMain& frm) {
+        auto* folder = new QTreeWidgetItem(frm.tvExplore, {QStringLiteral("Classes")});
+        auto* cls = new QTreeWidgetItem(folder, {QStringLiteral("TEdit1: TEdit")});
+        new QTreeWidgetItem(cls, {QStringLiteral("Private")});
+        const QColor before = TreeBase(frm.tvExplore);
+
+        ScopedPrompter prompts;
+        prompts->AnswerColor(std::nullopt).AnswerColor(chosen);
+        frm.Tree1->trigger(); // cancelled: nothing happens
+        for (QTreeWidget* tree : Trees(frm))
+            EXPECT_EQ(TreeBase(tree), before);
+        EXPECT_FALSE(folder->isExpanded());
+
+        frm.Tree1->trigger();
+        EXPECT_EQ(prompts->Last().Color, before);
+        for (QTreeWidget* tree : Trees(frm))
+            EXPECT_EQ(TreeBase(tree), chosen) << tree->objectName().toStdString();
+        EXPECT_TRUE(folder->isExpanded());
+        EXPECT_TRUE(cls->isExpanded());
+    });
+    TfrmMain next;
+    for (QTreeWidget* tree : Trees(next))
+        EXPECT_EQ(TreeBase(tree), chosen) << tree->objectName().toStdString();
+}
+
+TEST_F(SettingsTest, SynchronizeGivesTheTreesTheEditorsColour) {
+    TfrmMain frm;
+    auto* folder = new QTreeWidgetItem(frm.tvExplore, {QStringLiteral("Classes")});
+    new QTreeWidgetItem(folder, {QStringLiteral("TEdit1: TEdit")});
+    frm.memoCode->SetEditorColor(QColor(10, 20, 30));
+    frm.Synchronize1->trigger();
+    for (QTreeWidget* tree : Trees(frm))
+        EXPECT_EQ(TreeBase(tree), QColor(10, 20, 30)) << tree->objectName().toStdString();
+    EXPECT_TRUE(folder->isExpanded());
+}
+
+TEST_F(SettingsTest, ChosenDirectoriesGetOneSeparatorAndAreProposedNextTime) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    // The user's own names: blanks, letters beyond ASCII and quotes.
+    const QString existing = base.filePath(QStringLiteral("Comp \"Ä\" ünits"));
+    ASSERT_TRUE(QDir().mkpath(existing));
+
+    struct Case {
+        const char* name;
+        QAction* TfrmMain::*command;
+        QString& (TfrmMainProbe::*field)();
+        const char* value;
+    };
+    const std::vector<Case> cases{
+        {"definition", &TfrmMain::SetDefinitionDirectory1, &TfrmMainProbe::FCompDefDir,
+         "CompDefDir"},
+        {"unit", &TfrmMain::SetUnitDirectory1, &TfrmMainProbe::FCompUnitDir, "CompUnitDir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(registry::StorePath());
+        QDir::setCurrent(FStartDir);
+
+        // The choice is taken as the dialog returns it, with one separator appended.
+        Run([&](TfrmMain& frm) {
+            TfrmMainProbe probe{frm};
+            ScopedPrompter prompts;
+            prompts->AnswerDirectory(QStringLiteral("/x/Comp"));
+            (frm.*c.command)->trigger();
+            EXPECT_TRUE(prompts->Last().Directory.AllowCreate);
+            EXPECT_EQ((probe.*c.field)(), QStringLiteral("/x/Comp/"));
+        });
+        EXPECT_EQ(Stored(c.value), QStringLiteral("/x/Comp/"));
+
+        // A field naming no directory: the dialog starts in the current directory, which stays.
+        Run([&](TfrmMain& frm) {
+            TfrmMainProbe probe{frm};
+            EXPECT_EQ((probe.*c.field)(), QStringLiteral("/x/Comp/"));
+            ScopedPrompter prompts;
+            prompts->AnswerDirectory(existing);
+            (frm.*c.command)->trigger();
+            EXPECT_EQ(prompts->Last().Directory.StartDir, FStartDir);
+            EXPECT_EQ(QDir::currentPath(), FStartDir);
+            EXPECT_EQ((probe.*c.field)(), existing + QLatin1Char('/'));
+        });
+        EXPECT_EQ(Stored(c.value), existing + QLatin1Char('/'));
+
+        Run([&](TfrmMain& frm) {
+            TfrmMainProbe probe{frm};
+            ASSERT_EQ((probe.*c.field)(), existing + QLatin1Char('/'));
+            ScopedPrompter prompts;
+            prompts->AnswerDirectory(std::nullopt);
+            (frm.*c.command)->trigger();
+            EXPECT_EQ(QFileInfo(prompts->Last().Directory.StartDir).canonicalFilePath(),
+                      QFileInfo(existing).canonicalFilePath());
+            // Cancelled: the field stays, though the current directory has moved there.
+            EXPECT_EQ((probe.*c.field)(), existing + QLatin1Char('/'));
+            EXPECT_EQ(QDir::current().canonicalPath(), QFileInfo(existing).canonicalFilePath());
+        });
+    }
+}
+
+TEST_F(SettingsTest, ACorruptOrUnreadableStoreLeavesTheDefaults) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const std::vector<Case> cases{
+        {"garbage",
+         [] {
+             WriteStore(QByteArray("\xFF\xFE", 2) + QByteArray(1, '\0') +
+                        "garbage\n[Software\\Kivforge\\Kiv2]\n"
+                        "Width=wide\nHeight=\nSplitter=1e3\nStyle=bold\n"
+                        "Left\n=\"unterminated\n[Software\\Kiv");
+         }},
+        {"unreadable", [] { QDir().mkpath(registry::StorePath()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        TfrmMain frm;
+        EXPECT_EQ(frm.width(), 652);
+        EXPECT_EQ(frm.height(), 440);
+        EXPECT_EQ(frm.memoCode->EditorFont().family(), QStringLiteral("MS Sans Serif"));
+        EXPECT_FALSE(frm.memoCode->EditorFont().bold());
+        EXPECT_EQ(TfrmMainProbe{frm}.FCompDefDir(), QDir::currentPath() + QLatin1Char('/'));
+        frm.show();
+        EXPECT_EQ(frm.PageControlMain->width(), 201);
+        frm.hide();
+        TearDown();
+    }
+}
+
+TEST_F(SettingsTest, ARestoredFrameOffEveryScreenIsCentredInstead) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        int left, top;
+        bool restored;
+    };
+    const std::vector<Case> cases{
+        {area.left() + 10, area.top() + 20, true},
+        {area.right() + 5000, area.top(), false},
+        {-20000, -20000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
+        WriteStore(QStringLiteral("[Software\\Kivforge\\Kiv2]\nLeft=%1\nTop=%2\n")
+                       .arg(c.left)
+                       .arg(c.top)
+                       .toUtf8());
+        TfrmMain frm;
+        const QRect frame(frm.x(), frm.y(), frm.width(), frm.height());
+        EXPECT_TRUE(OnAScreen(frame));
+        if (c.restored)
+            EXPECT_EQ(frame.topLeft(), QPoint(c.left, c.top));
+        else
+            EXPECT_LE((frame.center() - area.center()).manhattanLength(), 2);
+    }
+}
+
+TEST_F(SettingsTest, TheLeftPaneIsNeverRestoredNarrowerThanItsDesignWidth) {
+    for (const auto& [stored, shown] : std::vector<std::pair<int, int>>{{300, 300}, {50, 201}}) {
+        SCOPED_TRACE(stored);
+        WriteStore(
+            QStringLiteral("[Software\\Kivforge\\Kiv2]\nSplitter=%1\n").arg(stored).toUtf8());
+        TfrmMain frm;
+        frm.show();
+        EXPECT_EQ(frm.PageControlMain->width(), shown);
+        frm.hide();
+    }
+}
