@@ -202,6 +202,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     CreateLayout();
     CreateCommands();
+    ControlBar1->setFixedHeight(ToolBar1->sizeHint().height() + 2);
     CreateMenu();
     ConnectEvents();
     resize(DesignWidth, DesignHeight);
@@ -229,8 +230,10 @@ void TfrmMain::CreateLayout() {
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setMovable(false);
+    // Twenty-four buttons share the design width: keep them tight.
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; }"
+                                           "QToolButton { padding: 1px; margin: 0px; }"));
     ToolBar1->move(0, 0);
-    ControlBar1->setFixedHeight(ToolBar1->sizeHint().height() + 2);
     ControlBar1->installEventFilter(this);
     column->addWidget(ControlBar1);
 
@@ -244,6 +247,8 @@ void TfrmMain::CreateLayout() {
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
     PageControlMain->setMinimumWidth(LeftPaneWidth);
     PageControlMain->installEventFilter(this);
+    // The three tabs fit the 201-pixel pane, as the form was designed.
+    PageControlMain->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
 
     tbshtExplore = new QWidget;
     tbshtExplore->setObjectName(QStringLiteral("tbshtExplore"));
