@@ -260,6 +260,13 @@ private:
     static void EnablePair(QAction* button, QAction* menuItem, bool on);
     void EnableProjectCommands(bool on);
 
+    // Project commands plumbing.
+    QString FOpenDialogFileName; // the file name the open dialog remembers
+    // Lists the ancestor's inherited properties and events and the standard events it lacks.
+    void FillInheritedLists();
+    // Caption, commands and left pane of the no-project state; the table is already gone.
+    void ShowNoProject();
+
     // Tree and editing plumbing.
     // The tree's sort mode; switching it on sorts every level.
     void SetTreeSortByCaption(bool on);

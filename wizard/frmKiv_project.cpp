@@ -1,11 +1,237 @@
 // New, Open, Close and Delete Project.
 #include "wizard/frmKiv.h"
 
-void TfrmMain::btnNewClick(QObject*) {
+#include "dialogs/NewComp.h"
+#include "platform/Modal.h"
+#include "platform/Prompts.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/TreeNodes.h"
+#include "wizard/UnitNames.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+const QString NoProjectCaption = QStringLiteral("Kiv2 - Kivwright");
+
+void AddListEntry(QTreeWidget* tree, const QString& entry) {
+    tree->addTopLevelItem(NewNode(entry, 0, img::Property));
 }
-void TfrmMain::btnOpenClick(QObject*) {
+
+// The main window's open dialog; the file name is the one it remembers.
+TOpenFileRequest OpenDialog1(const QString& fileName) {
+    TOpenFileRequest request;
+    request.Title = QStringLiteral("Open Component Project");
+    request.Filter = QStringLiteral("New Component Db (*.DB)|*.DB");
+    request.DefaultExt = QStringLiteral(".DB");
+    request.FileName = fileName;
+    return request;
 }
+
+QString Field(TTable& table, const char* name) {
+    return table.FieldByName(QString::fromLatin1(name)).AsString();
+}
+
+} // namespace
+
+void TfrmMain::FillInheritedLists() {
+    QStringList list;
+    if (FAncestorClass) {
+        GetInhProps(FAncestorClass, tkProperties, list);
+        for (const QString& entry : list)
+            AddListEntry(tvInhProps, entry);
+        GetInhProps(FAncestorClass, tkMethods, list);
+        for (const QString& entry : list)
+            AddListEntry(tvInhEvents, entry);
+    }
+    // Needs tvInhEvents complete: it leaves out what the ancestor already publishes.
+    GetStdEvents();
+}
+
+void TfrmMain::ShowNoProject() {
+    setWindowTitle(NoProjectCaption);
+    lblDeclaration->clear();
+    memoCode->ClearCode();
+    memoCode->setReadOnly(true);
+    EnableProjectCommands(false);
+    EnablePair(btnNewProp, mnuProperty1, false);
+    EnablePair(btnNewEvent, mnuEvent1, false);
+    EnablePair(btnNewMethod, mnuMethod1, false);
+    EnablePair(btnNewMsg, mnuMsg1, false);
+    EnablePair(btnDelete, mnuDeletePropEvent1, false);
+    EnablePair(btnUndo, mnuUndo1, false);
+    SetModified(false);
+    PageControlMain->setCurrentWidget(tbshtExplore);
+}
+
+void TfrmMain::btnNewClick(QObject* Sender) {
+    SaveCodeChanges(Sender);
+    SetModified(false);
+
+    auto dialog = std::make_unique<TfrmNewComp>(this);
+    frmNewComp = dialog.get();
+    const auto forget = qScopeGuard([] { frmNewComp = nullptr; });
+    if (ShowModal(*dialog) != mrOk)
+        return;
+
+    FMsgConst = 0;
+    if (FTable)
+        CloseDB();
+    FTable = CreateNewDB(FDefDir + FDefFileName);
+    if (!FTable) {
+        ErrorBox(QStringLiteral("Could not create database"));
+        return;
+    }
+    if (tvExplore->topLevelItemCount() > 0)
+        tvExplore->clear();
+
+    // An add operation that fails has shown its error already; a half-built project is not
+    // kept open.
+    const auto abandon = [this] {
+        CloseDB();
+        ShowNoProject();
+    };
+    const QString none;
+    TTreeNode* classes = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Classes"));
+    TTreeNode* constVar = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Const/Var"));
+    TTreeNode* procedures = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Procedures"));
+    if (!classes || !constVar || !procedures)
+        return abandon();
+    AddDecNode(tvExplore->topLevelItem(2), dtRegister, QStringLiteral("Register"),
+               QStringLiteral("Register; override;"), none, none, none,
+               QStringLiteral("procedure Register;"), GetCode(dtRegister, none, none),
+               img::WriteMember, 0, -1);
+    TTreeNode* classNode = AddClassNode(tvExplore->topLevelItem(0), img::ClassNode,
+                                        FCompClassName + QStringLiteral(": ") + FAncestorName);
+    if (!classNode)
+        return abandon();
+    const int classKey = NodeKey(classNode);
+    const std::pair<int, const char*> sections[] = {
+        {img::Private, "Private"},
+        {img::Protected, "Protected"},
+        {img::Public, "Public"},
+        {img::Published, "Published"},
+    };
+    for (const auto& [image, title] : sections) {
+        if (!AddFolder(classNode, classKey, image, QString::fromLatin1(title)))
+            return abandon();
+    }
+    SortTree(*tvExplore);
+    TTreeNode* publicFolder = classNode->child(2);
+    AddDecNode(publicFolder, dtConstructor, QStringLiteral("Create"),
+               QStringLiteral("Create; override;"), none, none, none,
+               QStringLiteral("constructor Create(AOwner: TComponent); override;"),
+               GetCode(dtConstructor, none, none), img::WriteMember, 0, -1);
+    AddDecNode(publicFolder, dtDestructor, QStringLiteral("Destroy"),
+               QStringLiteral("Destroy; override;"), none, none, none,
+               QStringLiteral("destructor Destroy; override;"), GetCode(dtDestructor, none, none),
+               img::WriteMember, 0, -1);
+    AddDecNode(classNode->child(1), dtLoaded, QStringLiteral("Loaded"),
+               QStringLiteral("Loaded; override;"), none, none, none,
+               QStringLiteral("procedure Loaded; override;"), GetCode(dtLoaded, none, none),
+               img::WriteMember, 0, -1);
+
+    FAncestorClass = GetClass(FAncestorName);
+    FillInheritedLists();
+    setWindowTitle(QStringLiteral("Kiv2 - ") + FDefDir + FDefFileName);
+    EnablePair(btnViewOutput, mnuViewOutputCode1, true);
+    EnablePair(btnOutToDelphi, mnuExportToDelphi1, true);
+    tvExplore->expandAll();
+    TTreeNode* selected = tvExplore->topLevelItem(0)->child(0);
+    tvExplore->setCurrentItem(selected);
+    tvExploreChange(tvExplore, selected);
+    EnablePair(btnCollapseTree, mnuCollapseTree1, true);
+    EnablePair(btnExpandTree, mnuExpandTree1, true);
+    EnablePair(btnCloseProject, mnuCloseProject1, true);
+    EnablePair(btnDeleteDB, mnuDeleteProject1, true);
+}
+
+void TfrmMain::btnOpenClick(QObject* Sender) {
+    SaveCodeChanges(Sender);
+    SetModified(false);
+
+    TOpenFileRequest request = OpenDialog1(FOpenDialogFileName);
+    if (QFileInfo(FCompDefDir).isDir())
+        request.InitialDir = FCompDefDir;
+    const std::optional<QString> chosen = Prompter().OpenFile(request);
+    if (!chosen)
+        return;
+    const QString path = *chosen;
+    FOpenDialogFileName = path;
+
+    tvExplore->clear();
+    if (FTable)
+        CloseDB();
+    FTable = OpenDB(path);
+    if (!FTable) {
+        ShowNoProject();
+        return;
+    }
+    try {
+        RestoreTree();
+        const TTreeNode* classes = tvExplore->topLevelItem(0);
+        const TTreeNode* node = tvExplore->currentItem();
+        if (!classes || !node || node != classes->child(0))
+            throw Exception(QStringLiteral("The project has no class record under \"Classes\"."));
+        if (FTable->Locate(QStringLiteral("Key"), NodeKey(node))) {
+            FAncestorName = Field(*FTable, "DataType");
+            FAncestorClass = GetClass(FAncestorName);
+            FCompClassName = Field(*FTable, "Name");
+            FUnitName = UnitNameOf(FCompClassName);
+            FPaletteName = Field(*FTable, "DefaultValue");
+            FUnitFileName = Field(*FTable, "Parameters");
+            EnablePair(btnCloseProject, mnuCloseProject1, true);
+        }
+        FillInheritedLists();
+    } catch (const std::exception& e) {
+        // A project that cannot be shown whole is not left half open.
+        ErrorBox(ExceptionMessage(e));
+        CloseDB();
+        ShowNoProject();
+        return;
+    }
+    setWindowTitle(QStringLiteral("Kiv2 - ") + path);
+    EnablePair(btnViewOutput, mnuViewOutputCode1, true);
+    EnablePair(btnOutToDelphi, mnuExportToDelphi1, true);
+    EnablePair(btnExpandTree, mnuExpandTree1, true);
+    EnablePair(btnCollapseTree, mnuCollapseTree1, true);
+    EnablePair(btnDeleteDB, mnuDeleteProject1, true);
+}
+
 void TfrmMain::btnCloseProjectClick(QObject*) {
+    if (FModified && FTable) {
+        const QString desc = Field(*FTable, "Desc");
+        if (ConfirmYesNo(QStringLiteral("Code has been changed for ") + desc + QStringLiteral(".") +
+                         QStringLiteral("\r\n") + QStringLiteral("Do you want to save changes?")) ==
+            mrYes)
+            SaveCodeChanges(btnSaveChanges); // the Save button's path asks nothing more
+    }
+    SetModified(false);
+    CloseDB();
+    ShowNoProject();
 }
+
 void TfrmMain::btnDeleteDBClick(QObject*) {
+    if (!FTable)
+        return;
+    if (ConfirmYesNo(QStringLiteral("Are you sure you want to delete \r\n") + FTable->TableName() +
+                     QStringLiteral(" from your hard drive?")) != mrYes)
+        return;
+    for (QTreeWidget* tree : {tvExplore, tvInhProps, tvInhEvents, tvStdEvents})
+        tree->clear();
+    try {
+        FTable->Close();
+        FTable->DeleteTable();
+    } catch (const std::exception& e) {
+        // The table stays held, closed, as the engine left it.
+        ErrorBox(ExceptionMessage(e));
+        return;
+    }
+    FTable.reset();
+    ShowNoProject();
+    FOpenDialogFileName.clear();
 }

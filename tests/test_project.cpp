@@ -1,0 +1,523 @@
+// New, Open, Close and Delete Project, driven through the real dialog and prompts.
+#include "dialogs/NewComp.h"
+#include "platform/ToolsApi.h"
+#include "platform/TypInfo.h"
+#include "support/Probe.h"
+#include "support/ProjectFixture.h"
+#include "support/ScriptedModal.h"
+#include "support/ScriptedPrompter.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/TreeNodes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+const char* const Classes = R"(
+type Integer integer System
+type TAlign enumeration Controls
+type TCaption lstring Controls
+type TComponentName lstring Classes
+event TNotifyEvent Classes = Sender: TObject
+
+class TObject nil System
+class TPersistent TObject Classes
+class TComponent TPersistent Classes
+  Name: TComponentName
+  Tag: Integer
+class TControl TComponent Controls
+class TWinControl TControl Controls
+class TCustomEdit TWinControl StdCtrls
+class TEdit TCustomEdit StdCtrls
+  Align: TAlign
+  Text: TCaption
+  OnChange: TNotifyEvent
+  OnClick: TNotifyEvent
+)";
+
+struct TestCatalogue {
+    TestCatalogue() {
+        SetCatalogue(std::make_unique<TTypeCatalogue>(
+            TTypeCatalogue::Parse(QString::fromLatin1(Classes), QStringLiteral("test"))));
+    }
+    ~TestCatalogue() { SetCatalogue(nullptr); }
+};
+
+class OnePackage : public IOTAPackageServices {
+public:
+    int GetPackageCount() override { return 1; }
+    QString GetPackageName(int) override { return QStringLiteral("std"); }
+    int GetComponentCount(int) override { return 1; }
+    QString GetComponentName(int, int) override { return QStringLiteral("TEdit"); }
+};
+
+class FakeIDE : public TBorlandIDEServices {
+public:
+    OnePackage Packages;
+    IOTAPackageServices* PackageServices() override { return &Packages; }
+    IOTAActionServices* ActionServices() override { return nullptr; }
+};
+
+QStringList Texts(const QTreeWidget* tree) {
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(0);
+    return texts;
+}
+
+// Names of the enabled commands: tool-bar buttons and menu items.
+QStringList EnabledCommands(const TfrmMain& form) {
+    QStringList names;
+    for (const QAction* action : form.findChildren<QAction*>()) {
+        if (!action->objectName().isEmpty() && action->isEnabled())
+            names << action->objectName();
+    }
+    names.sort();
+    return names;
+}
+
+class ProjectTest : public ::testing::Test {
+protected:
+    ProjectTest() : Root(Temp.path() + QStringLiteral("/pro 'jects' \u00e9")) {
+        FOldDir = QDir::currentPath();
+        QDir().mkpath(Root + QStringLiteral("/Comp"));
+        QDir().mkpath(Root + QStringLiteral("/Units"));
+        Form = std::make_unique<TfrmMain>();
+        frmMain = Form.get();
+        BorlandIDEServices = &Ide;
+        Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
+        Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
+        NoProject = EnabledCommands(*Form);
+    }
+    ~ProjectTest() override {
+        BorlandIDEServices = nullptr;
+        frmMain = nullptr;
+        Form.reset();
+        QDir::setCurrent(FOldDir);
+    }
+    TfrmMainProbe Probe() const { return TfrmMainProbe{*Form}; }
+
+    // New Project, answering the dialog as a user would: pick the ancestor, change what
+    // `edit` changes, press OK (or Cancel).
+    void NewProject(const QString& ancestor, const std::function<void(TfrmNewComp&)>& edit = {},
+                    bool ok = true) {
+        ScopedModal modal;
+        modal->Then<TfrmNewComp>([&](TfrmNewComp& dlg) {
+            if (dlg.cmbAncestor->findText(ancestor) < 0)
+                dlg.cmbAncestor->addItem(ancestor); // a name the class registry lacks
+            dlg.cmbAncestor->setCurrentIndex(dlg.cmbAncestor->findText(ancestor));
+            if (edit)
+                edit(dlg);
+            (ok ? dlg.btnOK : dlg.Button2)->click();
+            return ScriptedModal::Result(dlg);
+        });
+        Form->btnNewClick(Form->btnNew);
+    }
+    QString DbPath(const QString& unit) const {
+        return Root + QStringLiteral("/Comp/") + unit + QStringLiteral(".DB");
+    }
+    // A user edit of the code shown for the node with this caption.
+    void EditCodeOf(const QString& caption) {
+        TTreeNode* node = FindNode(*Form->tvExplore, caption);
+        ASSERT_TRUE(node);
+        Form->tvExplore->setCurrentItem(node);
+        Form->memoCode->insertAt(QStringLiteral("  Edited;\r\n"), 2, 0);
+        ASSERT_TRUE(Probe().FModified());
+    }
+
+    TestCatalogue Catalogue_;
+    ScopedPrompter Unexpected; // a prompt no test scripted fails the test instead of waiting
+    QTemporaryDir Temp;
+    QString Root;
+    FakeIDE Ide;
+    std::unique_ptr<TfrmMain> Form;
+    QStringList NoProject; // the commands enabled with no project open
+
+private:
+    QString FOldDir;
+};
+
+struct RecordRow {
+    int Key, Parent, ImgIndex, DeclareType;
+    const char* Name;
+    const char* Desc;
+    int ParentKey;
+    const char* Declaration;
+};
+
+TEST_F(ProjectTest, NewProjectWritesTheTwelveRecordsAndOpensThem) {
+    Probe().FMsgConst() = 4;
+    ScopedPrompter prompts;
+    NewProject(QStringLiteral("TEdit"));
+    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'|').toStdString();
+
+    TfrmMainProbe p = Probe();
+    ASSERT_TRUE(p.FTable());
+    TTable& t = *p.FTable();
+    EXPECT_EQ(t.FullPath(), DbPath(QStringLiteral("Edit1")));
+    EXPECT_TRUE(QFile::exists(DbPath(QStringLiteral("Edit1"))));
+    EXPECT_EQ(t.RecordCount(), 12);
+    EXPECT_EQ(p.FMsgConst(), 0);
+
+    const QString unitFile = Root + QStringLiteral("/Units/Edit1.pas");
+    const RecordRow rows[] = {
+        {1, 0, 1, 0, "Classes", "Classes", 0, ""},
+        {2, 0, 1, 0, "Const/Var", "Const/Var", 0, ""},
+        {3, 0, 1, 0, "Procedures", "Procedures", 0, ""},
+        {4, 3, 13, dtRegister, "Register", "Register; override;", -1, "procedure Register;"},
+        {5, 1, 0, 0, "TEdit1", "TEdit1: TEdit", 0, "TEdit1 = class(TEdit);"},
+        {6, 5, 3, 0, "Private", "Private", 0, ""},
+        {7, 5, 4, 0, "Protected", "Protected", 0, ""},
+        {8, 5, 5, 0, "Public", "Public", 0, ""},
+        {9, 5, 6, 0, "Published", "Published", 0, ""},
+        {10, 8, 13, dtConstructor, "Create", "Create; override;", -1,
+         "constructor Create(AOwner: TComponent); override;"},
+        {11, 8, 13, dtDestructor, "Destroy", "Destroy; override;", -1,
+         "destructor Destroy; override;"},
+        {12, 7, 13, dtLoaded, "Loaded", "Loaded; override;", -1, "procedure Loaded; override;"},
+    };
+    const auto field = [&t](const char* name) { return t.FieldByName(QString::fromLatin1(name)); };
+    for (const RecordRow& r : rows) {
+        SCOPED_TRACE(r.Key);
+        ASSERT_TRUE(t.Locate(QStringLiteral("Key"), r.Key));
+        EXPECT_EQ(field("Parent").AsInteger(), r.Parent);
+        EXPECT_EQ(field("ImgIndex").AsInteger(), r.ImgIndex);
+        EXPECT_EQ(field("DeclareType").AsInteger(), r.DeclareType);
+        EXPECT_EQ(field("Name").AsString(), QString::fromUtf8(r.Name));
+        EXPECT_EQ(field("Desc").AsString(), QString::fromUtf8(r.Desc));
+        EXPECT_EQ(field("ParentKey").AsInteger(), r.ParentKey);
+        EXPECT_EQ(field("Declaration").AsString(), QString::fromUtf8(r.Declaration));
+        if (r.ParentKey == -1) {
+            EXPECT_EQ(field("Code").AsString(),
+                      Form->GetCode(static_cast<TDecType>(r.DeclareType), {}, {}));
+            EXPECT_EQ(field("DataType").AsString(), QString());
+            EXPECT_FALSE(field("MsgConstant").IsNull());
+        } else {
+            // Folders and the class record leave the member fields unset.
+            EXPECT_TRUE(field("ParentKey").IsNull());
+            EXPECT_TRUE(field("DeclareType").IsNull());
+            EXPECT_TRUE(field("MsgConstant").IsNull());
+        }
+    }
+    // The class record carries the project's identity.
+    ASSERT_TRUE(t.Locate(QStringLiteral("Key"), 5));
+    EXPECT_EQ(field("DataType").AsString(), QStringLiteral("TEdit"));
+    EXPECT_EQ(field("DefaultValue").AsString(), QStringLiteral("Samples"));
+    EXPECT_EQ(field("Parameters").AsString(), unitFile);
+    EXPECT_TRUE(field("Code").AsString().isEmpty());
+    EXPECT_TRUE(Form->GetCode(dtRegister, {}, {})
+                    .contains(QStringLiteral("RegisterComponents('Samples', [TEdit1]);")));
+
+    EXPECT_EQ(
+        TreeDump(*Form->tvExplore),
+        (QStringList{"Classes [1, 1]", "  TEdit1: TEdit [5, 0]", "    Private [6, 3]",
+                     "    Protected [7, 4]", "      Loaded; override; [12, 13]",
+                     "    Public [8, 5]", "      Create; override; [10, 13]",
+                     "      Destroy; override; [11, 13]", "    Published [9, 6]",
+                     "Const/Var [2, 1]", "Procedures [3, 1]", "  Register; override; [4, 13]"}));
+    EXPECT_TRUE(SectionNode(*Form, 2)->isExpanded());
+    EXPECT_EQ(Form->tvExplore->currentItem(), ClassNode(*Form));
+    EXPECT_EQ(Form->lblDeclaration->text(), QStringLiteral("TEdit1 = class(TEdit);"));
+    EXPECT_TRUE(Form->memoCode->CodeText().isEmpty());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - ") + DbPath(QStringLiteral("Edit1")));
+
+    QStringList opened = NoProject;
+    opened << "btnViewOutput"
+           << "mnuViewOutputCode1"
+           << "btnOutToDelphi"
+           << "mnuExportToDelphi1"
+           << "btnExpandTree"
+           << "mnuExpandTree1"
+           << "btnCollapseTree"
+           << "mnuCollapseTree1"
+           << "btnCloseProject"
+           << "mnuCloseProject1"
+           << "btnDeleteDB"
+           << "mnuDeleteProject1";
+    opened.sort();
+    EXPECT_EQ(EnabledCommands(*Form), opened);
+    EXPECT_EQ(frmNewComp, nullptr);
+    EXPECT_TRUE(Form->findChildren<TfrmNewComp*>().isEmpty());
+}
+
+TEST_F(ProjectTest, InheritedListsFollowTheAncestor) {
+    NewProject(QStringLiteral("TEdit"));
+    EXPECT_TRUE(Probe().FAncestorClass());
+    EXPECT_EQ(Texts(Form->tvInhProps), (QStringList{"Name: TComponentName", "Tag: Integer",
+                                                    "Align: TAlign", "Text: TCaption"}));
+    EXPECT_EQ(NodeImage(Form->tvInhProps->topLevelItem(0)), img::Property);
+    EXPECT_EQ(Texts(Form->tvInhEvents),
+              (QStringList{"OnChange: TNotifyEvent", "OnClick: TNotifyEvent"}));
+    EXPECT_EQ(NodeImage(Form->tvInhEvents->topLevelItem(1)), img::Property);
+    const QStringList std = Texts(Form->tvStdEvents);
+    EXPECT_EQ(std.size(), 15);
+    EXPECT_FALSE(std.contains(QStringLiteral("OnClick: TNotifyEvent")));
+    EXPECT_TRUE(std.contains(QStringLiteral("OnEnter: TNotifyEvent")));
+
+    // A second project replaces the lists rather than adding to them.
+    NewProject(QStringLiteral("TGhost"));
+    EXPECT_EQ(Probe().FAncestorName(), QStringLiteral("TGhost"));
+    EXPECT_FALSE(Probe().FAncestorClass());
+    EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
+    EXPECT_EQ(Form->tvInhEvents->topLevelItemCount(), 0);
+    EXPECT_EQ(Form->tvStdEvents->topLevelItemCount(), 0);
+    EXPECT_TRUE(Probe().FTable());
+}
+
+TEST_F(ProjectTest, CancelledDialogLeavesTheOpenProject) {
+    NewProject(QStringLiteral("TEdit"));
+    const TTable* table = Probe().FTable().get();
+    const QStringList tree = TreeDump(*Form->tvExplore);
+    const QString caption = Form->windowTitle();
+    NewProject(
+        QStringLiteral("TEdit"),
+        [](TfrmNewComp& dlg) { dlg.editClassName->setText(QStringLiteral("TOther")); }, false);
+    EXPECT_EQ(Probe().FTable().get(), table);
+    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TEdit1"));
+    EXPECT_EQ(TreeDump(*Form->tvExplore), tree);
+    EXPECT_EQ(Form->windowTitle(), caption);
+    EXPECT_FALSE(QFile::exists(DbPath(QStringLiteral("Other"))));
+}
+
+TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
+    for (const bool hadProject : {false, true}) {
+        SCOPED_TRACE(hadProject);
+        Form = std::make_unique<TfrmMain>();
+        frmMain = Form.get();
+        Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
+        Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
+        if (hadProject)
+            NewProject(QStringLiteral("TEdit"));
+        const QStringList commands = EnabledCommands(*Form);
+        const QString caption = Form->windowTitle();
+
+        ScopedPrompter prompts;
+        prompts->AnswerConfirm(mrNo);
+        NewProject(QStringLiteral("TEdit"), [this](TfrmNewComp& dlg) {
+            dlg.editDefFileName->setText(Root + QStringLiteral("/missing/Edit1.DB"));
+        });
+        const QStringList errors = prompts->Texts(PromptKind::Error);
+        ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
+        EXPECT_FALSE(errors[0].isEmpty());
+        EXPECT_NE(errors[0], errors[1]);
+        EXPECT_EQ(errors[1], QStringLiteral("Could not create database"));
+        EXPECT_FALSE(Probe().FTable());
+        EXPECT_EQ(Form->tvExplore->topLevelItemCount(), 0);
+        EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
+        EXPECT_EQ(EnabledCommands(*Form), commands);
+        EXPECT_EQ(Form->windowTitle(), caption);
+    }
+}
+
+TEST_F(ProjectTest, OpenRestoresTheProject) {
+    NewProject(QStringLiteral("TEdit"), [](TfrmNewComp& dlg) {
+        dlg.cmbPage->setEditText(QStringLiteral("SamplesAndMoreThanTwentyChars"));
+    });
+    const QString path = DbPath(QStringLiteral("Edit1"));
+    const QString unitFile = Probe().FUnitFileName();
+    Form->btnCloseProjectClick(Form->btnCloseProject);
+    TfrmMainProbe p = Probe();
+    p.FAncestorName().clear();
+    p.FCompClassName().clear();
+    p.FUnitName().clear();
+    p.FPaletteName().clear();
+    p.FUnitFileName().clear();
+    p.FDefFileName() = QStringLiteral("kept");
+
+    ScopedPrompter prompts;
+    prompts->AnswerOpenFile(path).AnswerOpenFile(std::nullopt);
+    Form->btnOpenClick(Form->btnOpen);
+
+    const TOpenFileRequest& request = prompts->Last().OpenFile;
+    EXPECT_EQ(request.Title, QStringLiteral("Open Component Project"));
+    EXPECT_EQ(request.Filter, QStringLiteral("New Component Db (*.DB)|*.DB"));
+    EXPECT_EQ(request.DefaultExt, QStringLiteral(".DB"));
+    EXPECT_EQ(request.InitialDir, Root + QStringLiteral("/Comp/"));
+    ASSERT_TRUE(p.FTable());
+    EXPECT_EQ(p.FAncestorName(), QStringLiteral("TEdit"));
+    EXPECT_EQ(p.FAncestorClass(), GetClass(QStringLiteral("TEdit")));
+    EXPECT_EQ(p.FCompClassName(), QStringLiteral("TEdit1"));
+    EXPECT_EQ(p.FUnitName(), QStringLiteral("Edit1"));
+    EXPECT_EQ(p.FPaletteName(), QStringLiteral("SamplesAndMoreThanTw"));
+    EXPECT_EQ(p.FUnitFileName(), unitFile);
+    EXPECT_EQ(p.FDefFileName(), QStringLiteral("kept"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - ") + path);
+    EXPECT_EQ(Form->tvExplore->currentItem(), ClassNode(*Form));
+    EXPECT_EQ(Form->tvInhEvents->topLevelItemCount(), 2);
+    EXPECT_EQ(Form->tvStdEvents->topLevelItemCount(), 15);
+    QStringList opened = NoProject;
+    opened << "btnViewOutput"
+           << "mnuViewOutputCode1"
+           << "btnOutToDelphi"
+           << "mnuExportToDelphi1"
+           << "btnExpandTree"
+           << "mnuExpandTree1"
+           << "btnCollapseTree"
+           << "mnuCollapseTree1"
+           << "btnCloseProject"
+           << "mnuCloseProject1"
+           << "btnDeleteDB"
+           << "mnuDeleteProject1";
+    opened.sort();
+    EXPECT_EQ(EnabledCommands(*Form), opened);
+
+    // The dialog remembers the file; cancelling it leaves the project open.
+    Form->btnOpenClick(Form->btnOpen);
+    EXPECT_EQ(prompts->Last().OpenFile.FileName, path);
+    EXPECT_TRUE(p.FTable());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - ") + path);
+}
+
+TEST_F(ProjectTest, OpenWithAnUnknownAncestorStillOpens) {
+    NewProject(QStringLiteral("TGhost"));
+    Form->btnCloseProjectClick(Form->btnCloseProject);
+    ScopedPrompter prompts;
+    prompts->AnswerOpenFile(DbPath(QStringLiteral("Ghost1")));
+    Form->btnOpenClick(Form->btnOpen);
+    EXPECT_EQ(prompts->Count(PromptKind::Error), 0);
+    EXPECT_TRUE(Probe().FTable());
+    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TGhost1"));
+    EXPECT_FALSE(Probe().FAncestorClass());
+    EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
+    EXPECT_EQ(Form->tvInhEvents->topLevelItemCount(), 0);
+}
+
+// Whatever goes wrong, the window ends with no project and no table held.
+TEST_F(ProjectTest, OpenFailuresLeaveNoProject) {
+    const QString notATable = Root + QStringLiteral("/Comp/Not a table.DB");
+    {
+        QFile file(notATable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain text");
+    }
+    const QString noClass = Root + QStringLiteral("/Comp/No class.DB");
+    {
+        TfrmMain writer;
+        OpenNewTable(writer, noClass);
+        for (const char* title : {"Classes", "Const/Var", "Procedures"})
+            ASSERT_TRUE(writer.AddFolder(nullptr, 0, img::RootFolder, QString::fromLatin1(title)));
+    }
+    const struct {
+        QString Path;
+        PromptKind Kind;
+    } cases[] = {{notATable, PromptKind::Message}, {noClass, PromptKind::Error}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        NewProject(QStringLiteral("TEdit"));
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(c.Path);
+        Form->btnOpenClick(Form->btnOpen);
+        ASSERT_EQ(prompts->Count(), 2);
+        EXPECT_EQ(prompts->Asked().at(1).Kind, c.Kind);
+        if (c.Kind == PromptKind::Message)
+            EXPECT_EQ(prompts->Last().Text, QStringLiteral("Unable to open database"));
+        else
+            EXPECT_FALSE(prompts->Last().Text.isEmpty());
+        EXPECT_FALSE(Probe().FTable());
+        EXPECT_EQ(Form->tvExplore->topLevelItemCount(), 0);
+        EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - Kivwright"));
+        EXPECT_EQ(EnabledCommands(*Form), NoProject);
+    }
+}
+
+TEST_F(ProjectTest, CloseAsksOnceAboutUnsavedCode) {
+    for (const TModalResult answer : {mrYes, mrNo}) {
+        SCOPED_TRACE(answer);
+        NewProject(QStringLiteral("TEdit"));
+        EditCodeOf(QStringLiteral("Create; override;"));
+        const QString edited = Form->memoCode->CodeText();
+        Form->PageControlMain->setCurrentIndex(2);
+
+        ScopedPrompter prompts;
+        prompts->AnswerConfirm(answer).AnswerOpenFile(std::nullopt);
+        Form->btnCloseProjectClick(Form->btnCloseProject);
+        Form->btnOpenClick(Form->btnOpen); // asks nothing more than the file
+        EXPECT_EQ(prompts->Texts(), (QStringList{"Code has been changed for Create; override;."
+                                                 "\r\nDo you want to save changes?",
+                                                 "Open Component Project"}));
+
+        EXPECT_FALSE(Probe().FTable());
+        EXPECT_FALSE(Probe().FModified());
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - Kivwright"));
+        EXPECT_TRUE(Form->lblDeclaration->text().isEmpty());
+        EXPECT_TRUE(Form->memoCode->CodeText().isEmpty());
+        for (const QTreeWidget* tree :
+             {Form->tvExplore, Form->tvInhProps, Form->tvInhEvents, Form->tvStdEvents})
+            EXPECT_EQ(tree->topLevelItemCount(), 0);
+        EXPECT_EQ(Form->PageControlMain->currentWidget(), Form->tbshtExplore);
+        EXPECT_EQ(EnabledCommands(*Form), NoProject);
+
+        TTable table;
+        table.SetDatabaseName(Root + QStringLiteral("/Comp/"));
+        table.SetTableName(QStringLiteral("Edit1.DB"));
+        table.Open();
+        ASSERT_TRUE(table.Locate(QStringLiteral("Key"), 10));
+        const QString stored = table.FieldByName(QStringLiteral("Code")).AsString();
+        if (answer == mrYes)
+            EXPECT_EQ(stored, edited);
+        else
+            EXPECT_EQ(stored, Form->GetCode(dtConstructor, {}, {}));
+    }
+}
+
+TEST_F(ProjectTest, DeleteRemovesTheTableFiles) {
+    const QString keep = DbPath(QStringLiteral("Keep"));
+    NewProject(QStringLiteral("TEdit"),
+               [](TfrmNewComp& dlg) { dlg.editClassName->setText(QStringLiteral("TKeep")); });
+    NewProject(QStringLiteral("TEdit"));
+    const QString path = DbPath(QStringLiteral("Edit1"));
+    {
+        // The open dialog remembers the project until it is deleted.
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(path);
+        Form->btnOpenClick(Form->btnOpen);
+    }
+    EditCodeOf(QStringLiteral("Loaded; override;"));
+    Form->PageControlMain->setCurrentIndex(1);
+    const QString question = QStringLiteral("Are you sure you want to delete \r\n") +
+                             QStringLiteral("Edit1.DB from your hard drive?");
+
+    ScopedPrompter prompts;
+    prompts->AnswerConfirm(mrNo);
+    Form->btnDeleteDBClick(Form->btnDeleteDB);
+    EXPECT_TRUE(Probe().FTable());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(Form->tvExplore->currentItem()->text(0), QStringLiteral("Loaded; override;"));
+
+    prompts->AnswerConfirm(mrYes).AnswerOpenFile(std::nullopt);
+    Form->btnDeleteDBClick(Form->btnDeleteDB);
+    EXPECT_EQ(prompts->Texts(PromptKind::Confirm), (QStringList{question, question}));
+    EXPECT_FALSE(Probe().FTable());
+    EXPECT_FALSE(Probe().FModified());
+    const QStringList left = QDir(Root + QStringLiteral("/Comp")).entryList(QDir::Files);
+    EXPECT_TRUE(left.filter(QStringLiteral("Edit1.DB")).isEmpty()) << left.join(u' ').toStdString();
+    EXPECT_TRUE(QFile::exists(keep));
+    for (const QTreeWidget* tree :
+         {Form->tvExplore, Form->tvInhProps, Form->tvInhEvents, Form->tvStdEvents})
+        EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(Form->lblDeclaration->text().isEmpty());
+    EXPECT_TRUE(Form->memoCode->CodeText().isEmpty());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - Kivwright"));
+    EXPECT_EQ(Form->PageControlMain->currentWidget(), Form->tbshtExplore);
+    EXPECT_EQ(EnabledCommands(*Form), NoProject);
+
+    Form->btnOpenClick(Form->btnOpen);
+    EXPECT_TRUE(prompts->Last().OpenFile.FileName.isEmpty());
+}
+
+} // namespace
