@@ -1,5 +1,8 @@
 // The main window as it opens and closes: event type catalogue, defaults, command states.
 #include "support/Probe.h"
+#include "support/ScriptedPrompter.h"
+
+#include "platform/Registry.h"
 
 #include "wizard/StatusBar.h"
 
@@ -7,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -252,6 +256,22 @@ TEST_F(MainWindowTest, ClosingEmptiesTheClipboardAndTouchesNoTable) {
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
     EXPECT_EQ(probe.FTable(), nullptr);
+}
+
+TEST(MainWindowClose, AnErrorWhileClosingIsReportedAndTheWindowStillCloses) {
+    // A directory where the settings file belongs: saving the settings on close fails.
+    const QString store = registry::StorePath();
+    QFile::remove(store);
+    ASSERT_TRUE(QDir().mkpath(store));
+    {
+        ScopedPrompter prompts;
+        TfrmMain form;
+        form.show();
+        EXPECT_TRUE(form.close());
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
+    }
+    QDir(store).removeRecursively();
 }
 
 } // namespace

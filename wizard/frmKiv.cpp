@@ -1,8 +1,10 @@
 #include "wizard/frmKiv.h"
 
 #include "platform/Modal.h"
+#include "platform/Prompts.h"
 #include "platform/ToolsApi.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/Colors.h"
 #include "wizard/StatusBar.h"
 
 #include <QApplication>
@@ -138,12 +140,6 @@ constexpr std::array<const char*, 102> EventTypeNames{"TMessageEvent",
                                                       "TUDClickEvent",
                                                       "TUpdateErrorEvent",
                                                       "TUpdateRecordEvent"};
-
-QColor FromTColor(int color) {
-    const auto c = static_cast<unsigned>(color);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
 
 QTreeWidget* NewTree(QWidget* parent, const QString& name, bool keepSelectionVisible) {
     auto* tree = new QTreeWidget(parent);
@@ -391,7 +387,13 @@ void TfrmMain::FormClose() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    FormClose();
+    // Closing always ends the run; an error on the way (say, an unwritable settings file) is
+    // reported, never carried through the event loop.
+    try {
+        FormClose();
+    } catch (const std::exception& e) {
+        ErrorBox(ExceptionMessage(e));
+    }
     event->accept();
 }
 
@@ -449,6 +451,16 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             ToolBar1->resize(ControlBar1->width() - 17, ToolBar1->height());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::ReportErrors(const std::function<void()>& handler) {
+    // What escapes a handler gets the host's default report and the window stays open;
+    // an exception must never unwind through Qt's event loop.
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ErrorBox(ExceptionMessage(e));
+    }
 }
 
 void TfrmMain::EnablePair(QAction* button, QAction* menuItem, bool on) {

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -256,6 +257,7 @@ private:
     void CreateMenu();
     void ConnectEvents();
     void FillEventTypes();
+    static void ReportErrors(const std::function<void()>& handler);
     // Tool button and menu item are always switched on or off together.
     static void EnablePair(QAction* button, QAction* menuItem, bool on);
     void EnableProjectCommands(bool on);

@@ -157,7 +157,8 @@ void TfrmMain::CreateCommands() {
         auto* item = new QAction(QString::fromLatin1(c.Caption), this);
         item->setObjectName(QString::fromLatin1(c.MenuName));
         item->setEnabled(c.Start);
-        connect(item, &QAction::triggered, this, [this, run, item] { (this->*run)(item); });
+        connect(item, &QAction::triggered, this,
+                [this, run, item] { ReportErrors([=, this] { (this->*run)(item); }); });
         this->*c.MenuItem = item;
         if (!c.Button)
             continue;
@@ -174,7 +175,8 @@ void TfrmMain::CreateCommands() {
         button->setToolTip(hint);
         button->setStatusTip(hint);
         button->setEnabled(c.Start);
-        connect(button, &QAction::triggered, this, [this, run, button] { (this->*run)(button); });
+        connect(button, &QAction::triggered, this,
+                [this, run, button] { ReportErrors([=, this] { (this->*run)(button); }); });
         this->*c.Button = button;
         ToolBar1->addAction(button);
         if (c.Button == &TfrmMain::btnDelete) {
