@@ -2,6 +2,7 @@
 #include "wizard/frmKiv.h"
 
 #include "wizard/CodeTemplates.h"
+#include "wizard/Fields.h"
 
 QString TfrmMain::GetCode(TDecType DecType, const QString& Name, const QString& Heading) const {
     TCodeInputs in;
@@ -21,9 +22,9 @@ void TfrmMain::UpdateConstructor() {
         return;
     FTable->First();
     while (!FTable->Eof()) {
-        if (FTable->FieldByName(QStringLiteral("DeclareType")).AsInteger() == dtConstructor) {
+        if (FTable->FieldByName(fld::DeclareType).AsInteger() == dtConstructor) {
             FTable->Edit();
-            TField& code = FTable->FieldByName(QStringLiteral("Code"));
+            TField& code = FTable->FieldByName(fld::Code);
             code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
             FTable->Post();
             return;

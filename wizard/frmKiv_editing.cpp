@@ -3,6 +3,7 @@
 
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/Fields.h"
 #include "wizard/StatusBar.h"
 #include "wizard/TreeNodes.h"
 
@@ -12,12 +13,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-const QString fKey = QStringLiteral("Key");
-const QString fParentKey = QStringLiteral("ParentKey");
-const QString fDeclaration = QStringLiteral("Declaration");
-const QString fCode = QStringLiteral("Code");
-const QString fName = QStringLiteral("Name");
 
 struct DeclarationCommands {
     bool Prop, Event, Method, Msg;
@@ -46,7 +41,7 @@ bool HasCode(int imgIndex) {
 } // namespace
 
 bool TfrmMain::LocateKey(int Key) {
-    return FTable && FTable->Locate(fKey, Key);
+    return FTable && FTable->Locate(fld::Key, Key);
 }
 
 void TfrmMain::EnableDeclarationCommands(TTreeNode* Node) {
@@ -60,7 +55,7 @@ void TfrmMain::EnableDeclarationCommands(TTreeNode* Node) {
     EnablePair(btnNewMsg, mnuMsg1, on.Msg);
     bool deletable = false;
     if (image >= img::Property && LocateKey(NodeKey(Node)))
-        deletable = FTable->FieldByName(fParentKey).AsInteger() == 0;
+        deletable = FTable->FieldByName(fld::ParentKey).AsInteger() == 0;
     EnablePair(btnDelete, mnuDeletePropEvent1, deletable);
 }
 
@@ -68,8 +63,8 @@ void TfrmMain::ShowNodeCode(TTreeNode* Node) {
     const int image = NodeImage(Node);
     if (HasCode(image)) {
         if (LocateKey(NodeKey(Node))) {
-            memoCode->SetCodeText(FTable->FieldByName(fCode).AsString());
-            lblDeclaration->setText(FTable->FieldByName(fDeclaration).AsString());
+            memoCode->SetCodeText(FTable->FieldByName(fld::Code).AsString());
+            lblDeclaration->setText(FTable->FieldByName(fld::Declaration).AsString());
             memoCode->setReadOnly(false);
         }
         return;
@@ -77,7 +72,7 @@ void TfrmMain::ShowNodeCode(TTreeNode* Node) {
     memoCode->ClearCode();
     memoCode->setReadOnly(true);
     if (image >= 0 && image < img::Count && LocateKey(NodeKey(Node)))
-        lblDeclaration->setText(FTable->FieldByName(fDeclaration).AsString());
+        lblDeclaration->setText(FTable->FieldByName(fld::Declaration).AsString());
 }
 
 void TfrmMain::WriteEditorCode() {
@@ -85,7 +80,7 @@ void TfrmMain::WriteEditorCode() {
         return;
     try {
         FTable->Edit();
-        FTable->FieldByName(fCode).SetAsString(memoCode->CodeText());
+        FTable->FieldByName(fld::Code).SetAsString(memoCode->CodeText());
         FTable->Post();
     } catch (...) {
         CancelUnposted();
@@ -141,7 +136,7 @@ void TfrmMain::SaveCodeChanges(QObject* Sender) {
         if (!FModified || !FTable)
             return;
         const QString question = QStringLiteral("Code has been changed for ") +
-                                 FTable->FieldByName(fName).AsString() + QStringLiteral(".") +
+                                 FTable->FieldByName(fld::Name).AsString() + QStringLiteral(".") +
                                  QStringLiteral("\r\n") +
                                  QStringLiteral("Do you want to save changes?");
         if (ConfirmYesNo(question) != mrYes)

@@ -5,6 +5,7 @@
 #include "platform/Modal.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 #include "wizard/UnitNames.h"
 
@@ -30,10 +31,6 @@ TOpenFileRequest OpenDialog1(const QString& fileName) {
     request.DefaultExt = QStringLiteral(".DB");
     request.FileName = fileName;
     return request;
-}
-
-QString Field(TTable& table, const char* name) {
-    return table.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
 } // namespace
@@ -177,13 +174,13 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
         const TTreeNode* node = tvExplore->currentItem();
         if (!classes || !node || node != classes->child(0))
             throw Exception(QStringLiteral("The project has no class record under \"Classes\"."));
-        if (FTable->Locate(QStringLiteral("Key"), NodeKey(node))) {
-            FAncestorName = Field(*FTable, "DataType");
+        if (FTable->Locate(fld::Key, NodeKey(node))) {
+            FAncestorName = FTable->FieldByName(fld::DataType).AsString();
             FAncestorClass = GetClass(FAncestorName);
-            FCompClassName = Field(*FTable, "Name");
+            FCompClassName = FTable->FieldByName(fld::Name).AsString();
             FUnitName = UnitNameOf(FCompClassName);
-            FPaletteName = Field(*FTable, "DefaultValue");
-            FUnitFileName = Field(*FTable, "Parameters");
+            FPaletteName = FTable->FieldByName(fld::DefaultValue).AsString();
+            FUnitFileName = FTable->FieldByName(fld::Parameters).AsString();
             EnablePair(btnCloseProject, mnuCloseProject1, true);
         }
         FillInheritedLists();
@@ -204,7 +201,7 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
     if (FModified && FTable) {
-        const QString desc = Field(*FTable, "Desc");
+        const QString desc = FTable->FieldByName(fld::Desc).AsString();
         if (ConfirmYesNo(QStringLiteral("Code has been changed for ") + desc + QStringLiteral(".") +
                          QStringLiteral("\r\n") + QStringLiteral("Do you want to save changes?")) ==
             mrYes)

@@ -3,6 +3,7 @@
 
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/Fields.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -26,7 +27,7 @@ std::unique_ptr<TTable> TfrmMain::CreateNewDB(const QString& Path) {
         table->FieldDefs = DeclarationFieldDefs();
         table->IndexDefs = DeclarationIndexDefs();
         table->CreateTable();
-        table->SetIndexName(QStringLiteral("Parent"));
+        table->SetIndexName(fld::ParentIndex);
         table->Open();
     } catch (const std::exception& e) {
         ErrorBox(ExceptionMessage(e));
@@ -40,7 +41,7 @@ std::unique_ptr<TTable> TfrmMain::OpenDB(const QString& Path) {
     try {
         SetPath(*table, Path);
         table->Open();
-        table->SetIndexName(QStringLiteral("Parent"));
+        table->SetIndexName(fld::ParentIndex);
     } catch (const std::exception&) {
         table->Close();
         ShowMessage(QStringLiteral("Unable to open database"));

@@ -3,26 +3,13 @@
 
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QLabel>
 #include <QTreeWidget>
 
 namespace {
-
-const QString fParent = QStringLiteral("Parent");
-const QString fParentKey = QStringLiteral("ParentKey");
-const QString fImgIndex = QStringLiteral("ImgIndex");
-const QString fDeclareType = QStringLiteral("DeclareType");
-const QString fDesc = QStringLiteral("Desc");
-const QString fName = QStringLiteral("Name");
-const QString fParameters = QStringLiteral("Parameters");
-const QString fDataType = QStringLiteral("DataType");
-const QString fDefaultValue = QStringLiteral("DefaultValue");
-const QString fMsgConstant = QStringLiteral("MsgConstant");
-const QString fDeclaration = QStringLiteral("Declaration");
-const QString fCode = QStringLiteral("Code");
-const QString fKey = QStringLiteral("Key");
 
 // The class record hangs under "Classes", the first record of every project.
 constexpr int ClassesKey = 1;
@@ -67,12 +54,12 @@ TTreeNode* TfrmMain::AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex,
     try {
         TTable& table = *FTable;
         table.Insert();
-        table.FieldByName(fParent).SetAsInteger(Parent);
-        table.FieldByName(fImgIndex).SetAsInteger(ImgIndex);
-        table.FieldByName(fDesc).SetAsString(Name);
-        table.FieldByName(fName).SetAsString(Name);
+        table.FieldByName(fld::Parent).SetAsInteger(Parent);
+        table.FieldByName(fld::ImgIndex).SetAsInteger(ImgIndex);
+        table.FieldByName(fld::Desc).SetAsString(Name);
+        table.FieldByName(fld::Name).SetAsString(Name);
         table.Post();
-        const int key = table.FieldByName(fKey).AsInteger();
+        const int key = table.FieldByName(fld::Key).AsInteger();
         TTreeNode* node = AppendExploreNode(ParentNode, Name, key, ImgIndex);
         SetTreeSortByCaption(false);
         SetTreeSortByCaption(true);
@@ -91,17 +78,17 @@ TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QSt
     try {
         TTable& table = *FTable;
         table.Insert();
-        table.FieldByName(fDataType).SetAsString(FAncestorName);
-        table.FieldByName(fName).SetAsString(FCompClassName);
-        table.FieldByName(fDefaultValue).SetAsString(FPaletteName);
-        table.FieldByName(fParameters).SetAsString(FUnitFileName);
-        table.FieldByName(fParent).SetAsInteger(ClassesKey);
-        table.FieldByName(fDesc).SetAsString(Desc);
-        table.FieldByName(fImgIndex).SetAsInteger(img::ClassNode);
-        table.FieldByName(fDeclaration)
+        table.FieldByName(fld::DataType).SetAsString(FAncestorName);
+        table.FieldByName(fld::Name).SetAsString(FCompClassName);
+        table.FieldByName(fld::DefaultValue).SetAsString(FPaletteName);
+        table.FieldByName(fld::Parameters).SetAsString(FUnitFileName);
+        table.FieldByName(fld::Parent).SetAsInteger(ClassesKey);
+        table.FieldByName(fld::Desc).SetAsString(Desc);
+        table.FieldByName(fld::ImgIndex).SetAsInteger(img::ClassNode);
+        table.FieldByName(fld::Declaration)
             .SetAsString(QStringLiteral("%1 = class(%2);").arg(FCompClassName, FAncestorName));
         table.Post();
-        const int key = table.FieldByName(fKey).AsInteger();
+        const int key = table.FieldByName(fld::Key).AsInteger();
         node = AppendExploreNode(ParentNode, Desc, key, ImgIndex);
     } catch (const std::exception& e) {
         CancelUnposted();
@@ -124,22 +111,22 @@ TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, TDecType DecType, const Q
     try {
         TTable& table = *FTable;
         table.Insert();
-        table.FieldByName(fParent).SetAsInteger(NodeKey(ParentNode));
-        table.FieldByName(fParentKey).SetAsInteger(ParentKey);
-        table.FieldByName(fDeclareType).SetAsInteger(DecType);
-        table.FieldByName(fName).SetAsString(Name);
-        table.FieldByName(fDesc).SetAsString(Desc);
-        table.FieldByName(fDataType).SetAsString(DataType);
-        table.FieldByName(fDefaultValue).SetAsString(DefaultValue);
-        table.FieldByName(fMsgConstant).SetAsInteger(MsgConstant);
-        table.FieldByName(fParameters).SetAsString(Parameters);
-        table.FieldByName(fDeclaration).SetAsString(Declaration);
-        table.FieldByName(fImgIndex).SetAsInteger(ImgIndex);
-        table.FieldByName(fCode).SetAsString(Code);
-        lblDeclaration->setText(AsStored(fDeclaration, Declaration));
+        table.FieldByName(fld::Parent).SetAsInteger(NodeKey(ParentNode));
+        table.FieldByName(fld::ParentKey).SetAsInteger(ParentKey);
+        table.FieldByName(fld::DeclareType).SetAsInteger(DecType);
+        table.FieldByName(fld::Name).SetAsString(Name);
+        table.FieldByName(fld::Desc).SetAsString(Desc);
+        table.FieldByName(fld::DataType).SetAsString(DataType);
+        table.FieldByName(fld::DefaultValue).SetAsString(DefaultValue);
+        table.FieldByName(fld::MsgConstant).SetAsInteger(MsgConstant);
+        table.FieldByName(fld::Parameters).SetAsString(Parameters);
+        table.FieldByName(fld::Declaration).SetAsString(Declaration);
+        table.FieldByName(fld::ImgIndex).SetAsInteger(ImgIndex);
+        table.FieldByName(fld::Code).SetAsString(Code);
+        lblDeclaration->setText(AsStored(fld::Declaration, Declaration));
         memoCode->SetCodeText(Code);
         table.Post();
-        const int key = table.FieldByName(fKey).AsInteger();
+        const int key = table.FieldByName(fld::Key).AsInteger();
         return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
     } catch (const std::exception& e) {
         CancelUnposted();
@@ -163,9 +150,9 @@ void TfrmMain::RestoreTree() {
         SetTreeSortByCaption(false);
         if (FTable) {
             TTable& table = *FTable;
-            TField& parent = table.FieldByName(fParent);
-            TField& key = table.FieldByName(fKey);
-            TField& desc = table.FieldByName(fDesc);
+            TField& parent = table.FieldByName(fld::Parent);
+            TField& key = table.FieldByName(fld::Key);
+            TField& desc = table.FieldByName(fld::Desc);
             table.First();
             while (!table.Eof() && parent.AsInteger() == 0) {
                 // Root folders always show the folder, whatever their record says.
@@ -198,10 +185,10 @@ TTreeNode* TfrmMain::AddChildNodes(TTreeNode* N) {
     if (!FTable || !N)
         return nullptr;
     TTable& table = *FTable;
-    TField& parent = table.FieldByName(fParent);
-    TField& key = table.FieldByName(fKey);
-    TField& desc = table.FieldByName(fDesc);
-    TField& image = table.FieldByName(fImgIndex);
+    TField& parent = table.FieldByName(fld::Parent);
+    TField& key = table.FieldByName(fld::Key);
+    TField& desc = table.FieldByName(fld::Desc);
+    TField& image = table.FieldByName(fld::ImgIndex);
     const int folderKey = NodeKey(N);
     // Appended in one go: a folder may hold thousands of declarations.
     QList<TTreeNode*> children;
