@@ -557,6 +557,8 @@ TEST(ShippedCatalogue, EventTypesHaveTheLibrarysParameterLists) {
           "const FindPosition: TPoint", "FindData: Pointer", "StartIndex: Integer",
           "Direction: TSearchDirection", "Wrap: Boolean", "var Index: Integer"}},
         {"TBDECallbackEvent", {"CBInfo: Pointer"}},
+        {"TGetSocketEvent",
+         {"Sender: TObject", "Socket: TSocket", "var ClientSocket: TServerClientWinSocket"}},
     };
     for (const auto& k : cases) {
         PTypeInfo t = c.FindType(QString::fromLatin1(k.Name));
