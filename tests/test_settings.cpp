@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -207,6 +209,32 @@ TEST_F(SettingsTest, TreeColourGoesToAllFourTreesAndTheNextRun) {
     TfrmMain next;
     for (QTreeWidget* tree : Trees(next))
         EXPECT_EQ(TreeBase(tree), chosen) << tree->objectName().toStdString();
+}
+
+TEST_F(SettingsTest, TheTreeColourIsWhatTheTreesShow) {
+    TfrmMain frm;
+    const QColor chosen(0x20, 0x80, 0xC0);
+    ScopedPrompter prompts;
+    prompts->AnswerColor(chosen);
+    frm.Tree1->trigger();
+    frm.show();
+    // Each tree's own tab must be current for it to be painted.
+    const std::vector<std::pair<QWidget*, QTreeWidget*>> pages{
+        {frm.tbshtExplore, frm.tvExplore},
+        {frm.tbshtInherited, frm.tvInhProps},
+        {frm.tbshtInherited, frm.tvInhEvents},
+        {frm.TabSheet1, frm.tvStdEvents}};
+    for (const auto& [page, tree] : pages) {
+        SCOPED_TRACE(tree->objectName().toStdString());
+        frm.PageControlMain->setCurrentWidget(page);
+        if (tree == frm.tvInhEvents)
+            frm.PageControlProps->setCurrentWidget(frm.tbshtInhEvents);
+        const QImage shot = tree->viewport()->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        // An empty tree: its whole viewport is background.
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), chosen);
+    }
+    frm.hide();
 }
 
 TEST_F(SettingsTest, SynchronizeGivesTheTreesTheEditorsColour) {

@@ -18,6 +18,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -243,8 +244,10 @@ void TfrmMain::CreateLayout() {
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
     PageControlMain->setMinimumWidth(LeftPaneWidth);
     PageControlMain->installEventFilter(this);
-    // The three tabs fit the 201-pixel pane, as the form was designed.
-    PageControlMain->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
+    // The three tabs fit the 201-pixel pane, as the form was designed. The style sheet goes on
+    // the tab bar alone: on the page control it would reach the trees, whose colours are set
+    // through their palettes, which a style sheet overrides.
+    PageControlMain->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
 
     tbshtExplore = new QWidget;
     tbshtExplore->setObjectName(QStringLiteral("tbshtExplore"));
