@@ -250,6 +250,26 @@ TEST_F(MainWindowTest, LayoutHasTheTabsAndStatusPanelsTheLogicRelieson) {
     EXPECT_EQ(TfrmMain::WMGetMinMaxInfo(), QSize(657, 440));
 }
 
+TEST_F(MainWindowTest, PointingAtACommandKeepsTheStatusPanelsShown) {
+    TfrmMain& f = *form;
+    form->show();
+    f.StatusBar1->SetPanelText(1, QStringLiteral("Modified"));
+    QList<QAction*> commands = f.ToolBar1->actions();
+    for (QMenu* menu : {f.File1, f.New1, f.Edit2, f.Code1, f.Options1, f.BackgroundColor1, f.Help1})
+        commands << menu->actions();
+    for (QAction* command : commands) {
+        if (command->isSeparator())
+            continue;
+        SCOPED_TRACE(command->objectName().toStdString());
+        // What the tool bar and the menus do when the mouse rests on a command.
+        command->showStatusText(form.get());
+        EXPECT_TRUE(f.StatusBar1->currentMessage().isEmpty());
+        for (int i = 0; i < TStatusBar::PanelCount; ++i)
+            EXPECT_TRUE(f.StatusBar1->Panel(i)->isVisible()) << i;
+    }
+    EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Modified"));
+}
+
 TEST_F(MainWindowTest, ClosingEmptiesTheClipboardAndTouchesNoTable) {
     QApplication::clipboard()->setText(QStringLiteral("left over"));
     form->show();

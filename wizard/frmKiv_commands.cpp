@@ -172,8 +172,8 @@ void TfrmMain::CreateCommands() {
             new QAction(ButtonIcon(QString::fromLatin1(c.ButtonName)),
                         QString(hint).replace(QLatin1Char('&'), QLatin1String("&&")), this);
         button->setObjectName(QString::fromLatin1(c.ButtonName));
+        // No status tip: a status bar message would hide the panels, "Modified" among them.
         button->setToolTip(hint);
-        button->setStatusTip(hint);
         button->setEnabled(c.Start);
         connect(button, &QAction::triggered, this,
                 [this, run, button] { ReportErrors([=, this] { (this->*run)(button); }); });
