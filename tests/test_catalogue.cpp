@@ -426,9 +426,9 @@ const TEventUnit WindowEventTypes[] = {
     {"TBandMoveEvent", "ExtCtrls"},
     {"TBandPaintEvent", "ExtCtrls"},
     {"TBDECallbackEvent", "DBTables"},
-    // The plain name is the controls' resize query of Controls; ExtCtrls declares a splitter's
-    // TCanResizeEvent of its own, reached as ExtCtrls.TCanResizeEvent.
-    {"TCanResizeEvent", "Controls"},
+    // The splitter's, as a unit using Controls and then ExtCtrls sees the name; the controls'
+    // resize query of Controls is reached as Controls.TCanResizeEvent.
+    {"TCanResizeEvent", "ExtCtrls"},
     {"TCloseEvent", "Forms"},
     {"TConstrainedResizeEvent", "Controls"},
     {"TDataChangeEvent", "DB"},
@@ -546,11 +546,10 @@ TEST(ShippedCatalogue, EventTypesHaveTheLibrarysParameterLists) {
          {"Sender: TObject", "Source: TObject", "X: Integer", "Y: Integer", "State: TDragState",
           "var Accept: Boolean"}},
         {"TMessageEvent", {"var Msg: TMsg", "var Handled: Boolean"}},
-        {"TCanResizeEvent",
+        {"TCanResizeEvent", {"Sender: TObject", "var NewSize: Integer", "var Accept: Boolean"}},
+        {"Controls.TCanResizeEvent",
          {"Sender: TObject", "var NewWidth: Integer", "var NewHeight: Integer",
           "var Resize: Boolean"}},
-        {"ExtCtrls.TCanResizeEvent",
-         {"Sender: TObject", "var NewSize: Integer", "var Accept: Boolean"}},
         {"TFieldSetTextEvent", {"Sender: TField", "const Text: string"}},
         {"TLVOwnerDataFindEvent",
          {"Sender: TObject", "Find: TItemFind", "const FindString: string",
@@ -567,6 +566,41 @@ TEST(ShippedCatalogue, EventTypesHaveTheLibrarysParameterLists) {
     }
     EXPECT_EQ(c.FindType(QStringLiteral("TBDECallbackEvent"))->ResultType,
               QStringLiteral("CBRType"));
+}
+
+TEST(ShippedCatalogue, APropertyOfASharedTypeNameHasItsOwnUnitsType) {
+    const struct {
+        const char* Class;
+        const char* Property;
+        const char* Unit;
+    } cases[] = {
+        {"TPanel", "OnCanResize", "Controls"},
+        {"TScrollBox", "OnCanResize", "Controls"},
+        {"TControlBar", "OnCanResize", "Controls"},
+        {"TSplitter", "OnCanResize", "ExtCtrls"},
+        {"TTabControl", "Style", "ComCtrls"},
+        {"TTabSet", "Style", "Tabs"},
+        {"TPageControl", "OnDrawTab", "ComCtrls"},
+        {"TTabSet", "OnDrawTab", "Tabs"},
+        {"TMediaPlayer", "VisibleButtons", "MPlayer"},
+        {"TDBNavigator", "VisibleButtons", "DBCtrls"},
+        {"TDriveComboBox", "TextCase", "FileCtrl"},
+        {"TDirectoryOutline", "TextCase", "DirOutln"},
+    };
+    const TTypeCatalogue& c = Shipped();
+    for (const auto& k : cases) {
+        TClass cls = c.FindClass(QString::fromLatin1(k.Class));
+        ASSERT_TRUE(cls) << k.Class;
+        std::vector<PPropInfo> list;
+        GetPropList(cls->TypeInfo, tkProperties | tkMethods, list);
+        PPropInfo found = nullptr;
+        for (PPropInfo p : list) {
+            if (p->Name == QLatin1String(k.Property))
+                found = p;
+        }
+        ASSERT_TRUE(found) << k.Class << "." << k.Property;
+        EXPECT_EQ(S(found->PropType->UnitName), k.Unit) << k.Class << "." << k.Property;
+    }
 }
 
 struct TClassCheck {
