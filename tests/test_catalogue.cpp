@@ -393,9 +393,10 @@ TEST(ShippedCatalogue, PackagesInstallCataloguedComponentsAndThePaletteNamesItsP
                              "Data Controls", "Dialogs", "Win 3.1", "Samples"})
         EXPECT_TRUE(c.PalettePages().contains(QString::fromLatin1(page))) << page;
     // The palette lists every component of the standard pages.
-    for (const char* name : {"TMainMenu", "TActionList", "TControlBar", "TPageScroller",
-                             "TDdeServerItem", "TReplaceDialog", "TNestedTable", "TDBCtrlGrid",
-                             "TFilterComboBox", "TDBLookupCombo", "TCalendar", "TSpinEdit"})
+    for (const char* name :
+         {"TMainMenu", "TActionList", "TControlBar", "TPageScroller", "TDdeServerItem",
+          "TReplaceDialog", "TNestedTable", "TDBCtrlGrid", "TFilterComboBox", "TDBLookupCombo",
+          "TCalendar", "TSpinEdit", "TIBEventAlerter"})
         EXPECT_TRUE(installed.contains(QString::fromLatin1(name))) << name;
 }
 
@@ -556,6 +557,9 @@ TEST(ShippedCatalogue, EventTypesHaveTheLibrarysParameterLists) {
           "const FindPosition: TPoint", "FindData: Pointer", "StartIndex: Integer",
           "Direction: TSearchDirection", "Wrap: Boolean", "var Index: Integer"}},
         {"TBDECallbackEvent", {"CBInfo: Pointer"}},
+        {"TEventAlert",
+         {"Sender: TObject", "EventName: string", "EventCount: Longint",
+          "var CancelAlerts: Boolean"}},
         {"TGetSocketEvent",
          {"Sender: TObject", "Socket: TSocket", "var ClientSocket: TServerClientWinSocket"}},
     };
@@ -692,6 +696,12 @@ TEST(ShippedCatalogue, AnswersForTheCommonComponents) {
          QStringList{"TDSTableProducer", "TCustomContentProducer"} + component,
          {"Columns: THTMLTableColumns", "Query: TQuery", "OnFormatCell: THTMLFormatCellEvent"},
          {"DataSet"}},
+        {"TIBEventAlerter",
+         "IBCtrls",
+         component,
+         {"Events: TStrings", "Database: TDatabase", "Registered: Boolean",
+          "OnEventAlert: TEventAlert"},
+         {}},
         {"TSpinEdit",
          "Spin",
          QStringList{"TCustomEdit"} + win,
