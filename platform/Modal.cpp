@@ -18,6 +18,7 @@ std::unique_ptr<TModalRunner>& Installed() {
 }
 
 // Ends the loop when the window hides, and hides the window when it stores a modal result.
+// A minimized window gets a hide event too but stays visible: its run goes on.
 class TModalWatcher : public QObject {
 public:
     TModalWatcher(QWidget& window, QEventLoop& loop) : FWindow(window), FLoop(loop) {}
@@ -26,7 +27,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &FWindow) {
-            if (event->type() == QEvent::Hide) {
+            if (event->type() == QEvent::Hide && !FWindow.isVisible()) {
                 Result = FWindow.property(ModalResultProperty).toInt();
                 FLoop.quit();
             } else if (event->type() == QEvent::DynamicPropertyChange &&

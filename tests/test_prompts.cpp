@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -602,6 +603,24 @@ TEST_F(ShowModalTest, RunsAnyOtherWindowUntilItIsHidden) {
     QTimer::singleShot(0, qApp, [doomed] { delete doomed; });
     EXPECT_EQ(ShowModal(*doomed), 0);
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(ShowModalTest, AMinimizedWindowStaysInItsModalRun) {
+    QWidget window;
+    bool stillModal = false;
+    QTimer::singleShot(0, &window, [&] {
+        // The window system's hide event when the user minimizes the window: it stays visible.
+        QHideEvent minimized;
+        QCoreApplication::sendEvent(&window, &minimized);
+        QTimer::singleShot(0, &window, [&] {
+            stillModal = QApplication::activeModalWidget() == &window;
+            window.setProperty(ModalResultProperty, mrOk);
+            HideLater(window);
+        });
+    });
+    EXPECT_EQ(ShowModal(window), mrOk);
+    EXPECT_TRUE(stillModal);
+    EXPECT_FALSE(window.isVisible());
 }
 
 } // namespace
