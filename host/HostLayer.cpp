@@ -52,8 +52,9 @@ int RunHost(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kiv2"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kiv2"));
+    // The name titles the message boxes. No display name: Qt would append it to every window's
+    // caption, the wizard's "Kiv2 - Kivwright" among them.
+    QApplication::setApplicationName(QStringLiteral("Kiv2"));
     QApplication::setApplicationVersion(QStringLiteral(KIV2_VERSION));
     QApplication::setWindowIcon(PackageIcon());
     InitHelpResource();
