@@ -111,8 +111,12 @@ void TfrmNewComp::CreateLayout() {
     editDefFileName->setObjectName(QStringLiteral("editDefFileName"));
     btnDefBrowse = new QPushButton(QStringLiteral("..."), this);
     btnDefBrowse->setObjectName(QStringLiteral("btnDefBrowse"));
-    for (QPushButton* b : {btnBrowse, btnDefBrowse})
+    for (QPushButton* b : {btnBrowse, btnDefBrowse}) {
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+        // Else the dialog makes the first of them its default button, and Enter in any field
+        // would browse.
+        b->setAutoDefault(false);
+    }
 
     row(0, Label1, QStringLiteral("Ancestor type"), cmbAncestor, nullptr);
     row(1, Label2, QStringLiteral("Class Name"), editClassName, nullptr);

@@ -116,6 +116,13 @@ private:
     QString FOldDir;
 };
 
+void Press(QWidget* target, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
 QStringList Items(const QComboBox& combo) {
     QStringList items;
     for (int i = 0; i < combo.count(); ++i)
@@ -316,6 +323,22 @@ TEST_F(NewCompTest, CancelAndEscapeWriteNothing) {
         EXPECT_TRUE(Probe().FCompClassName().isEmpty());
         EXPECT_TRUE(Probe().FDefFileName().isEmpty());
     }
+}
+
+// The dialog has no default button: Enter in a field neither browses nor closes it.
+TEST_F(NewCompTest, EnterInAFieldClicksNoButton) {
+    ScopedPrompter prompts;
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TEdit"));
+    const QList<QWidget*> fields = {dlg->cmbAncestor, dlg->editClassName, dlg->cmbPage->lineEdit(),
+                                    dlg->editUnitFileName, dlg->editDefFileName};
+    for (QWidget* field : fields) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        Press(field, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(prompts->Count(), 0);
+        EXPECT_TRUE(dlg->isVisible());
+    }
+    EXPECT_TRUE(Probe().FCompClassName().isEmpty());
 }
 
 } // namespace
