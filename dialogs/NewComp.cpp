@@ -103,6 +103,8 @@ void TfrmNewComp::CreateLayout() {
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
+    // The page is what the user types: no completion to a longer page that begins alike.
+    cmbPage->setCompleter(nullptr);
     editUnitFileName = new QLineEdit(this);
     editUnitFileName->setObjectName(QStringLiteral("editUnitFileName"));
     btnBrowse = new QPushButton(QStringLiteral("..."), this);

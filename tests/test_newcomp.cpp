@@ -7,6 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "wizard/frmKiv.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -339,6 +340,18 @@ TEST_F(NewCompTest, EnterInAFieldClicksNoButton) {
         EXPECT_TRUE(dlg->isVisible());
     }
     EXPECT_TRUE(Probe().FCompClassName().isEmpty());
+}
+
+// A page name that begins like an offered page stays as typed.
+TEST_F(NewCompTest, ThePageIsTheTextTyped) {
+    auto dlg = Shown();
+    QApplication::setActiveWindow(dlg.get()); // completion works on the focused edit only
+    QLineEdit* page = dlg->cmbPage->lineEdit();
+    page->setFocus();
+    page->clear();
+    for (const QChar c : QStringLiteral("Sa"))
+        Press(page, c.toUpper().unicode(), QString(c));
+    EXPECT_EQ(dlg->cmbPage->currentText(), QStringLiteral("Sa"));
 }
 
 } // namespace
