@@ -326,6 +326,25 @@ TEST_F(NewCompTest, CancelAndEscapeWriteNothing) {
     }
 }
 
+TEST_F(NewCompTest, TabOrderFollowsTheForm) {
+    auto dlg = Shown();
+    const QList<QWidget*> controls = {
+        dlg->cmbAncestor,      dlg->editClassName, dlg->cmbPage,
+        dlg->editUnitFileName, dlg->btnBrowse,     dlg->editDefFileName,
+        dlg->btnDefBrowse,     dlg->btnOK,         dlg->Button2};
+    QStringList expected;
+    for (const QWidget* w : controls)
+        expected << w->objectName();
+    QStringList chain;
+    QWidget* w = dlg->cmbAncestor;
+    do {
+        if (controls.contains(w))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != dlg->cmbAncestor);
+    EXPECT_EQ(chain, expected);
+}
+
 // The dialog has no default button: Enter in a field neither browses nor closes it.
 TEST_F(NewCompTest, EnterInAFieldClicksNoButton) {
     ScopedPrompter prompts;
