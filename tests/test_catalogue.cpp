@@ -396,7 +396,7 @@ TEST(ShippedCatalogue, PackagesInstallCataloguedComponentsAndThePaletteNamesItsP
     for (const char* name :
          {"TMainMenu", "TActionList", "TControlBar", "TPageScroller", "TDdeServerItem",
           "TReplaceDialog", "TNestedTable", "TDBCtrlGrid", "TFilterComboBox", "TDBLookupCombo",
-          "TCalendar", "TSpinEdit", "TIBEventAlerter"})
+          "TCalendar", "TSpinEdit", "TIBEventAlerter", "TChart", "TDBChart"})
         EXPECT_TRUE(installed.contains(QString::fromLatin1(name))) << name;
 }
 
@@ -696,6 +696,15 @@ TEST(ShippedCatalogue, AnswersForTheCommonComponents) {
          QStringList{"TDSTableProducer", "TCustomContentProducer"} + component,
          {"Columns: THTMLTableColumns", "Query: TQuery", "OnFormatCell: THTMLFormatCellEvent"},
          {"DataSet"}},
+        {"TDBChart",
+         "DBChart",
+         QStringList{"TCustomDBChart", "TCustomChart", "TCustomAxisPanel", "TCustomTeePanel",
+                     "TCustomPanel"} +
+             custom,
+         {"AutoRefresh: Boolean", "Legend: TChartLegend", "BottomAxis: TChartAxis",
+          "OnClickSeries: TChartClickSeries", "OnProcessRecord: TProcessRecordEvent",
+          "BevelOuter: TPanelBevel"},
+         {"Caption"}},
         {"TIBEventAlerter",
          "IBCtrls",
          component,
