@@ -148,14 +148,15 @@ TEST(AddConstructorDefaultTest, CutDownCodeKeepsEveryLine) {
         QStringList After;
     };
     const Case cases[] = {
-        // After the inherited call, wherever it went, in any letter case.
+        // Three lines still have a fourth place, wherever the inherited call stands.
         {{"begin", "INHERITED Create(AOwner);", "end;"},
-         {"begin", "INHERITED Create(AOwner);", "  FA := 1;", "end;"}},
+         {"begin", "INHERITED Create(AOwner);", "end;", "  FA := 1;"}},
+        // Fewer: after the inherited call, wherever it went, in any letter case.
+        {{"INHERITED Create(AOwner);", "end;"},
+         {"INHERITED Create(AOwner);", "  FA := 1;", "end;"}},
         {{"inherited Create(AOwner);"}, {"inherited Create(AOwner);", "  FA := 1;"}},
         // No inherited call: before the last line.
-        {{"constructor TMyEdit.Create(AOwner: TComponent);", "begin", "end;{Create}"},
-         {"constructor TMyEdit.Create(AOwner: TComponent);", "begin", "  FA := 1;",
-          "end;{Create}"}},
+        {{"begin", "end;{Create}"}, {"begin", "  FA := 1;", "end;{Create}"}},
         {{"end;"}, {"  FA := 1;", "end;"}},
         {{}, {"  FA := 1;"}},
     };

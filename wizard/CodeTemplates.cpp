@@ -130,11 +130,11 @@ QString AddConstructorDefault(const QString& code, const QString& propName,
     QStringList lines = CodeLines(code);
     if (propDefault.isEmpty())
         return JoinCodeLines(lines);
-    // The template's inherited call is line 2; below four lines the user has reshaped the
-    // code, so follow the inherited call wherever it went.
+    // The template's inherited call is line 2; with fewer than three lines there is no line 3
+    // to insert at, so follow the inherited call wherever the user moved it.
     constexpr qsizetype TemplateSlot = 3;
     qsizetype at = TemplateSlot;
-    if (lines.size() <= TemplateSlot) {
+    if (lines.size() < TemplateSlot) {
         at = lines.isEmpty() ? 0 : lines.size() - 1;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines.at(i).contains(QLatin1String("inherited"), Qt::CaseInsensitive)) {

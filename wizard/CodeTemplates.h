@@ -36,8 +36,8 @@ QString JoinCodeLines(const QStringList& lines);
 // The constructor's code with the default assignment of a property added, rewritten with CR LF
 // line ends even when nothing is added (empty default). The line goes to index 3, right under
 // the heading, "begin" and the inherited call of the template, so later assignments stand
-// above earlier ones. Code the user cut below four lines keeps every line: the assignment
-// goes right after the first line holding "inherited" (any case), else before the last line,
-// and is the only line of an empty text.
+// above earlier ones; three lines take it as their fourth. Code the user cut below three lines
+// keeps every line: the assignment goes right after the first line holding "inherited" (any
+// case), else before the last line, and is the only line of an empty text.
 QString AddConstructorDefault(const QString& code, const QString& propName,
                               const QString& propDefault);
