@@ -2,6 +2,7 @@
 
 #include "support/Probe.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/UnitNames.h"
 
 #include <QDir>
 #include <QTreeWidget>
@@ -30,11 +31,6 @@ TTreeNode* Find(QTreeWidgetItem* node, const QString& caption) {
             return found;
     }
     return nullptr;
-}
-
-QString UnitNameOf(const QString& className) {
-    return className.size() > 1 && className.startsWith(QLatin1Char('T')) ? className.mid(1)
-                                                                          : className;
 }
 
 } // namespace
