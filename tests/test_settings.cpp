@@ -368,6 +368,26 @@ TEST_F(SettingsTest, ARestoredFrameOffEveryScreenIsCentredInstead) {
     }
 }
 
+TEST_F(SettingsTest, TheWindowIsNeverRestoredSmallerThanItsDesignSize) {
+    struct Case {
+        int width, height;
+        QSize shown;
+    };
+    const std::vector<Case> cases{{800, 600, {800, 600}},
+                                  {652, 440, {652, 440}},
+                                  {0, -20, {652, 440}},
+                                  {300, 900, {652, 900}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        WriteStore(QStringLiteral("[Software\\Kivforge\\Kiv2]\nWidth=%1\nHeight=%2\n")
+                       .arg(c.width)
+                       .arg(c.height)
+                       .toUtf8());
+        TfrmMain frm;
+        EXPECT_EQ(frm.size(), c.shown);
+    }
+}
+
 TEST_F(SettingsTest, TheLeftPaneIsNeverRestoredNarrowerThanItsDesignWidth) {
     for (const auto& [stored, shown] : std::vector<std::pair<int, int>>{{300, 300}, {50, 201}}) {
         SCOPED_TRACE(stored);

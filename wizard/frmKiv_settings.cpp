@@ -91,8 +91,12 @@ void TfrmMain::LoadFormSettings() {
 
     const int left = store.ReadInteger(section, Name(ks::Left), x());
     const int top = store.ReadInteger(section, Name(ks::Top), y());
-    const int width = store.ReadInteger(section, Name(ks::Width), this->width());
-    const int height = store.ReadInteger(section, Name(ks::Height), this->height());
+    // The user cannot drag the window below its design size; a smaller stored size was edited
+    // by hand and would leave the window too small to use, or with no size at all.
+    const int width =
+        std::max(store.ReadInteger(section, Name(ks::Width), this->width()), ks::WidthDefault);
+    const int height =
+        std::max(store.ReadInteger(section, Name(ks::Height), this->height()), ks::HeightDefault);
     resize(width, height);
     if (OnSomeScreen(QRect(left, top, this->width(), this->height()))) {
         move(left, top);
