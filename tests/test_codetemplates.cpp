@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 QString Crlf(const QStringList& lines) {
@@ -204,6 +206,39 @@ TEST(UpdateConstructorTest, RewritesTheFirstConstructorRecord) {
     EXPECT_EQ(codeOf(second), Crlf(Constructor));
     EXPECT_EQ(codeOf(other), QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
     EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+}
+
+// A post the engine refuses (another connection holds the write lock) leaves nothing pending
+// that a later move of the cursor would post.
+TEST(UpdateConstructorTest, ARefusedPostIsDropped) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/Ctor.DB");
+    TfrmMain form;
+    TfrmMainProbe p{form};
+    p.FTable() = form.CreateNewDB(path);
+    ASSERT_TRUE(p.FTable());
+    TTable& t = *p.FTable();
+    t.Insert();
+    t.FieldByName(QStringLiteral("Parent")).SetAsInteger(8);
+    t.FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(13);
+    t.FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("Create; override;"));
+    t.FieldByName(QStringLiteral("DeclareType")).SetAsInteger(dtConstructor);
+    t.FieldByName(QStringLiteral("Code")).SetAsString(Crlf(Constructor));
+    t.Post();
+    p.FPropName() = QStringLiteral("Count");
+    p.FPropDefault() = QStringLiteral("5");
+
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THROW(form.UpdateConstructor(), std::exception);
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+
+    EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+    t.First();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Code")).AsString(), Crlf(Constructor));
 }
 
 } // namespace

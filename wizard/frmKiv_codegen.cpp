@@ -23,10 +23,16 @@ void TfrmMain::UpdateConstructor() {
     FTable->First();
     while (!FTable->Eof()) {
         if (FTable->FieldByName(fld::DeclareType).AsInteger() == dtConstructor) {
-            FTable->Edit();
-            TField& code = FTable->FieldByName(fld::Code);
-            code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
-            FTable->Post();
+            try {
+                FTable->Edit();
+                TField& code = FTable->FieldByName(fld::Code);
+                code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
+                FTable->Post();
+            } catch (...) {
+                // A refused post must not be retried by the table's next move.
+                CancelUnposted();
+                throw;
+            }
             return;
         }
         FTable->Next();
