@@ -254,6 +254,23 @@ TEST_F(ProjectTest, NewProjectWritesTheTwelveRecordsAndOpensThem) {
     EXPECT_TRUE(Form->findChildren<TfrmNewComp*>().isEmpty());
 }
 
+// A table left by an earlier project of the same name gives way to the new, empty project.
+TEST_F(ProjectTest, NewProjectReplacesATableOfTheSameName) {
+    NewProject(QStringLiteral("TEdit"));
+    const QStringList fresh = TreeDump(*Form->tvExplore);
+    EditCodeOf(QStringLiteral("Create; override;"));
+    Form->btnSaveChangesClick(Form->btnSaveChanges);
+    ASSERT_FALSE(Probe().FModified());
+
+    NewProject(QStringLiteral("TEdit"));
+    TTable& t = *Probe().FTable();
+    EXPECT_EQ(t.RecordCount(), 12);
+    EXPECT_EQ(TreeDump(*Form->tvExplore), fresh);
+    ASSERT_TRUE(t.Locate(QStringLiteral("Key"), 10));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Code")).AsString(),
+              Form->GetCode(dtConstructor, {}, {}));
+}
+
 TEST_F(ProjectTest, InheritedListsFollowTheAncestor) {
     NewProject(QStringLiteral("TEdit"));
     EXPECT_TRUE(Probe().FAncestorClass());
