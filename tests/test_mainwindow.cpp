@@ -233,6 +233,81 @@ TEST_F(MainWindowTest, ToolBarAndMenuCarryTheHintsAndCaptions) {
     EXPECT_EQ(dividers, 9);
 }
 
+// "-" stands for a divider; a submenu is its caption followed by its items in braces.
+QStringList Entries(const QList<QAction*>& actions, bool withDividers) {
+    QStringList entries;
+    for (QAction* a : actions) {
+        if (a->isSeparator()) {
+            if (withDividers)
+                entries << QStringLiteral("-");
+            continue;
+        }
+        entries << a->text();
+        if (a->menu())
+            entries << QStringLiteral("{") << Entries(a->menu()->actions(), withDividers)
+                    << QStringLiteral("}");
+    }
+    return entries;
+}
+
+TEST_F(MainWindowTest, TheToolBarAndMenusFollowTheCommandTable) {
+    TfrmMain& f = *form;
+    QStringList buttons;
+    for (QAction* a : f.ToolBar1->actions())
+        buttons << (a->isSeparator() ? QStringLiteral("-")
+                                     : a->objectName() + QStringLiteral(": ") + a->toolTip());
+    EXPECT_EQ(buttons, (QStringList{"btnNew: New Project",
+                                    "btnOpen: Open Project",
+                                    "btnCloseProject: Close Project",
+                                    "btnDeleteDB: Delete Project",
+                                    "-",
+                                    "btnExpandTree: Expand Tree",
+                                    "btnCollapseTree: Collapse Tree",
+                                    "-",
+                                    "btnNewProp: New Property",
+                                    "btnNewEvent: New Event",
+                                    "btnNewMethod: New Method",
+                                    "btnNewMsg: New Message Handler",
+                                    "btnDelete: Delete Declaration",
+                                    "-",
+                                    "btnCut: Cut",
+                                    "btnCopy: Copy",
+                                    "btnPaste: Paste",
+                                    "-",
+                                    "btnUndo: Undo",
+                                    "-",
+                                    "btnSaveChanges: Save code changes",
+                                    "-",
+                                    "btnFont: Editor Font",
+                                    "btnBackColor: Editor Color",
+                                    "-",
+                                    "btnViewOutput: View Output",
+                                    "btnOutToDelphi: Export to Delphi & Exit",
+                                    "-",
+                                    "btnAbout: About Kiv2",
+                                    "btnKivHelp: Kiv2 Help",
+                                    "btnDelphiHelp: Delphi Help",
+                                    "-",
+                                    "btnClose: Close Kiv"}));
+
+    // Where the File and Options menus put their dividers is open; the groups of the others
+    // are fixed.
+    EXPECT_EQ(Entries(f.File1->actions(), false),
+              (QStringList{"&New...", "{", "Property", "Event", "Method", "Message Handler", "}",
+                           "New &Project", "&Open Project", "&Save Code Changes", "&Close Project",
+                           "&Delete Project", "E&xit"}));
+    EXPECT_EQ(Entries(f.Edit2->actions(), true),
+              (QStringList{"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "&Expand Tree",
+                           "Collapse T&ree", "-", "Delete Ne&w Declaration"}));
+    EXPECT_EQ(Entries(f.Code1->actions(), true),
+              (QStringList{"&View Output Code", "&Export to Delphi and Exit"}));
+    EXPECT_EQ(Entries(f.Options1->actions(), false),
+              (QStringList{"&Background Color", "{", "E&ditor", "&Tree", "S&ynchronize Tree/Editor",
+                           "}", "&Font", "Set &Definition Directory", "Set &Unit Directory"}));
+    EXPECT_EQ(Entries(f.Help1->actions(), true),
+              (QStringList{"&Kiv Help", "&Delphi Help", "-", "&About Kiv"}));
+}
+
 TEST_F(MainWindowTest, LayoutHasTheTabsAndStatusPanelsTheLogicRelieson) {
     TfrmMain& f = *form;
     form->show();
