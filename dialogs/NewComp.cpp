@@ -43,6 +43,17 @@ TOpenFileRequest OpenDialog1() {
     return request;
 }
 
+// The shared open dialog, preset with the edit's path and started in its directory when that
+// exists; a confirmed choice becomes the edit's text.
+void BrowseFor(QLineEdit& edit, const QString& defaultDir) {
+    TOpenFileRequest request = OpenDialog1();
+    request.FileName = edit.text();
+    const QString dir = DirectoryPart(edit.text());
+    request.InitialDir = DirectoryExists(dir) ? dir : defaultDir;
+    if (const auto chosen = Prompter().OpenFile(request))
+        edit.setText(*chosen);
+}
+
 // Every installed component class with its parent chain up to TComponent, and TComponent.
 QStringList AncestorNames() {
     QStringList names{BaseClass};
@@ -270,23 +281,11 @@ bool TfrmNewComp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmNewComp::btnBrowseClick(QObject*) {
-    const QString text = editUnitFileName->text();
-    TOpenFileRequest request = OpenDialog1();
-    request.FileName = text;
-    const QString dir = DirectoryPart(text);
-    request.InitialDir = DirectoryExists(dir) ? dir : (frmMain ? frmMain->FCompUnitDir : QString());
-    if (const auto chosen = Prompter().OpenFile(request))
-        editUnitFileName->setText(*chosen);
+    BrowseFor(*editUnitFileName, frmMain ? frmMain->FCompUnitDir : QString());
 }
 
 void TfrmNewComp::btnDefBrowseClick(QObject*) {
-    const QString text = editDefFileName->text();
-    TOpenFileRequest request = OpenDialog1();
-    request.FileName = text;
-    const QString dir = DirectoryPart(text);
-    request.InitialDir = DirectoryExists(dir) ? dir : (frmMain ? frmMain->FCompDefDir : QString());
-    if (const auto chosen = Prompter().OpenFile(request))
-        editDefFileName->setText(*chosen);
+    BrowseFor(*editDefFileName, frmMain ? frmMain->FCompDefDir : QString());
 }
 
 void TfrmNewComp::btnOKClick(QObject*) {
