@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,31 @@ TEST_F(MainWindowTest, PointingAtACommandKeepsTheStatusPanelsShown) {
             EXPECT_TRUE(f.StatusBar1->Panel(i)->isVisible()) << i;
     }
     EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Modified"));
+}
+
+TEST_F(MainWindowTest, TheUserCannotMakeTheWindowOrTheLeftPaneSmaller) {
+    TfrmMain& f = *form;
+    form->show();
+    QApplication::processEvents(); // the window is up before the user drags it
+    struct Case {
+        QSize asked, kept;
+    };
+    // Sizes above the smallest that the layout allows, which the window system enforces itself.
+    const Case cases[] = {{{600, 400}, {657, 440}},
+                          {{900, 600}, {900, 600}},
+                          {{640, 700}, {657, 700}},
+                          {{900, 300}, {900, 440}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked.width() << "x" << c.asked.height());
+        // As the window system resizes it when the user drags a border.
+        f.windowHandle()->resize(c.asked);
+        QApplication::processEvents();
+        EXPECT_EQ(f.size(), c.kept);
+        EXPECT_EQ(f.lblDeclaration->x(), 24);
+        EXPECT_EQ(f.lblDeclaration->width(), f.Panel2->width() - 48);
+    }
+    f.Splitter1->setSizes({50, f.width() - 58});
+    EXPECT_EQ(f.PageControlMain->width(), 201);
 }
 
 TEST_F(MainWindowTest, ClosingEmptiesTheClipboardAndTouchesNoTable) {
