@@ -52,7 +52,8 @@ protected:
 private:
     void CreateLayout();
     void ConnectEvents();
-    // OK is allowed once both directory parts name existing directories.
+    // The file rules may enable OK: ancestor, class name and page filled, and the directory
+    // parts of both files name existing directories.
     bool FilesReady() const;
 };
 
