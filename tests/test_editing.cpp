@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -358,4 +359,23 @@ TEST(Editing, CollapseAndExpandActOnlyOnTheExplorerTab) {
     f.btnExpandTreeClick(f.mnuExpandTree1);
     EXPECT_EQ(expandedCount(), allExpanded);
     EXPECT_EQ(f.tvExplore->currentItem(), ClassesNode(f));
+}
+
+TEST(Editing, AClickOnTheTreesEmptySpaceKeepsTheCurrentNodeHighlighted) {
+    ProjectFixture project;
+    TfrmMain& f = project.Form;
+    f.show();
+    TTreeNode* node = ClassNode(f);
+    ASSERT_EQ(f.tvExplore->currentItem(), node);
+    const QPoint below(5, f.tvExplore->viewport()->height() - 2);
+    ASSERT_EQ(f.tvExplore->itemAt(below), nullptr);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(below),
+                          f.tvExplore->viewport()->mapToGlobal(QPointF(below)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(f.tvExplore->viewport(), &click);
+    }
+    EXPECT_EQ(f.tvExplore->currentItem(), node);
+    EXPECT_TRUE(node->isSelected());
 }

@@ -322,17 +322,26 @@ void TfrmMain::ConnectEvents() {
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
                 if (!current || current == previous)
                     return;
-                bool allow = true;
-                tvExploreChanging(tvExplore, current, allow);
-                tvExploreChange(tvExplore, current);
+                ReportErrors([&] {
+                    bool allow = true;
+                    tvExploreChanging(tvExplore, current, allow);
+                    tvExploreChange(tvExplore, current);
+                });
             });
-    connect(memoCode, &TCodeEditor::Change, this, [this] { memoCodeChange(memoCode); });
+    // A click on the tree's empty space keeps the current node highlighted, as the node stays
+    // the one the editor and the commands work on.
+    connect(tvExplore, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (tvExplore->selectedItems().isEmpty() && tvExplore->currentItem())
+            tvExplore->currentItem()->setSelected(true);
+    });
+    connect(memoCode, &TCodeEditor::Change, this,
+            [this] { ReportErrors([this] { memoCodeChange(memoCode); }); });
     connect(memoCode, &TCodeEditor::KeyPress, this,
-            [this](QChar key) { memoCodeKeyPress(memoCode, key); });
+            [this](QChar key) { ReportErrors([&] { memoCodeKeyPress(memoCode, key); }); });
     connect(tvInhEvents, &QTreeWidget::itemDoubleClicked, this,
-            [this] { tvInhEventsDblClick(tvInhEvents); });
+            [this] { ReportErrors([this] { tvInhEventsDblClick(tvInhEvents); }); });
     connect(tvStdEvents, &QTreeWidget::itemDoubleClicked, this,
-            [this] { tvStdEventsDblClick(tvStdEvents); });
+            [this] { ReportErrors([this] { tvStdEventsDblClick(tvStdEvents); }); });
 }
 
 void TfrmMain::FormCreate() {

@@ -338,7 +338,6 @@ private:
 
     // Form plumbing beyond the wizard state.
     bool FTreeSortByCaption = false; // tvExplore's sort mode
-    bool FClosing = false;
     QSize FLastSize;
 };
 
