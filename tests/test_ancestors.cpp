@@ -1,5 +1,6 @@
 // The main window's introspection of the ancestor, over a small catalogue of our own.
 #include "support/Probe.h"
+#include "support/TestCatalogue.h"
 
 #include "wizard/TreeNodes.h"
 
@@ -37,15 +38,6 @@ class TWindowedChild TWindowed MyUnit
 class TPainted TGraphicControl MyUnit
 )";
 
-// Installs the catalogue above for the window's lifetime; the shipped one comes back after.
-struct TestCatalogue {
-    TestCatalogue() {
-        SetCatalogue(std::make_unique<TTypeCatalogue>(
-            TTypeCatalogue::Parse(QString::fromLatin1(Classes), QStringLiteral("test"))));
-    }
-    ~TestCatalogue() { SetCatalogue(nullptr); }
-};
-
 QStringList Texts(const QTreeWidget* tree) {
     QStringList texts;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -55,7 +47,7 @@ QStringList Texts(const QTreeWidget* tree) {
 
 class IntrospectionTest : public ::testing::Test {
 protected:
-    TestCatalogue catalogue; // before the window: its creation reads the catalogue
+    ScopedCatalogue catalogue{Classes}; // before the window: its creation reads the catalogue
     std::unique_ptr<TfrmMain> form = std::make_unique<TfrmMain>();
     TfrmMainProbe probe{*form};
 

@@ -5,6 +5,7 @@
 #include "platform/TypInfo.h"
 #include "support/Probe.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestCatalogue.h"
 #include "wizard/frmKiv.h"
 
 #include <QApplication>
@@ -54,15 +55,6 @@ public:
     IOTAActionServices* ActionServices() override { return nullptr; }
 };
 
-// Installed before the main window exists, which reads the catalogue when created.
-struct TestCatalogue {
-    TestCatalogue() {
-        SetCatalogue(std::make_unique<TTypeCatalogue>(
-            TTypeCatalogue::Parse(QString::fromLatin1(TestClasses), QStringLiteral("test"))));
-    }
-    ~TestCatalogue() { SetCatalogue(nullptr); }
-};
-
 class NewCompTest : public ::testing::Test {
 protected:
     NewCompTest() : Root(Temp.path() + QStringLiteral("/my ünits 'q'")) {
@@ -106,7 +98,7 @@ protected:
         return dir;
     }
 
-    TestCatalogue Classes;
+    ScopedCatalogue Catalogue{TestClasses}; // before the main window, which reads it
     QTemporaryDir Temp;
     QString Root;
     FakeIDE Ide;

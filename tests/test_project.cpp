@@ -6,6 +6,7 @@
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestCatalogue.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
 
@@ -48,14 +49,6 @@ class TEdit TCustomEdit StdCtrls
   OnChange: TNotifyEvent
   OnClick: TNotifyEvent
 )";
-
-struct TestCatalogue {
-    TestCatalogue() {
-        SetCatalogue(std::make_unique<TTypeCatalogue>(
-            TTypeCatalogue::Parse(QString::fromLatin1(Classes), QStringLiteral("test"))));
-    }
-    ~TestCatalogue() { SetCatalogue(nullptr); }
-};
 
 class OnePackage : public IOTAPackageServices {
 public:
@@ -111,6 +104,25 @@ protected:
     }
     TfrmMainProbe Probe() const { return TfrmMainProbe{*Form}; }
 
+    // The commands enabled while a project is open: the always-on ones and the project's own.
+    QStringList ProjectOpenCommands() const {
+        QStringList opened = NoProject;
+        opened << "btnViewOutput"
+               << "mnuViewOutputCode1"
+               << "btnOutToDelphi"
+               << "mnuExportToDelphi1"
+               << "btnExpandTree"
+               << "mnuExpandTree1"
+               << "btnCollapseTree"
+               << "mnuCollapseTree1"
+               << "btnCloseProject"
+               << "mnuCloseProject1"
+               << "btnDeleteDB"
+               << "mnuDeleteProject1";
+        opened.sort();
+        return opened;
+    }
+
     // New Project, answering the dialog as a user would: pick the ancestor, change what
     // `edit` changes, press OK (or Cancel).
     void NewProject(const QString& ancestor, const std::function<void(TfrmNewComp&)>& edit = {},
@@ -139,7 +151,7 @@ protected:
         ASSERT_TRUE(Probe().FModified());
     }
 
-    TestCatalogue Catalogue_;
+    ScopedCatalogue Catalogue_{Classes};
     ScopedPrompter Unexpected; // a prompt no test scripted fails the test instead of waiting
     QTemporaryDir Temp;
     QString Root;
@@ -235,21 +247,7 @@ TEST_F(ProjectTest, NewProjectWritesTheTwelveRecordsAndOpensThem) {
     EXPECT_TRUE(Form->memoCode->CodeText().isEmpty());
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - ") + DbPath(QStringLiteral("Edit1")));
 
-    QStringList opened = NoProject;
-    opened << "btnViewOutput"
-           << "mnuViewOutputCode1"
-           << "btnOutToDelphi"
-           << "mnuExportToDelphi1"
-           << "btnExpandTree"
-           << "mnuExpandTree1"
-           << "btnCollapseTree"
-           << "mnuCollapseTree1"
-           << "btnCloseProject"
-           << "mnuCloseProject1"
-           << "btnDeleteDB"
-           << "mnuDeleteProject1";
-    opened.sort();
-    EXPECT_EQ(EnabledCommands(*Form), opened);
+    EXPECT_EQ(EnabledCommands(*Form), ProjectOpenCommands());
     EXPECT_EQ(frmNewComp, nullptr);
     EXPECT_TRUE(Form->findChildren<TfrmNewComp*>().isEmpty());
 }
@@ -376,21 +374,7 @@ TEST_F(ProjectTest, OpenRestoresTheProject) {
     EXPECT_EQ(Form->tvExplore->currentItem(), ClassNode(*Form));
     EXPECT_EQ(Form->tvInhEvents->topLevelItemCount(), 2);
     EXPECT_EQ(Form->tvStdEvents->topLevelItemCount(), 15);
-    QStringList opened = NoProject;
-    opened << "btnViewOutput"
-           << "mnuViewOutputCode1"
-           << "btnOutToDelphi"
-           << "mnuExportToDelphi1"
-           << "btnExpandTree"
-           << "mnuExpandTree1"
-           << "btnCollapseTree"
-           << "mnuCollapseTree1"
-           << "btnCloseProject"
-           << "mnuCloseProject1"
-           << "btnDeleteDB"
-           << "mnuDeleteProject1";
-    opened.sort();
-    EXPECT_EQ(EnabledCommands(*Form), opened);
+    EXPECT_EQ(EnabledCommands(*Form), ProjectOpenCommands());
 
     // The dialog remembers the file; cancelling it leaves the project open.
     Form->btnOpenClick(Form->btnOpen);
