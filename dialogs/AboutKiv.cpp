@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
+#include "wizard/ProgramIcon.h"
 #include "wizard/SettingsKeys.h"
 
 #include <QDesktopServices>
@@ -9,14 +10,10 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
-
-#include <cmath>
 
 TAboutBox* AboutBox = nullptr;
 
@@ -38,58 +35,6 @@ QLabel* NewBoldLabel(QWidget* parent, const QString& text, const QColor& color) 
 }
 
 } // namespace
-
-QPixmap ProgramIconPixmap(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-
-    // The form: a grey window with a navy caption.
-    p.setPen(QPen(QColor(64, 64, 64), 1));
-    p.setBrush(QColor(212, 208, 200));
-    p.drawRect(QRectF(1.5, 3.5, 26, 25));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 128));
-    p.drawRect(QRectF(2, 4, 25, 5));
-
-    // An edit box.
-    p.setPen(QPen(QColor(96, 96, 96), 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(4.5, 11.5, 20, 5));
-
-    // A raised button.
-    p.setBrush(QColor(236, 233, 216));
-    p.drawRect(QRectF(4.5, 19.5, 11, 6));
-    p.setPen(QPen(Qt::white, 1));
-    p.drawLine(QPointF(5.5, 20.5), QPointF(14.5, 20.5));
-
-    // A ticked check box.
-    p.setPen(QPen(QColor(96, 96, 96), 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(18.5, 19.5, 6, 6));
-    p.setPen(QPen(QColor(0, 128, 0), 1.5));
-    p.drawPolyline(QPolygonF({QPointF(19.5, 22.5), QPointF(21, 24.5), QPointF(24, 20.5)}));
-
-    // The spark: the component that is being made.
-    QPainterPath star;
-    const QPointF c(26, 8);
-    for (int i = 0; i < 8; ++i) {
-        const double r = (i % 2 == 0) ? 6.0 : 2.2;
-        const double a = 3.14159265358979 / 4 * i;
-        const QPointF pt(c.x() + r * std::sin(a), c.y() - r * std::cos(a));
-        if (i == 0)
-            star.moveTo(pt);
-        else
-            star.lineTo(pt);
-    }
-    star.closeSubpath();
-    p.setPen(QPen(QColor(128, 0, 128), 0.8));
-    p.setBrush(QColor(255, 204, 0));
-    p.drawPath(star);
-    return pixmap;
-}
 
 TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("AboutBox"));

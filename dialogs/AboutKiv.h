@@ -27,7 +27,3 @@ public:
 
 // The box being shown, owned by the main window; nullptr when none is.
 extern TAboutBox* AboutBox;
-
-// The wizard's icon: a form holding a button, an edit box and a check box, with a spark for
-// the new component being made. Drawn at any size.
-QPixmap ProgramIconPixmap(int size);

@@ -5,6 +5,7 @@
 #include "platform/ToolsApi.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Colors.h"
+#include "wizard/ProgramIcon.h"
 #include "wizard/StatusBar.h"
 
 #include <QApplication>
@@ -196,6 +197,7 @@ QWidget* NewListPage(QTreeWidget** tree, const QString& treeName, const QString&
 TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kiv2 - Kivwright"));
+    setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_DeleteOnClose, false);
     CreateLayout();
     CreateCommands();
