@@ -216,6 +216,7 @@ bool TSourceEditor::SaveAs(TSourceDocument* document) {
         return false;
     TOpenFileRequest request;
     request.Title = QStringLiteral("Save As");
+    request.ForSaving = true;
     request.Filter = QString::fromLatin1(SourceFilter);
     request.DefaultExt = QStringLiteral("pas");
     if (!document->FilePath().isEmpty()) {

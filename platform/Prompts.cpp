@@ -97,7 +97,8 @@ public:
 
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override {
         QFileDialog dialog(DialogParent(), request.Title, request.InitialDir);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setAcceptMode(request.ForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setFileMode(QFileDialog::AnyFile); // a new table's name is typed here too
         const QStringList filters = QtNameFilters(request.Filter);
         if (!filters.isEmpty())

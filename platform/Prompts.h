@@ -20,6 +20,7 @@ struct TOpenFileRequest {
     QString DefaultExt; // without or with the leading dot
     QString InitialDir;
     QString FileName;
+    bool ForSaving = false; // a save dialog; the caller asks before replacing a file
 };
 
 struct TDirectoryRequest {

@@ -271,6 +271,22 @@ TEST_F(HostTest, SavingANewFileWritesWithoutAQuestionAndReportsAFailedWrite) {
     EXPECT_TRUE(bad->Modified());
 }
 
+TEST_F(HostTest, SaveAsAsksForAFileToSaveAndWritesThere) {
+    FakeCreator creator;
+    creator.FileName = Path("Unit1.pas");
+    creator.Source = UnitText;
+    TSourceDocument* document = CreateModule(creator, cmShowSource | cmMarkModified);
+    ASSERT_TRUE(document);
+
+    ScopedPrompter prompts;
+    prompts->AnswerOpenFile(Path("Other Unit.pas"));
+    EXPECT_TRUE(Window.Editor->SaveAs(document));
+    ASSERT_EQ(prompts->Count(PromptKind::OpenFile), 1);
+    EXPECT_TRUE(prompts->Last().OpenFile.ForSaving);
+    EXPECT_EQ(ReadBytes(Path("Other Unit.pas")), UnitText.toUtf8());
+    EXPECT_FALSE(QFile::exists(creator.FileName));
+}
+
 TEST_F(HostTest, ClosingAModifiedDocumentAsksAndKeepsItOnCancel) {
     TSourceDocument* document = Window.Editor->NewDocument(Path("Unit1.pas"), UnitText, true, true);
     ScopedPrompter prompts;
