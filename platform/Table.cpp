@@ -927,3 +927,11 @@ void TTable::Delete() {
         d->cur = n - 1;
     d->eof = d->bof = false;
 }
+
+QString StoredText(const QString& fieldName, const QString& text) {
+    for (const TFieldDef& def : DeclarationFieldDefs()) {
+        if (def.Name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return def.DataType == TFieldType::ftString ? CutToChars(text, def.Size) : text;
+    }
+    return text;
+}

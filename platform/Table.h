@@ -35,6 +35,9 @@ struct TIndexDef {
 const std::vector<TFieldDef>& DeclarationFieldDefs();
 // The indexes "Key" (primary) and "Parent".
 const std::vector<TIndexDef>& DeclarationIndexDefs();
+// What a declaration field holds once the text is posted: cut to the field's size in
+// characters (a surrogate pair is one character and is never split).
+QString StoredText(const QString& fieldName, const QString& text);
 
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert, dsEdit };
 

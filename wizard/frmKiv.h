@@ -277,6 +277,7 @@ private:
                                  int ImgIndex);
     // Drops a record left in insert or edit mode by a failed write.
     void CancelUnposted() noexcept;
+    TTreeNode* WriteRecordAndNode(const std::function<TTreeNode*()>& write);
     bool LocateKey(int Key);
     void EnableDeclarationCommands(TTreeNode* Node);
     void ShowNodeCode(TTreeNode* Node);

@@ -14,15 +14,6 @@ namespace {
 // The class record hangs under "Classes", the first record of every project.
 constexpr int ClassesKey = 1;
 
-// What a text field will hold once posted: the engine cuts texts to the field's size.
-QString AsStored(const QString& fieldName, const QString& text) {
-    for (const TFieldDef& def : DeclarationFieldDefs()) {
-        if (def.Name == fieldName && def.DataType == TFieldType::ftString && def.Size > 0)
-            return text.left(def.Size);
-    }
-    return text;
-}
-
 } // namespace
 
 void TfrmMain::SetTreeSortByCaption(bool on) {
@@ -47,11 +38,23 @@ void TfrmMain::CancelUnposted() noexcept {
     }
 }
 
+TTreeNode* TfrmMain::WriteRecordAndNode(const std::function<TTreeNode*()>& write) {
+    // A record that did not reach the table gets no node, and no later cursor move may post
+    // what was left of it.
+    try {
+        return write();
+    } catch (const std::exception& e) {
+        CancelUnposted();
+        ErrorBox(ExceptionMessage(e));
+        return nullptr;
+    }
+}
+
 TTreeNode* TfrmMain::AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex,
                                const QString& Name) {
     if (!FTable)
         return nullptr;
-    try {
+    return WriteRecordAndNode([&] {
         TTable& table = *FTable;
         table.Insert();
         table.FieldByName(fld::Parent).SetAsInteger(Parent);
@@ -64,18 +67,13 @@ TTreeNode* TfrmMain::AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex,
         SetTreeSortByCaption(false);
         SetTreeSortByCaption(true);
         return node;
-    } catch (const std::exception& e) {
-        CancelUnposted();
-        ErrorBox(ExceptionMessage(e));
-        return nullptr;
-    }
+    });
 }
 
 TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QString& Desc) {
     if (!FTable)
         return nullptr;
-    TTreeNode* node = nullptr;
-    try {
+    TTreeNode* node = WriteRecordAndNode([&] {
         TTable& table = *FTable;
         table.Insert();
         table.FieldByName(fld::DataType).SetAsString(FAncestorName);
@@ -89,12 +87,10 @@ TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QSt
             .SetAsString(QStringLiteral("%1 = class(%2);").arg(FCompClassName, FAncestorName));
         table.Post();
         const int key = table.FieldByName(fld::Key).AsInteger();
-        node = AppendExploreNode(ParentNode, Desc, key, ImgIndex);
-    } catch (const std::exception& e) {
-        CancelUnposted();
-        ErrorBox(ExceptionMessage(e));
+        return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
+    });
+    if (!node)
         return nullptr;
-    }
     // Selecting runs the tree's handlers, which report their own errors.
     tvExplore->setCurrentItem(node);
     SetTreeSortByCaption(false);
@@ -108,7 +104,7 @@ TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, TDecType DecType, const Q
                                 int MsgConstant, int ParentKey) {
     if (!FTable || !ParentNode)
         return nullptr;
-    try {
+    return WriteRecordAndNode([&] {
         TTable& table = *FTable;
         table.Insert();
         table.FieldByName(fld::Parent).SetAsInteger(NodeKey(ParentNode));
@@ -123,16 +119,12 @@ TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, TDecType DecType, const Q
         table.FieldByName(fld::Declaration).SetAsString(Declaration);
         table.FieldByName(fld::ImgIndex).SetAsInteger(ImgIndex);
         table.FieldByName(fld::Code).SetAsString(Code);
-        lblDeclaration->setText(AsStored(fld::Declaration, Declaration));
+        lblDeclaration->setText(StoredText(fld::Declaration, Declaration));
         memoCode->SetCodeText(Code);
         table.Post();
         const int key = table.FieldByName(fld::Key).AsInteger();
         return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
-    } catch (const std::exception& e) {
-        CancelUnposted();
-        ErrorBox(ExceptionMessage(e));
-        return nullptr;
-    }
+    });
 }
 
 void TfrmMain::RestoreTree() {
