@@ -1,5 +1,7 @@
 #include "wizard/CodeEditor.h"
 
+#include "wizard/SettingsKeys.h"
+
 #include <Qsci/qscilexerpascal.h>
 
 #include <QApplication>
@@ -8,9 +10,10 @@
 
 TCodeEditor::TCodeEditor(QWidget* parent)
     : QsciScintilla(parent), FLexer(new QsciLexerPascal(this)),
-      FFont(QStringLiteral("MS Sans Serif")), FPaper(QApplication::palette().color(QPalette::Base)),
+      FFont(QString::fromLatin1(kiv2settings::FontDefault)),
+      FPaper(QApplication::palette().color(QPalette::Base)),
       FInk(QApplication::palette().color(QPalette::Text)) {
-    FFont.setPointSize(9);
+    FFont.setPointSize(kiv2settings::FontDesignPointSize);
     setUtf8(true);
     setEolMode(EolWindows);
     setLexer(FLexer);

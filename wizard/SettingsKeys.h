@@ -4,7 +4,8 @@
 //
 // The values are listed in the order LoadFormSettings and SaveFormSettings handle them. A value
 // that is absent leaves what the control or field already holds; the defaults beside the names
-// are those design values (a colour's is the system colour it starts with).
+// are those design values (a colour's is the system colour it starts with), and the window and
+// the editor are built from them.
 namespace kiv2settings {
 
 inline constexpr char KeyPath[] = "Software\\Kivforge";

@@ -6,6 +6,7 @@
 #include "wizard/CodeEditor.h"
 #include "wizard/Colors.h"
 #include "wizard/ProgramIcon.h"
+#include "wizard/SettingsKeys.h"
 #include "wizard/StatusBar.h"
 
 #include <QApplication>
@@ -29,13 +30,10 @@
 
 TfrmMain* frmMain = nullptr;
 
+namespace ks = kiv2settings;
+
 namespace {
 
-constexpr int DesignWidth = 652;
-constexpr int DesignHeight = 440;
-constexpr int DesignLeft = 146;
-constexpr int DesignTop = 131;
-constexpr int LeftPaneWidth = 201;
 constexpr int DeclarationStripHeight = 55;
 constexpr int DeclarationBackground = 0x00E4E4E4; // a TColor: 0x00BBGGRR
 
@@ -204,12 +202,12 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     ControlBar1->setFixedHeight(ToolBar1->sizeHint().height() + 2);
     CreateMenu();
     ConnectEvents();
-    resize(DesignWidth, DesignHeight);
+    resize(ks::WidthDefault, ks::HeightDefault);
     // Centred on the screen; the design position stands when there is no screen to centre on.
-    move(DesignLeft, DesignTop);
+    move(ks::LeftDefault, ks::TopDefault);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(DesignWidth / 2, DesignHeight / 2));
+        move(area.center() - QPoint(ks::WidthDefault / 2, ks::HeightDefault / 2));
     }
     FLastSize = size();
     FormCreate();
@@ -244,7 +242,7 @@ void TfrmMain::CreateLayout() {
 
     PageControlMain = new QTabWidget(Splitter1);
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-    PageControlMain->setMinimumWidth(LeftPaneWidth);
+    PageControlMain->setMinimumWidth(ks::SplitterDefault);
     PageControlMain->installEventFilter(this);
     // The three tabs fit the 201-pixel pane, as the form was designed. The style sheet goes on
     // the tab bar alone: on the page control it would reach the trees, whose colours are set
@@ -311,7 +309,7 @@ void TfrmMain::CreateLayout() {
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({LeftPaneWidth, DesignWidth - LeftPaneWidth - 8});
+    Splitter1->setSizes({ks::SplitterDefault, ks::WidthDefault - ks::SplitterDefault - 8});
     setCentralWidget(central);
 
     StatusBar1 = new TStatusBar(this);
@@ -416,7 +414,7 @@ void TfrmMain::btnCloseClick(QObject*) {
 }
 
 QSize TfrmMain::WMGetMinMaxInfo() {
-    return {DesignWidth + 5, DesignHeight};
+    return {ks::WidthDefault + 5, ks::HeightDefault};
 }
 
 void TfrmMain::FormResize() {
@@ -430,10 +428,10 @@ void TfrmMain::Panel2Resize() {
 }
 
 void TfrmMain::PageControlMainResize() {
-    if (PageControlMain->width() < LeftPaneWidth) {
+    if (PageControlMain->width() < ks::SplitterDefault) {
         QList<int> sizes = Splitter1->sizes();
         const int total = sizes.value(0) + sizes.value(1);
-        Splitter1->setSizes({LeftPaneWidth, total - LeftPaneWidth});
+        Splitter1->setSizes({ks::SplitterDefault, total - ks::SplitterDefault});
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
 #include "wizard/DecType.h"
+#include "wizard/SettingsKeys.h"
 
 #include <QMainWindow>
 #include <QObject>
@@ -287,7 +288,7 @@ private:
     // Settings plumbing.
     // The left pane's width as last requested: a splitter that has not been shown yet cannot
     // report it.
-    int FPaneWidth = 201;
+    int FPaneWidth = kiv2settings::SplitterDefault;
     int PaneWidth() const; // the width "Splitter" stands for
 
     // The wizard state, in declaration order.
