@@ -5,7 +5,6 @@
 #include "host/SourceEditor.h"
 #include "package/Kiv2.h"
 #include "platform/Application.h"
-#include "platform/Errors.h"
 #include "platform/Modal.h"
 #include "platform/Prompts.h"
 #include "platform/ToolsApi.h"
@@ -20,8 +19,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTime>
-
-#include <exception>
 
 namespace {
 constexpr const char* SourceFilter = "Pascal file (*.pas)|*.pas|All files (*.*)|*.*";
@@ -98,10 +95,8 @@ void THostWindow::ExecuteExpert(TIExpert* expert) {
     // Nothing may escape into the event loop; the IDE reports what reaches it.
     try {
         expert->Execute();
-    } catch (const std::exception& e) {
-        ReportError(ExceptionMessage(e));
     } catch (...) {
-        ReportError(QStringLiteral("Unknown exception"));
+        ReportError(ReleaseException());
     }
 }
 
