@@ -80,10 +80,9 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
 }
 
 void TAboutBox::btnMailClick(QObject*) {
-    const TRegIniFile store(QString::fromLatin1(kiv2settings::KeyPath));
-    const QString address = store.ReadString(QString::fromLatin1(kiv2settings::Section),
-                                             QString::fromLatin1(kiv2settings::AuthorEMail),
-                                             QString::fromLatin1(kiv2settings::AuthorEMailDefault));
+    const TRegIniFile store(kiv2settings::KeyPath);
+    const QString address = store.ReadString(kiv2settings::Section, kiv2settings::AuthorEMail,
+                                             kiv2settings::AuthorEMailDefault);
     // The desktop's own mail handler; nothing passes through a shell.
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
 }

@@ -9,8 +9,7 @@
 #include <QPalette>
 
 TCodeEditor::TCodeEditor(QWidget* parent)
-    : QsciScintilla(parent), FLexer(new QsciLexerPascal(this)),
-      FFont(QString::fromLatin1(kiv2settings::FontDefault)),
+    : QsciScintilla(parent), FLexer(new QsciLexerPascal(this)), FFont(kiv2settings::FontDefault),
       FPaper(QApplication::palette().color(QPalette::Base)),
       FInk(QApplication::palette().color(QPalette::Text)) {
     FFont.setPointSize(kiv2settings::FontDesignPointSize);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Where the wizard keeps its settings between runs, and the name of every value.
 //
 // The values are listed in the order LoadFormSettings and SaveFormSettings handle them. A value
@@ -8,34 +10,36 @@
 // the editor are built from them.
 namespace kiv2settings {
 
-inline constexpr char KeyPath[] = "Software\\Kivforge";
-inline constexpr char Section[] = "Kiv2";
+inline const QString KeyPath = QStringLiteral("Software\\Kivforge");
+inline const QString Section = QStringLiteral("Kiv2");
 
 // The main window's frame. Left and Top yield to the centred placement when the restored frame
 // would be on no screen.
-inline constexpr char Left[] = "Left";
+inline const QString Left = QStringLiteral("Left");
 inline constexpr int LeftDefault = 146;
-inline constexpr char Top[] = "Top";
+inline const QString Top = QStringLiteral("Top");
 inline constexpr int TopDefault = 131;
-inline constexpr char Width[] = "Width";
+inline const QString Width = QStringLiteral("Width");
 inline constexpr int WidthDefault = 652;
-inline constexpr char Height[] = "Height";
+inline const QString Height = QStringLiteral("Height");
 inline constexpr int HeightDefault = 440;
 
 // The width of the left page control; it is never narrower than its default.
-inline constexpr char Splitter[] = "Splitter";
+inline const QString Splitter = QStringLiteral("Splitter");
 inline constexpr int SplitterDefault = 201;
 
 // Colours are TColor values (0x00BBGGRR), see wizard/Colors.h.
-inline constexpr char Color[] = "Color";          // the editor's paper: the system base colour
-inline constexpr char FontColor[] = "Font Color"; // the editor's ink: the system text colour
-inline constexpr char Tree[] = "Tree";            // all four trees: the system base colour
+// The editor's paper and ink, the system base and text colours, and the colour of all four
+// trees, the system base colour.
+inline const QString Color = QStringLiteral("Color");
+inline const QString FontColor = QStringLiteral("Font Color");
+inline const QString Tree = QStringLiteral("Tree");
 
 // The editor font's family and styles; its size is not kept, each run starts at the design size.
-inline constexpr char Font[] = "Font";
-inline constexpr char FontDefault[] = "MS Sans Serif";
+inline const QString Font = QStringLiteral("Font");
+inline const QString FontDefault = QStringLiteral("MS Sans Serif");
 inline constexpr int FontDesignPointSize = 9;
-inline constexpr char Style[] = "Style";
+inline const QString Style = QStringLiteral("Style");
 inline constexpr int StyleDefault = 0;
 inline constexpr int StyleBold = 1;
 inline constexpr int StyleItalic = 2;
@@ -44,11 +48,11 @@ inline constexpr int StyleStrikeOut = 8;
 
 // The default directories, each ending in "/"; when absent, FormCreate uses the current
 // directory.
-inline constexpr char CompDefDir[] = "CompDefDir";
-inline constexpr char CompUnitDir[] = "CompUnitDir";
+inline const QString CompDefDir = QStringLiteral("CompDefDir");
+inline const QString CompUnitDir = QStringLiteral("CompUnitDir");
 
 // Read by the About box's mail button and never written, so that it can be set by hand.
-inline constexpr char AuthorEMail[] = "AuthorEMail";
-inline constexpr char AuthorEMailDefault[] = "oskarvel@kivforge.org";
+inline const QString AuthorEMail = QStringLiteral("AuthorEMail");
+inline const QString AuthorEMailDefault = QStringLiteral("oskarvel@kivforge.org");
 
 } // namespace kiv2settings

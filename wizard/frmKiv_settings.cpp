@@ -24,10 +24,6 @@ namespace ks = kiv2settings;
 
 namespace {
 
-QString Name(const char* name) {
-    return QString::fromLatin1(name);
-}
-
 QColor TreeColor(const QTreeWidget* tree) {
     return tree->palette().color(QPalette::Base);
 }
@@ -86,17 +82,16 @@ void ChooseDirectory(QString& field) {
 } // namespace
 
 void TfrmMain::LoadFormSettings() {
-    TRegIniFile store(Name(ks::KeyPath)); // closed on every way out
-    const QString section = Name(ks::Section);
+    TRegIniFile store(ks::KeyPath); // closed on every way out
 
-    const int left = store.ReadInteger(section, Name(ks::Left), x());
-    const int top = store.ReadInteger(section, Name(ks::Top), y());
+    const int left = store.ReadInteger(ks::Section, ks::Left, x());
+    const int top = store.ReadInteger(ks::Section, ks::Top, y());
     // The user cannot drag the window below its design size; a smaller stored size was edited
     // by hand and would leave the window too small to use, or with no size at all.
     const int width =
-        std::max(store.ReadInteger(section, Name(ks::Width), this->width()), ks::WidthDefault);
+        std::max(store.ReadInteger(ks::Section, ks::Width, this->width()), ks::WidthDefault);
     const int height =
-        std::max(store.ReadInteger(section, Name(ks::Height), this->height()), ks::HeightDefault);
+        std::max(store.ReadInteger(ks::Section, ks::Height, this->height()), ks::HeightDefault);
     resize(width, height);
     if (OnSomeScreen(QRect(left, top, this->width(), this->height()))) {
         move(left, top);
@@ -105,32 +100,32 @@ void TfrmMain::LoadFormSettings() {
     }
 
     FPaneWidth =
-        std::max(store.ReadInteger(section, Name(ks::Splitter), PaneWidth()), ks::SplitterDefault);
+        std::max(store.ReadInteger(ks::Section, ks::Splitter, PaneWidth()), ks::SplitterDefault);
     // A hidden splitter keeps the sizes asked for and applies them when it is first shown.
     Splitter1->setSizes(
         {FPaneWidth, std::max(this->width() - FPaneWidth - Splitter1->handleWidth(), 0)});
 
     memoCode->SetEditorColor(
-        FromTColor(store.ReadInteger(section, Name(ks::Color), ToTColor(memoCode->EditorColor()))));
-    memoCode->SetFontColor(FromTColor(
-        store.ReadInteger(section, Name(ks::FontColor), ToTColor(memoCode->FontColor()))));
+        FromTColor(store.ReadInteger(ks::Section, ks::Color, ToTColor(memoCode->EditorColor()))));
+    memoCode->SetFontColor(
+        FromTColor(store.ReadInteger(ks::Section, ks::FontColor, ToTColor(memoCode->FontColor()))));
 
     SetTreeColor(
         {tvExplore, tvInhProps, tvInhEvents, tvStdEvents},
-        FromTColor(store.ReadInteger(section, Name(ks::Tree), ToTColor(TreeColor(tvExplore)))));
+        FromTColor(store.ReadInteger(ks::Section, ks::Tree, ToTColor(TreeColor(tvExplore)))));
 
     QFont font = memoCode->EditorFont();
-    font.setFamily(store.ReadString(section, Name(ks::Font), font.family()));
-    AddStyles(font, store.ReadInteger(section, Name(ks::Style), ks::StyleDefault));
+    font.setFamily(store.ReadString(ks::Section, ks::Font, font.family()));
+    AddStyles(font, store.ReadInteger(ks::Section, ks::Style, ks::StyleDefault));
     memoCode->SetEditorFont(font);
 
     try {
-        FCompDefDir = store.ReadString(section, Name(ks::CompDefDir), FCompDefDir);
+        FCompDefDir = store.ReadString(ks::Section, ks::CompDefDir, FCompDefDir);
     } catch (...) {
         HandleException();
     }
     try {
-        FCompUnitDir = store.ReadString(section, Name(ks::CompUnitDir), FCompUnitDir);
+        FCompUnitDir = store.ReadString(ks::Section, ks::CompUnitDir, FCompUnitDir);
     } catch (...) {
         HandleException();
     }
@@ -141,21 +136,20 @@ int TfrmMain::PaneWidth() const {
 }
 
 void TfrmMain::SaveFormSettings() {
-    TRegIniFile store(Name(ks::KeyPath));
-    const QString section = Name(ks::Section);
-    store.WriteInteger(section, Name(ks::Left), x());
-    store.WriteInteger(section, Name(ks::Top), y());
-    store.WriteInteger(section, Name(ks::Width), width());
-    store.WriteInteger(section, Name(ks::Height), height());
-    store.WriteInteger(section, Name(ks::Splitter), PaneWidth());
-    store.WriteInteger(section, Name(ks::Color), ToTColor(memoCode->EditorColor()));
-    store.WriteInteger(section, Name(ks::FontColor), ToTColor(memoCode->FontColor()));
-    store.WriteInteger(section, Name(ks::Tree), ToTColor(TreeColor(tvExplore)));
+    TRegIniFile store(ks::KeyPath);
+    store.WriteInteger(ks::Section, ks::Left, x());
+    store.WriteInteger(ks::Section, ks::Top, y());
+    store.WriteInteger(ks::Section, ks::Width, width());
+    store.WriteInteger(ks::Section, ks::Height, height());
+    store.WriteInteger(ks::Section, ks::Splitter, PaneWidth());
+    store.WriteInteger(ks::Section, ks::Color, ToTColor(memoCode->EditorColor()));
+    store.WriteInteger(ks::Section, ks::FontColor, ToTColor(memoCode->FontColor()));
+    store.WriteInteger(ks::Section, ks::Tree, ToTColor(TreeColor(tvExplore)));
     const QFont font = memoCode->EditorFont();
-    store.WriteString(section, Name(ks::Font), font.family());
-    store.WriteInteger(section, Name(ks::Style), StyleMask(font));
-    store.WriteString(section, Name(ks::CompDefDir), FCompDefDir);
-    store.WriteString(section, Name(ks::CompUnitDir), FCompUnitDir);
+    store.WriteString(ks::Section, ks::Font, font.family());
+    store.WriteInteger(ks::Section, ks::Style, StyleMask(font));
+    store.WriteString(ks::Section, ks::CompDefDir, FCompDefDir);
+    store.WriteString(ks::Section, ks::CompUnitDir, FCompUnitDir);
     // Flushed here so that a failure to write reaches the caller; the destructor would
     // swallow it.
     store.Flush();
