@@ -7,6 +7,8 @@ class QTextBrowser;
 
 // The wizard's user guide, from the help resource compiled into the host.
 inline constexpr const char* UserGuideResource = ":/help/help/Kiv2.html";
+// The help file name under which the application object shows that guide.
+inline constexpr const char* WizardHelpFile = "Kiv2.hlp";
 
 // A plain window that shows one help page; links within the guide are followed in place.
 class THelpViewer : public QWidget {

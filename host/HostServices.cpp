@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* WizardHelpFile = "Kiv2.hlp";
 constexpr const char* IDEHelpFile = "Delphi4.hlp";
 
 const TPackageInfo* PackageAt(int index) {

@@ -1,5 +1,6 @@
 #include "host/HostWindow.h"
 
+#include "host/HelpViewer.h"
 #include "host/HostExperts.h"
 #include "host/ObjectRepository.h"
 #include "host/SourceEditor.h"
@@ -21,8 +22,6 @@
 #include <QTime>
 
 namespace {
-constexpr const char* SourceFilter = "Pascal file (*.pas)|*.pas|All files (*.*)|*.*";
-constexpr const char* WizardHelpFile = "Kiv2.hlp";
 constexpr int MessageViewHeight = 110;
 } // namespace
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* SourceFilter = "Pascal file (*.pas)|*.pas|All files (*.*)|*.*";
-
 QString AbsolutePath(const QString& path) {
     return path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }

@@ -85,6 +85,9 @@ private:
     bool WriteDocument(TSourceDocument* document, const QString& path);
 };
 
+// The open and save dialogs' filter for source files.
+inline constexpr const char* SourceFilter = "Pascal file (*.pas)|*.pas|All files (*.*)|*.*";
+
 // Reads a source file's bytes into text: UTF-8 when valid, else Latin-1 (sets latin1).
 QString DecodeSource(const QByteArray& bytes, bool* latin1);
 // The bytes to write: Latin-1 when asked for and every character fits, else UTF-8.
