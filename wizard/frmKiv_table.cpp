@@ -4,8 +4,8 @@
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Fields.h"
+#include "wizard/UnitNames.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -13,9 +13,8 @@ namespace {
 
 // The table's database name is the directory part up to and including the last separator.
 void SetPath(TTable& table, const QString& path) {
-    const int cut = path.lastIndexOf(QLatin1Char('/')) + 1;
-    table.SetDatabaseName(path.left(cut));
-    table.SetTableName(path.mid(cut));
+    table.SetDatabaseName(DirectoryPart(path));
+    table.SetTableName(FilePart(path));
 }
 
 } // namespace
