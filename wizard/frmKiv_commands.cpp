@@ -282,3 +282,17 @@ void TfrmMain::CreateMenu() {
     Help1->addSeparator();
     Help1->addAction(mnuAboutKiv1);
 }
+
+void TfrmMain::EnablePair(QAction* button, QAction* menuItem, bool on) {
+    button->setEnabled(on);
+    menuItem->setEnabled(on);
+}
+
+void TfrmMain::EnableProjectCommands(bool on) {
+    EnablePair(btnViewOutput, mnuViewOutputCode1, on);
+    EnablePair(btnOutToDelphi, mnuExportToDelphi1, on);
+    EnablePair(btnExpandTree, mnuExpandTree1, on);
+    EnablePair(btnCollapseTree, mnuCollapseTree1, on);
+    EnablePair(btnCloseProject, mnuCloseProject1, on);
+    EnablePair(btnDeleteDB, mnuDeleteProject1, on);
+}
