@@ -135,16 +135,11 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     FAncestorClass = GetClass(FAncestorName);
     FillInheritedLists();
     setWindowTitle(QStringLiteral("Kiv2 - ") + FDefDir + FDefFileName);
-    EnablePair(btnViewOutput, mnuViewOutputCode1, true);
-    EnablePair(btnOutToDelphi, mnuExportToDelphi1, true);
     tvExplore->expandAll();
     TTreeNode* selected = tvExplore->topLevelItem(0)->child(0);
     tvExplore->setCurrentItem(selected);
     tvExploreChange(tvExplore, selected);
-    EnablePair(btnCollapseTree, mnuCollapseTree1, true);
-    EnablePair(btnExpandTree, mnuExpandTree1, true);
-    EnablePair(btnCloseProject, mnuCloseProject1, true);
-    EnablePair(btnDeleteDB, mnuDeleteProject1, true);
+    EnableProjectCommands(true);
 }
 
 void TfrmMain::btnOpenClick(QObject* Sender) {
