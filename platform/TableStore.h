@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Table.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The file side of TTable: the SQLite file that holds the table `declarations`, its schema,
+// and the statements that write one record each. Only this unit talks to the engine; TTable
+// keeps the records in memory and moves the cursor over them.
+namespace tablestore {
+
+inline constexpr int kFieldCount = 13;
+inline constexpr int kKey = 0;
+inline constexpr int kParent = 1;
+
+// An unset field holds an invalid QVariant; integer fields hold qlonglong, text fields QString.
+using Record = std::array<QVariant, kFieldCount>;
+
+[[noreturn]] inline void Fail(const QString& message) {
+    throw EDatabaseError(message);
+}
+
+inline bool IsInteger(const TFieldDef& def) {
+    return def.DataType == TFieldType::ftAutoInc || def.DataType == TFieldType::ftInteger;
+}
+
+inline qint64 IntegerOf(const QVariant& v) {
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+// One declaration table file, open for reading and writing. Every write is its own
+// transaction and is on disk when it returns; every failure throws EDatabaseError.
+class TDeclarationFile {
+public:
+    // Creates the file afresh, replacing a table of that name with its companion files.
+    static void Create(const QString& path);
+    // Removes the file and its companion files.
+    static void Remove(const QString& path);
+
+    // Throws, having written nothing, when the file is not a declaration table.
+    explicit TDeclarationFile(const QString& path);
+    ~TDeclarationFile();
+    TDeclarationFile(const TDeclarationFile&) = delete;
+    TDeclarationFile& operator=(const TDeclarationFile&) = delete;
+
+    std::vector<std::unique_ptr<Record>> ReadAll(); // in Key order
+    qint64 Insert(const Record& record);            // the Key the engine gave the record
+    void Update(const Record& record);              // the record of the same Key
+    void Delete(const QVariant& key);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tablestore
