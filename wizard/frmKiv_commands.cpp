@@ -17,9 +17,26 @@ namespace {
 
 using Handler = void (TfrmMain::*)(QObject*);
 
+// A button's picture: a standard one, or one of the node pictures.
+struct ButtonImage {
+    QStyle::StandardPixmap Standard;
+    int NodeImage; // -1 for the standard picture
+};
+
+constexpr ButtonImage Std(QStyle::StandardPixmap pixmap) {
+    return {pixmap, -1};
+}
+
+constexpr ButtonImage Picture(int nodeImage) {
+    return {QStyle::SP_CustomBase, nodeImage};
+}
+
+constexpr ButtonImage NoButton{QStyle::SP_CustomBase, -1}; // menu-only commands
+
 struct Command {
     QAction* TfrmMain::*Button; // null for menu-only commands
     const char* ButtonName;
+    ButtonImage Image;
     const char* Hint;
     QAction* TfrmMain::*MenuItem;
     const char* MenuName;
@@ -31,108 +48,72 @@ struct Command {
 
 // In tool-bar order.
 const Command Commands[] = {
-    {&TfrmMain::btnNew, "btnNew", "New Project", &TfrmMain::mnuNewProject1, "mnuNewProject1",
-     "New &Project", true, &TfrmMain::btnNewClick, 0},
-    {&TfrmMain::btnOpen, "btnOpen", "Open Project", &TfrmMain::mnuOpen1, "mnuOpen1",
-     "&Open Project", true, &TfrmMain::btnOpenClick, 0},
-    {&TfrmMain::btnCloseProject, "btnCloseProject", "Close Project", &TfrmMain::mnuCloseProject1,
-     "mnuCloseProject1", "&Close Project", false, &TfrmMain::btnCloseProjectClick, 0},
-    {&TfrmMain::btnDeleteDB, "btnDeleteDB", "Delete Project", &TfrmMain::mnuDeleteProject1,
-     "mnuDeleteProject1", "&Delete Project", false, &TfrmMain::btnDeleteDBClick, 0},
-    {&TfrmMain::btnExpandTree, "btnExpandTree", "Expand Tree", &TfrmMain::mnuExpandTree1,
-     "mnuExpandTree1", "&Expand Tree", false, &TfrmMain::btnExpandTreeClick, 1},
-    {&TfrmMain::btnCollapseTree, "btnCollapseTree", "Collapse Tree", &TfrmMain::mnuCollapseTree1,
-     "mnuCollapseTree1", "Collapse T&ree", false, &TfrmMain::btnCollapseTreeClick, 1},
-    {&TfrmMain::btnNewProp, "btnNewProp", "New Property", &TfrmMain::mnuProperty1, "mnuProperty1",
-     "Property", false, &TfrmMain::btnNewPropClick, 2},
-    {&TfrmMain::btnNewEvent, "btnNewEvent", "New Event", &TfrmMain::mnuEvent1, "mnuEvent1", "Event",
-     false, &TfrmMain::btnNewEventClick, 2},
-    {&TfrmMain::btnNewMethod, "btnNewMethod", "New Method", &TfrmMain::mnuMethod1, "mnuMethod1",
-     "Method", false, &TfrmMain::btnNewMethodClick, 2},
-    {&TfrmMain::btnNewMsg, "btnNewMsg", "New Message Handler", &TfrmMain::mnuMsg1, "mnuMsg1",
-     "Message Handler", false, &TfrmMain::btnNewMsgClick, 2},
-    {&TfrmMain::btnDelete, "btnDelete", "Delete Declaration", &TfrmMain::mnuDeletePropEvent1,
-     "mnuDeletePropEvent1", "Delete Ne&w Declaration", false, &TfrmMain::btnDeleteClick, 2},
-    {&TfrmMain::btnUndo, "btnUndo", "Undo", &TfrmMain::mnuUndo1, "mnuUndo1", "&Undo", false,
-     &TfrmMain::btnUndoClick, 4},
-    {&TfrmMain::btnSaveChanges, "btnSaveChanges", "Save code changes",
-     &TfrmMain::mnuSaveCodeChanges1, "mnuSaveCodeChanges1", "&Save Code Changes", false,
-     &TfrmMain::btnSaveChangesClick, 5},
-    {&TfrmMain::btnFont, "btnFont", "Editor Font", &TfrmMain::Font1, "Font1", "&Font", true,
-     &TfrmMain::btnFontClick, 6},
-    {&TfrmMain::btnBackColor, "btnBackColor", "Editor Color", &TfrmMain::Editor1, "Editor1",
-     "E&ditor", true, &TfrmMain::btnBackColorClick, 6},
-    {nullptr, "", "", &TfrmMain::Tree1, "Tree1", "&Tree", true, &TfrmMain::Tree1Click, 6},
-    {nullptr, "", "", &TfrmMain::Synchronize1, "Synchronize1", "S&ynchronize Tree/Editor", true,
-     &TfrmMain::Synchronize1Click, 6},
-    {nullptr, "", "", &TfrmMain::SetDefinitionDirectory1, "SetDefinitionDirectory1",
+    {&TfrmMain::btnNew, "btnNew", Std(QStyle::SP_FileIcon), "New Project",
+     &TfrmMain::mnuNewProject1, "mnuNewProject1", "New &Project", true, &TfrmMain::btnNewClick, 0},
+    {&TfrmMain::btnOpen, "btnOpen", Std(QStyle::SP_DialogOpenButton), "Open Project",
+     &TfrmMain::mnuOpen1, "mnuOpen1", "&Open Project", true, &TfrmMain::btnOpenClick, 0},
+    {&TfrmMain::btnCloseProject, "btnCloseProject", Std(QStyle::SP_DialogCloseButton),
+     "Close Project", &TfrmMain::mnuCloseProject1, "mnuCloseProject1", "&Close Project", false,
+     &TfrmMain::btnCloseProjectClick, 0},
+    {&TfrmMain::btnDeleteDB, "btnDeleteDB", Std(QStyle::SP_TrashIcon), "Delete Project",
+     &TfrmMain::mnuDeleteProject1, "mnuDeleteProject1", "&Delete Project", false,
+     &TfrmMain::btnDeleteDBClick, 0},
+    {&TfrmMain::btnExpandTree, "btnExpandTree", Std(QStyle::SP_ArrowDown), "Expand Tree",
+     &TfrmMain::mnuExpandTree1, "mnuExpandTree1", "&Expand Tree", false,
+     &TfrmMain::btnExpandTreeClick, 1},
+    {&TfrmMain::btnCollapseTree, "btnCollapseTree", Std(QStyle::SP_ArrowUp), "Collapse Tree",
+     &TfrmMain::mnuCollapseTree1, "mnuCollapseTree1", "Collapse T&ree", false,
+     &TfrmMain::btnCollapseTreeClick, 1},
+    {&TfrmMain::btnNewProp, "btnNewProp", Picture(7), "New Property", &TfrmMain::mnuProperty1,
+     "mnuProperty1", "Property", false, &TfrmMain::btnNewPropClick, 2},
+    {&TfrmMain::btnNewEvent, "btnNewEvent", Picture(8), "New Event", &TfrmMain::mnuEvent1,
+     "mnuEvent1", "Event", false, &TfrmMain::btnNewEventClick, 2},
+    {&TfrmMain::btnNewMethod, "btnNewMethod", Picture(9), "New Method", &TfrmMain::mnuMethod1,
+     "mnuMethod1", "Method", false, &TfrmMain::btnNewMethodClick, 2},
+    {&TfrmMain::btnNewMsg, "btnNewMsg", Picture(10), "New Message Handler", &TfrmMain::mnuMsg1,
+     "mnuMsg1", "Message Handler", false, &TfrmMain::btnNewMsgClick, 2},
+    {&TfrmMain::btnDelete, "btnDelete", Std(QStyle::SP_DialogDiscardButton), "Delete Declaration",
+     &TfrmMain::mnuDeletePropEvent1, "mnuDeletePropEvent1", "Delete Ne&w Declaration", false,
+     &TfrmMain::btnDeleteClick, 2},
+    {&TfrmMain::btnUndo, "btnUndo", Std(QStyle::SP_ArrowBack), "Undo", &TfrmMain::mnuUndo1,
+     "mnuUndo1", "&Undo", false, &TfrmMain::btnUndoClick, 4},
+    {&TfrmMain::btnSaveChanges, "btnSaveChanges", Std(QStyle::SP_DialogSaveButton),
+     "Save code changes", &TfrmMain::mnuSaveCodeChanges1, "mnuSaveCodeChanges1",
+     "&Save Code Changes", false, &TfrmMain::btnSaveChangesClick, 5},
+    {&TfrmMain::btnFont, "btnFont", Std(QStyle::SP_FileDialogDetailedView), "Editor Font",
+     &TfrmMain::Font1, "Font1", "&Font", true, &TfrmMain::btnFontClick, 6},
+    {&TfrmMain::btnBackColor, "btnBackColor", Std(QStyle::SP_DesktopIcon), "Editor Color",
+     &TfrmMain::Editor1, "Editor1", "E&ditor", true, &TfrmMain::btnBackColorClick, 6},
+    {nullptr, "", NoButton, "", &TfrmMain::Tree1, "Tree1", "&Tree", true, &TfrmMain::Tree1Click, 6},
+    {nullptr, "", NoButton, "", &TfrmMain::Synchronize1, "Synchronize1", "S&ynchronize Tree/Editor",
+     true, &TfrmMain::Synchronize1Click, 6},
+    {nullptr, "", NoButton, "", &TfrmMain::SetDefinitionDirectory1, "SetDefinitionDirectory1",
      "Set &Definition Directory", true, &TfrmMain::SetDefinitionDirectory1Click, 6},
-    {nullptr, "", "", &TfrmMain::SetUnitDirectory1, "SetUnitDirectory1", "Set &Unit Directory",
-     true, &TfrmMain::SetUnitDirectory1Click, 6},
-    {&TfrmMain::btnViewOutput, "btnViewOutput", "View Output", &TfrmMain::mnuViewOutputCode1,
-     "mnuViewOutputCode1", "&View Output Code", false, &TfrmMain::btnViewOutputClick, 7},
-    {&TfrmMain::btnOutToDelphi, "btnOutToDelphi", "Export to Delphi & Exit",
-     &TfrmMain::mnuExportToDelphi1, "mnuExportToDelphi1", "&Export to Delphi and Exit", false,
-     &TfrmMain::btnOutToDelphiClick, 7},
-    {&TfrmMain::btnAbout, "btnAbout", "About Kiv2", &TfrmMain::mnuAboutKiv1, "mnuAboutKiv1",
-     "&About Kiv", true, &TfrmMain::btnAboutClick, 8},
-    {&TfrmMain::btnKivHelp, "btnKivHelp", "Kiv2 Help", &TfrmMain::mnuKivHelp1, "mnuKivHelp1",
-     "&Kiv Help", true, &TfrmMain::btnKivHelpClick, 8},
-    {&TfrmMain::btnDelphiHelp, "btnDelphiHelp", "Delphi Help", &TfrmMain::mnuDelphiHelp1,
-     "mnuDelphiHelp1", "&Delphi Help", true, &TfrmMain::btnDelphiHelpClick, 8},
-    {&TfrmMain::btnClose, "btnClose", "Close Kiv", &TfrmMain::mnuExit1, "mnuExit1", "E&xit", true,
-     &TfrmMain::btnCloseClick, 9},
+    {nullptr, "", NoButton, "", &TfrmMain::SetUnitDirectory1, "SetUnitDirectory1",
+     "Set &Unit Directory", true, &TfrmMain::SetUnitDirectory1Click, 6},
+    {&TfrmMain::btnViewOutput, "btnViewOutput", Std(QStyle::SP_FileDialogContentsView),
+     "View Output", &TfrmMain::mnuViewOutputCode1, "mnuViewOutputCode1", "&View Output Code", false,
+     &TfrmMain::btnViewOutputClick, 7},
+    {&TfrmMain::btnOutToDelphi, "btnOutToDelphi", Std(QStyle::SP_CommandLink),
+     "Export to Delphi & Exit", &TfrmMain::mnuExportToDelphi1, "mnuExportToDelphi1",
+     "&Export to Delphi and Exit", false, &TfrmMain::btnOutToDelphiClick, 7},
+    {&TfrmMain::btnAbout, "btnAbout", Std(QStyle::SP_MessageBoxInformation), "About Kiv2",
+     &TfrmMain::mnuAboutKiv1, "mnuAboutKiv1", "&About Kiv", true, &TfrmMain::btnAboutClick, 8},
+    {&TfrmMain::btnKivHelp, "btnKivHelp", Std(QStyle::SP_DialogHelpButton), "Kiv2 Help",
+     &TfrmMain::mnuKivHelp1, "mnuKivHelp1", "&Kiv Help", true, &TfrmMain::btnKivHelpClick, 8},
+    {&TfrmMain::btnDelphiHelp, "btnDelphiHelp", Std(QStyle::SP_TitleBarContextHelpButton),
+     "Delphi Help", &TfrmMain::mnuDelphiHelp1, "mnuDelphiHelp1", "&Delphi Help", true,
+     &TfrmMain::btnDelphiHelpClick, 8},
+    {&TfrmMain::btnClose, "btnClose", Std(QStyle::SP_DialogCancelButton), "Close Kiv",
+     &TfrmMain::mnuExit1, "mnuExit1", "E&xit", true, &TfrmMain::btnCloseClick, 9},
 };
 
 QIcon StandardIcon(QStyle::StandardPixmap pixmap) {
     return QApplication::style()->standardIcon(pixmap);
 }
 
-QIcon ButtonIcon(const QString& name) {
-    const auto& images = NodeImages();
-    if (name == QLatin1String("btnNew"))
-        return StandardIcon(QStyle::SP_FileIcon);
-    if (name == QLatin1String("btnOpen"))
-        return StandardIcon(QStyle::SP_DialogOpenButton);
-    if (name == QLatin1String("btnCloseProject"))
-        return StandardIcon(QStyle::SP_DialogCloseButton);
-    if (name == QLatin1String("btnDeleteDB"))
-        return StandardIcon(QStyle::SP_TrashIcon);
-    if (name == QLatin1String("btnExpandTree"))
-        return StandardIcon(QStyle::SP_ArrowDown);
-    if (name == QLatin1String("btnCollapseTree"))
-        return StandardIcon(QStyle::SP_ArrowUp);
-    if (name == QLatin1String("btnNewProp"))
-        return images.at(7);
-    if (name == QLatin1String("btnNewEvent"))
-        return images.at(8);
-    if (name == QLatin1String("btnNewMethod"))
-        return images.at(9);
-    if (name == QLatin1String("btnNewMsg"))
-        return images.at(10);
-    if (name == QLatin1String("btnDelete"))
-        return StandardIcon(QStyle::SP_DialogDiscardButton);
-    if (name == QLatin1String("btnUndo"))
-        return StandardIcon(QStyle::SP_ArrowBack);
-    if (name == QLatin1String("btnSaveChanges"))
-        return StandardIcon(QStyle::SP_DialogSaveButton);
-    if (name == QLatin1String("btnFont"))
-        return StandardIcon(QStyle::SP_FileDialogDetailedView);
-    if (name == QLatin1String("btnBackColor"))
-        return StandardIcon(QStyle::SP_DesktopIcon);
-    if (name == QLatin1String("btnViewOutput"))
-        return StandardIcon(QStyle::SP_FileDialogContentsView);
-    if (name == QLatin1String("btnOutToDelphi"))
-        return StandardIcon(QStyle::SP_CommandLink);
-    if (name == QLatin1String("btnAbout"))
-        return StandardIcon(QStyle::SP_MessageBoxInformation);
-    if (name == QLatin1String("btnKivHelp"))
-        return StandardIcon(QStyle::SP_DialogHelpButton);
-    if (name == QLatin1String("btnDelphiHelp"))
-        return StandardIcon(QStyle::SP_TitleBarContextHelpButton);
-    if (name == QLatin1String("btnClose"))
-        return StandardIcon(QStyle::SP_DialogCancelButton);
-    return {};
+QIcon IconOf(ButtonImage image) {
+    return image.NodeImage >= 0 ? NodeImages().at(image.NodeImage) : StandardIcon(image.Standard);
 }
 
 // The focused text control, for the standard edit actions.
@@ -168,9 +149,8 @@ void TfrmMain::CreateCommands() {
         }
         // "&" in a hint is literal; in an action's text it marks a mnemonic.
         const QString hint = QString::fromLatin1(c.Hint);
-        auto* button =
-            new QAction(ButtonIcon(QString::fromLatin1(c.ButtonName)),
-                        QString(hint).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        auto* button = new QAction(
+            IconOf(c.Image), QString(hint).replace(QLatin1Char('&'), QLatin1String("&&")), this);
         button->setObjectName(QString::fromLatin1(c.ButtonName));
         // No status tip: a status bar message would hide the panels, "Modified" among them.
         button->setToolTip(hint);
