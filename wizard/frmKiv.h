@@ -284,6 +284,8 @@ private:
     void ShowNodeCode(TTreeNode* Node);
     // Writes the editor's text into the current record's Code.
     void WriteEditorCode();
+    // The question before unsaved code is left, naming the declaration.
+    static QString SaveChangesQuestion(const QString& Name);
 
     // Settings plumbing.
     // The left pane's width as last requested: a splitter that has not been shown yet cannot

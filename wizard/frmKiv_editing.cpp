@@ -125,6 +125,11 @@ void TfrmMain::SetModified(bool Value) {
     EnablePair(btnSaveChanges, mnuSaveCodeChanges1, FModified);
 }
 
+QString TfrmMain::SaveChangesQuestion(const QString& Name) {
+    return QStringLiteral("Code has been changed for ") + Name +
+           QStringLiteral(".\r\nDo you want to save changes?");
+}
+
 void TfrmMain::SaveCodeChanges(QObject* Sender) {
     try {
         if (Sender == btnSaveChanges || Sender == mnuSaveCodeChanges1) {
@@ -135,11 +140,7 @@ void TfrmMain::SaveCodeChanges(QObject* Sender) {
         }
         if (!FModified || !FTable)
             return;
-        const QString question = QStringLiteral("Code has been changed for ") +
-                                 FTable->FieldByName(fld::Name).AsString() + QStringLiteral(".") +
-                                 QStringLiteral("\r\n") +
-                                 QStringLiteral("Do you want to save changes?");
-        if (ConfirmYesNo(question) != mrYes)
+        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Name).AsString())) != mrYes)
             return;
         SetModified(false);
         WriteEditorCode();

@@ -196,10 +196,7 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
     if (FModified && FTable) {
-        const QString desc = FTable->FieldByName(fld::Desc).AsString();
-        if (ConfirmYesNo(QStringLiteral("Code has been changed for ") + desc + QStringLiteral(".") +
-                         QStringLiteral("\r\n") + QStringLiteral("Do you want to save changes?")) ==
-            mrYes)
+        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes)
             SaveCodeChanges(btnSaveChanges); // the Save button's path asks nothing more
     }
     SetModified(false);
