@@ -318,6 +318,12 @@ const Line* FindEntry(const Section& section, const QString& name) {
     return nullptr;
 }
 
+const QString* FindValue(Document& doc, const QString& sectionName, const QString& name) {
+    const Section* section = FindSection(doc, sectionName);
+    const Line* line = section ? FindEntry(*section, name) : nullptr;
+    return line ? &line->value : nullptr;
+}
+
 bool IsBlank(const Line& line) {
     return !line.isEntry && line.raw && QString::fromUtf8(*line.raw).trimmed().isEmpty();
 }
@@ -464,20 +470,16 @@ TRegIniFile::~TRegIniFile() {
 
 QString TRegIniFile::ReadString(const QString& section, const QString& ident,
                                 const QString& defaultValue) const {
-    const Section* found = FindSection(d->doc, SectionName(d->keyPath, section));
-    if (!found)
-        return defaultValue;
-    const Line* line = FindEntry(*found, ident);
-    return line ? line->value : defaultValue;
+    const QString* value = FindValue(d->doc, SectionName(d->keyPath, section), ident);
+    return value ? *value : defaultValue;
 }
 
 int TRegIniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) const {
-    const Section* found = FindSection(d->doc, SectionName(d->keyPath, section));
-    const Line* line = found ? FindEntry(*found, ident) : nullptr;
-    if (!line)
+    const QString* text = FindValue(d->doc, SectionName(d->keyPath, section), ident);
+    if (!text)
         return defaultValue;
     bool ok = false;
-    const int value = line->value.toInt(&ok, 10);
+    const int value = text->toInt(&ok, 10);
     return ok ? value : defaultValue;
 }
 
