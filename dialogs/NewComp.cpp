@@ -250,18 +250,19 @@ bool TfrmNewComp::FilesReady() const {
            DirectoryExists(DirectoryPart(editUnitFileName->text()));
 }
 
-void TfrmNewComp::editDefFileNameChange(QObject*) {
-    if (editDefFileName->text().isEmpty())
+void TfrmNewComp::FileNameChange(const QLineEdit& edit) {
+    if (edit.text().isEmpty())
         btnOK->setEnabled(false);
     else if (FilesReady())
         btnOK->setEnabled(true);
 }
 
+void TfrmNewComp::editDefFileNameChange(QObject*) {
+    FileNameChange(*editDefFileName);
+}
+
 void TfrmNewComp::editUnitFileNameChange(QObject*) {
-    if (editUnitFileName->text().isEmpty())
-        btnOK->setEnabled(false);
-    else if (FilesReady())
-        btnOK->setEnabled(true);
+    FileNameChange(*editUnitFileName);
 }
 
 void TfrmNewComp::editUnitFileNameExit(QObject*) {

@@ -55,6 +55,8 @@ private:
     // The file rules may enable OK: ancestor, class name and page filled, and the directory
     // parts of both files name existing directories.
     bool FilesReady() const;
+    // Either file edit changed: empty disables OK, else the file rules may enable it.
+    void FileNameChange(const QLineEdit& edit);
 };
 
 // The dialog while New Project shows it; null otherwise.
