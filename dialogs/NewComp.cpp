@@ -54,6 +54,20 @@ void BrowseFor(QLineEdit& edit, const QString& defaultDir) {
         edit.setText(*chosen);
 }
 
+// A chosen directory other than the default may become the default (kind: "definition" or
+// "unit").
+void OfferAsDefault(QString& defaultDir, const QString& dir, const QString& kind) {
+    if (dir == defaultDir)
+        return;
+    const QString question = QStringLiteral("Component %1 directory is different than the "
+                                            "default\r\ndirectory. Change default component %1 "
+                                            "directory to\r\n")
+                                 .arg(kind) +
+                             dir + QStringLiteral(" ?");
+    if (ConfirmYesNo(question) == mrYes)
+        defaultDir = dir;
+}
+
 // Every installed component class with its parent chain up to TComponent, and TComponent.
 QStringList AncestorNames() {
     QStringList names{BaseClass};
@@ -305,18 +319,8 @@ void TfrmNewComp::btnOKClick(QObject*) {
         // The table always takes the unit name, whatever file the definition text names.
         m.FUnitName = UnitNameOf(m.FCompClassName);
         m.FDefFileName = m.FUnitName + QStringLiteral(".DB");
-        if (defDir != m.FCompDefDir &&
-            ConfirmYesNo(QStringLiteral("Component definition directory is different than the "
-                                        "default\r\ndirectory. Change default component "
-                                        "definition directory to\r\n") +
-                         defDir + QStringLiteral(" ?")) == mrYes)
-            m.FCompDefDir = defDir;
-        if (unitDir != m.FCompUnitDir &&
-            ConfirmYesNo(QStringLiteral("Component unit directory is different than the "
-                                        "default\r\ndirectory. Change default component unit "
-                                        "directory to\r\n") +
-                         unitDir + QStringLiteral(" ?")) == mrYes)
-            m.FCompUnitDir = unitDir;
+        OfferAsDefault(m.FCompDefDir, defDir, QStringLiteral("definition"));
+        OfferAsDefault(m.FCompUnitDir, unitDir, QStringLiteral("unit"));
     }
     done(mrOk);
 }
