@@ -4,8 +4,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-// Outside any namespace, as the resource initialiser requires.
-void InitHelpResource() {
+// The host library is linked statically, so its resource must be named before use; this
+// stays outside any namespace, as the resource initialiser requires.
+static void InitHelpResource() {
     Q_INIT_RESOURCE(help);
 }
 

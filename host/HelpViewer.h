@@ -21,6 +21,3 @@ public:
 
     QTextBrowser* Browser;
 };
-
-// Makes the help resource of the host library available (the library is linked statically).
-void InitHelpResource();

@@ -1,7 +1,6 @@
 #include "host/HostLayer.h"
 
 #include "host/CommandLine.h"
-#include "host/HelpViewer.h"
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
 #include "host/HostWindow.h"
@@ -57,7 +56,6 @@ int RunHost(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kiv2"));
     QApplication::setApplicationVersion(QStringLiteral(KIV2_VERSION));
     QApplication::setWindowIcon(PackageIcon());
-    InitHelpResource();
 
     if (const QString problem = CatalogueProblem(); !problem.isEmpty()) {
         Print(stderr,
