@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
@@ -392,8 +393,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::FormClose() {
     if (FModified)
         SaveCodeChanges(this);
-    if (FTable)
-        FTable.reset();
+    FTable.reset();
     QApplication::clipboard()->clear();
     SaveFormSettings();
 }
@@ -477,15 +477,12 @@ void TfrmMain::ReportErrors(const std::function<void()>& handler) {
 
 void RunExpert() {
     frmMain = new TfrmMain(nullptr);
-    try {
-        ShowModal(*frmMain);
-    } catch (...) {
-        frmMain->FreeEventTypes();
-        delete frmMain;
-        throw;
-    }
-    frmMain->FreeEventTypes();
-    delete frmMain;
+    // However the run ends, also when showing the window throws.
+    const auto freeWindow = qScopeGuard([window = frmMain] {
+        window->FreeEventTypes();
+        delete window;
+    });
+    ShowModal(*frmMain);
 }
 
 void HandleException() {

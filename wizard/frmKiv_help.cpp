@@ -5,6 +5,8 @@
 #include "platform/Application.h"
 #include "platform/Modal.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // The host's application object is the IDE's own: the help file set here is the one the
@@ -16,14 +18,12 @@ constexpr char IdeHelpFileAsOpened[] = "delphi4.hlp";
 } // namespace
 
 void TfrmMain::btnAboutClick(QObject*) {
-    // Freed however the box ends, also when showing it throws.
-    struct FreeAboutBox {
-        ~FreeAboutBox() {
-            delete AboutBox;
-            AboutBox = nullptr;
-        }
-    } freeAboutBox;
     AboutBox = new TAboutBox(this);
+    // Freed however the box ends, also when showing it throws.
+    const auto freeBox = qScopeGuard([] {
+        delete AboutBox;
+        AboutBox = nullptr;
+    });
     ShowModal(*AboutBox);
 }
 
