@@ -29,6 +29,13 @@ QsciScintilla::EolMode EolModeOf(const QString& text) {
                                                             : QsciScintilla::EolMac;
 }
 
+// An existing file is replaced only when the user agrees.
+bool ConfirmReplace(const QString& path) {
+    return !QFileInfo::exists(path) ||
+           ConfirmYesNo(path + QStringLiteral(" already exists. Do you want to replace it?")) ==
+               mrYes;
+}
+
 } // namespace
 
 QString DecodeSource(const QByteArray& bytes, bool* latin1) {
@@ -181,9 +188,11 @@ TSourceDocument* TSourceEditor::OpenFile(const QString& path, QString* error) {
 
 TSourceDocument* TSourceEditor::FindDocument(const QString& path) const {
     const QString absolute = AbsolutePath(path);
+    if (absolute.isEmpty())
+        return nullptr;
     for (int i = 0; i < count(); ++i) {
         TSourceDocument* document = Document(i);
-        if (document && !absolute.isEmpty() && document->FilePath() == absolute)
+        if (document && document->FilePath() == absolute)
             return document;
     }
     return nullptr;
@@ -203,8 +212,7 @@ bool TSourceEditor::Save(TSourceDocument* document) {
     const QString path = document->FilePath();
     if (path.isEmpty())
         return SaveAs(document);
-    if (!document->EverSaved() && QFileInfo::exists(path) &&
-        ConfirmYesNo(path + QStringLiteral(" already exists. Do you want to replace it?")) != mrYes)
+    if (!document->EverSaved() && !ConfirmReplace(path))
         return false;
     return WriteDocument(document, path);
 }
@@ -227,8 +235,7 @@ bool TSourceEditor::SaveAs(TSourceDocument* document) {
         return false;
     const QString path = AbsolutePath(*chosen);
     const bool sameFile = document->EverSaved() && path == document->FilePath();
-    if (!sameFile && QFileInfo::exists(path) &&
-        ConfirmYesNo(path + QStringLiteral(" already exists. Do you want to replace it?")) != mrYes)
+    if (!sameFile && !ConfirmReplace(path))
         return false;
     return WriteDocument(document, path);
 }
