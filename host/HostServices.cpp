@@ -69,8 +69,8 @@ QString THostPackageServices::GetComponentName(int packageIndex, int componentIn
 
 bool THostActionServices::OpenFile(const QString& fileName) {
     QString error;
-    if (TSourceDocument* document = FWindow.Editor->OpenFile(fileName, &error)) {
-        FWindow.Editor->setCurrentWidget(document);
+    // The editor makes the opened document the current one.
+    if (FWindow.Editor->OpenFile(fileName, &error)) {
         FWindow.BringToFront();
         return true;
     }
