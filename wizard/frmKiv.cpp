@@ -318,6 +318,10 @@ void TfrmMain::CreateLayout() {
     setStatusBar(StatusBar1);
 }
 
+std::array<QTreeWidget*, 4> TfrmMain::AllTrees() const {
+    return {tvExplore, tvInhProps, tvInhEvents, tvStdEvents};
+}
+
 void TfrmMain::ConnectEvents() {
     connect(tvExplore, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {

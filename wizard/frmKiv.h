@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -262,6 +263,8 @@ private:
     // Tool button and menu item are always switched on or off together.
     static void EnablePair(QAction* button, QAction* menuItem, bool on);
     void EnableProjectCommands(bool on);
+    // The four trees, which share one colour and are emptied together.
+    std::array<QTreeWidget*, 4> AllTrees() const;
 
     // Project commands plumbing.
     QString FOpenDialogFileName; // the file name the open dialog remembers

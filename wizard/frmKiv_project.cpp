@@ -210,7 +210,7 @@ void TfrmMain::btnDeleteDBClick(QObject*) {
     if (ConfirmYesNo(QStringLiteral("Are you sure you want to delete \r\n") + FTable->TableName() +
                      QStringLiteral(" from your hard drive?")) != mrYes)
         return;
-    for (QTreeWidget* tree : {tvExplore, tvInhProps, tvInhEvents, tvStdEvents})
+    for (QTreeWidget* tree : AllTrees())
         tree->clear();
     try {
         FTable->Close();

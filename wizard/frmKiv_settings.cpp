@@ -18,7 +18,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 
 namespace ks = kiv2settings;
 
@@ -29,7 +29,7 @@ QColor TreeColor(const QTreeWidget* tree) {
 }
 
 // The viewport inherits the tree's palette, so Base is the colour behind the nodes.
-void SetTreeColor(std::initializer_list<QTreeWidget*> trees, const QColor& color) {
+void SetTreeColor(const std::array<QTreeWidget*, 4>& trees, const QColor& color) {
     for (QTreeWidget* tree : trees) {
         QPalette p = tree->palette();
         p.setColor(QPalette::Base, color);
@@ -110,9 +110,8 @@ void TfrmMain::LoadFormSettings() {
     memoCode->SetFontColor(
         FromTColor(store.ReadInteger(ks::Section, ks::FontColor, ToTColor(memoCode->FontColor()))));
 
-    SetTreeColor(
-        {tvExplore, tvInhProps, tvInhEvents, tvStdEvents},
-        FromTColor(store.ReadInteger(ks::Section, ks::Tree, ToTColor(TreeColor(tvExplore)))));
+    SetTreeColor(AllTrees(), FromTColor(store.ReadInteger(ks::Section, ks::Tree,
+                                                          ToTColor(TreeColor(tvExplore)))));
 
     QFont font = memoCode->EditorFont();
     font.setFamily(store.ReadString(ks::Section, ks::Font, font.family()));
@@ -170,12 +169,12 @@ void TfrmMain::Tree1Click(QObject*) {
     const auto color = Prompter().ChooseColor(TreeColor(tvExplore));
     if (!color)
         return;
-    SetTreeColor({tvExplore, tvInhProps, tvInhEvents, tvStdEvents}, *color);
+    SetTreeColor(AllTrees(), *color);
     tvExplore->expandAll();
 }
 
 void TfrmMain::Synchronize1Click(QObject*) {
-    SetTreeColor({tvExplore, tvInhProps, tvInhEvents, tvStdEvents}, memoCode->EditorColor());
+    SetTreeColor(AllTrees(), memoCode->EditorColor());
     tvExplore->expandAll();
 }
 

@@ -50,7 +50,7 @@ std::unique_ptr<TTable> TfrmMain::OpenDB(const QString& Path) {
 }
 
 void TfrmMain::CloseDB() {
-    for (QTreeWidget* tree : {tvExplore, tvInhProps, tvInhEvents, tvStdEvents}) {
+    for (QTreeWidget* tree : AllTrees()) {
         if (tree->topLevelItemCount() > 0)
             tree->clear();
     }
