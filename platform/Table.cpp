@@ -12,6 +12,7 @@
 #include <utility>
 
 using tablestore::Fail;
+using tablestore::FieldDef;
 using tablestore::IntegerOf;
 using tablestore::IsInteger;
 using tablestore::kFieldCount;
@@ -102,8 +103,6 @@ struct TTable::Impl {
     bool eof = true;
     bool bof = true;
 
-    static const TFieldDef& Def(int i) { return DeclarationFieldDefs()[static_cast<size_t>(i)]; }
-
     QString FullPath() const {
         if (databaseName.isEmpty() || databaseName.endsWith(u'/') || databaseName.endsWith(u'\\'))
             return databaseName + tableName;
@@ -139,7 +138,7 @@ struct TTable::Impl {
         if (it != fieldIndex.constEnd())
             return *it;
         for (int i = 0; i < kFieldCount; ++i)
-            if (name.compare(Def(i).Name, Qt::CaseInsensitive) == 0)
+            if (name.compare(FieldDef(i).Name, Qt::CaseInsensitive) == 0)
                 return i;
         Fail(QStringLiteral("Field '%1' not found").arg(name));
     }
@@ -189,8 +188,8 @@ struct TTable::Impl {
     void SetValue(int i, const QVariant& value) {
         if (!Editing())
             Fail(QStringLiteral("Dataset not in edit or insert mode"));
-        if (Def(i).DataType == TFieldType::ftAutoInc)
-            Fail(QStringLiteral("Field '%1' cannot be modified").arg(Def(i).Name));
+        if (FieldDef(i).DataType == TFieldType::ftAutoInc)
+            Fail(QStringLiteral("Field '%1' cannot be modified").arg(FieldDef(i).Name));
         buffer[static_cast<size_t>(i)] = value;
         modified = true;
     }
@@ -216,7 +215,7 @@ struct TTable::Impl {
                     return i;
             return -1;
         }
-        if (!IsInteger(Def(f))) {
+        if (!IsInteger(FieldDef(f))) {
             const QString wanted = value.toString();
             for (qsizetype i = 0; i < n; ++i) {
                 const QVariant& v = (*rows[static_cast<size_t>(i)])[field];
@@ -278,14 +277,14 @@ struct TTable::Impl {
 // ---- TField
 
 const QString& TField::FieldName() const {
-    return TTable::Impl::Def(FIndex).Name;
+    return FieldDef(FIndex).Name;
 }
 
 int TField::AsInteger() const {
     const QVariant v = FTable->d->Value(FIndex);
     if (!v.isValid())
         return 0;
-    if (IsInteger(TTable::Impl::Def(FIndex)))
+    if (IsInteger(FieldDef(FIndex)))
         return static_cast<int>(v.toLongLong());
     return static_cast<int>(TTable::Impl::ParseInteger(v.toString()));
 }
@@ -294,7 +293,7 @@ QString TField::AsString() const {
     const QVariant v = FTable->d->Value(FIndex);
     if (!v.isValid())
         return QString();
-    if (IsInteger(TTable::Impl::Def(FIndex)))
+    if (IsInteger(FieldDef(FIndex)))
         return QString::number(v.toLongLong());
     return v.toString();
 }
@@ -304,14 +303,14 @@ bool TField::IsNull() const {
 }
 
 void TField::SetAsInteger(int value) {
-    if (IsInteger(TTable::Impl::Def(FIndex)))
+    if (IsInteger(FieldDef(FIndex)))
         FTable->d->SetValue(FIndex, static_cast<qlonglong>(value));
     else
         FTable->d->SetValue(FIndex, QString::number(value));
 }
 
 void TField::SetAsString(const QString& value) {
-    if (!IsInteger(TTable::Impl::Def(FIndex))) {
+    if (!IsInteger(FieldDef(FIndex))) {
         FTable->d->SetValue(FIndex, value);
     } else if (value.trimmed().isEmpty()) {
         FTable->d->SetValue(FIndex, QVariant());
@@ -331,7 +330,7 @@ TTable::TTable() : d(std::make_unique<Impl>()) {
     d->fields.reserve(kFieldCount);
     for (int i = 0; i < kFieldCount; ++i) {
         d->fields.push_back(TField(this, i));
-        d->fieldIndex.insert(Impl::Def(i).Name, i);
+        d->fieldIndex.insert(FieldDef(i).Name, i);
     }
 }
 
@@ -528,7 +527,7 @@ void TTable::Post() {
 
     Record record = d->buffer;
     for (int i = 0; i < kFieldCount; ++i) {
-        const TFieldDef& def = Impl::Def(i);
+        const TFieldDef& def = FieldDef(i);
         QVariant& v = record[static_cast<size_t>(i)];
         if (def.DataType == TFieldType::ftString && v.isValid())
             v = CutToChars(v.toString(), def.Size);

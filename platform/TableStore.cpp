@@ -219,8 +219,6 @@ struct TDeclarationFile::Impl {
     Statement updateStmt;
     Statement deleteStmt;
 
-    static const TFieldDef& Def(int i) { return DeclarationFieldDefs()[static_cast<size_t>(i)]; }
-
     QString WriteContext() const { return QStringLiteral("Cannot write to table '%1'").arg(path); }
 };
 
@@ -339,7 +337,7 @@ std::vector<std::unique_ptr<Record>> TDeclarationFile::ReadAll() {
         for (int i = 0; i < kFieldCount; ++i) {
             if (sqlite3_column_type(s, i) == SQLITE_NULL)
                 continue;
-            if (IsInteger(Impl::Def(i))) {
+            if (IsInteger(FieldDef(i))) {
                 (*record)[static_cast<size_t>(i)] =
                     static_cast<qlonglong>(sqlite3_column_int64(s, i));
             } else {
@@ -357,22 +355,22 @@ std::vector<std::unique_ptr<Record>> TDeclarationFile::ReadAll() {
 
 qint64 TDeclarationFile::Insert(const Record& record) {
     for (int i = 1; i < kFieldCount; ++i)
-        d->insertStmt.Bind(i, Impl::Def(i), record[static_cast<size_t>(i)]);
+        d->insertStmt.Bind(i, FieldDef(i), record[static_cast<size_t>(i)]);
     d->insertStmt.Run(d->WriteContext());
     return sqlite3_last_insert_rowid(d->db.get());
 }
 
 void TDeclarationFile::Update(const Record& record) {
     for (int i = 1; i < kFieldCount; ++i)
-        d->updateStmt.Bind(i, Impl::Def(i), record[static_cast<size_t>(i)]);
-    d->updateStmt.Bind(kFieldCount, Impl::Def(kKey), record[kKey]);
+        d->updateStmt.Bind(i, FieldDef(i), record[static_cast<size_t>(i)]);
+    d->updateStmt.Bind(kFieldCount, FieldDef(kKey), record[kKey]);
     d->updateStmt.Run(d->WriteContext());
     if (sqlite3_changes(d->db.get()) == 0)
         Fail(d->WriteContext() + QStringLiteral(": the record is no longer in the table"));
 }
 
 void TDeclarationFile::Delete(const QVariant& key) {
-    d->deleteStmt.Bind(1, Impl::Def(kKey), key);
+    d->deleteStmt.Bind(1, FieldDef(kKey), key);
     d->deleteStmt.Run(QStringLiteral("Cannot delete from table '%1'").arg(d->path));
 }
 

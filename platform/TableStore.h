@@ -29,6 +29,11 @@ inline bool IsInteger(const TFieldDef& def) {
     return def.DataType == TFieldType::ftAutoInc || def.DataType == TFieldType::ftInteger;
 }
 
+// The declaration field in column i (0 is Key).
+inline const TFieldDef& FieldDef(int i) {
+    return DeclarationFieldDefs()[static_cast<size_t>(i)];
+}
+
 inline qint64 IntegerOf(const QVariant& v) {
     return v.isValid() ? v.toLongLong() : 0;
 }
