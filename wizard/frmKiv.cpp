@@ -423,6 +423,11 @@ QSize TfrmMain::WMGetMinMaxInfo() {
 
 void TfrmMain::FormResize() {
     Panel2Resize();
+    FitToolBar();
+}
+
+void TfrmMain::FitToolBar() {
+    // The tool bar stops short of the control bar's right end, as designed.
     ToolBar1->resize(ControlBar1->width() - 17, ToolBar1->height());
 }
 
@@ -464,7 +469,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == PageControlMain)
             PageControlMainResize();
         else if (watched == ControlBar1)
-            ToolBar1->resize(ControlBar1->width() - 17, ToolBar1->height());
+            FitToolBar();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -257,6 +257,7 @@ private:
     void CreateCommands();
     void CreateEditActions();
     void CreateMenu();
+    void FitToolBar();
     void ConnectEvents();
     void FillEventTypes();
     static void ReportErrors(const std::function<void()>& handler);
