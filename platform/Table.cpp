@@ -109,6 +109,13 @@ struct TTable::Impl {
         return databaseName + u'/' + tableName;
     }
 
+    // Every change of state starts the buffer afresh and unmodified.
+    void SetState(TDataSetState newState, const Record& newBuffer = Record()) {
+        buffer = newBuffer;
+        modified = false;
+        state = newState;
+    }
+
     bool Editing() const {
         return state == TDataSetState::dsInsert || state == TDataSetState::dsEdit;
     }
@@ -266,9 +273,7 @@ struct TTable::Impl {
         file.reset();
         rows.clear();
         byKey.clear();
-        buffer = Record();
-        modified = false;
-        state = TDataSetState::dsInactive;
+        SetState(TDataSetState::dsInactive);
         cur = -1;
         eof = bof = true;
     }
@@ -500,9 +505,7 @@ TField& TTable::FieldByName(const QString& name) {
 
 void TTable::Insert() {
     d->CheckBrowseMode(*this);
-    d->buffer = Record();
-    d->modified = false;
-    d->state = TDataSetState::dsInsert;
+    d->SetState(TDataSetState::dsInsert);
 }
 
 void TTable::Edit() {
@@ -511,9 +514,7 @@ void TTable::Edit() {
         return;
     if (d->rows.empty())
         Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    d->buffer = *d->rows[static_cast<size_t>(d->cur)];
-    d->modified = false;
-    d->state = TDataSetState::dsEdit;
+    d->SetState(TDataSetState::dsEdit, *d->rows[static_cast<size_t>(d->cur)]);
 }
 
 void TTable::Post() {
@@ -553,17 +554,13 @@ void TTable::Post() {
         }
     }
     d->eof = d->bof = false;
-    d->buffer = Record();
-    d->modified = false;
-    d->state = TDataSetState::dsBrowse;
+    d->SetState(TDataSetState::dsBrowse);
 }
 
 void TTable::Cancel() {
     if (!d->Editing())
         return;
-    d->buffer = Record();
-    d->modified = false;
-    d->state = TDataSetState::dsBrowse;
+    d->SetState(TDataSetState::dsBrowse);
 }
 
 void TTable::Delete() {
