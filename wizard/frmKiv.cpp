@@ -352,9 +352,8 @@ void TfrmMain::ConnectEvents() {
 void TfrmMain::FormCreate() {
     FEventTypes = std::make_unique<TEventTypeList>();
     LoadFormSettings();
-    const QString current = QDir::toNativeSeparators(QDir::currentPath());
-    const QString withSeparator =
-        current.endsWith(QDir::separator()) ? current : current + QDir::separator();
+    const QString current = QDir::currentPath();
+    const QString withSeparator = current.endsWith(u'/') ? current : current + u'/';
     if (FCompDefDir.isEmpty())
         FCompDefDir = withSeparator;
     if (FCompUnitDir.isEmpty())
