@@ -362,6 +362,7 @@ void TfrmMain::FormCreate() {
     QPalette p = lblDeclaration->palette();
     p.setColor(QPalette::Window, FromTColor(DeclarationBackground));
     lblDeclaration->setPalette(p);
+    FMaxMsgConst = 0;
 }
 
 void TfrmMain::FillEventTypes() {
