@@ -283,6 +283,9 @@ private:
     // Drops a record left in insert or edit mode by a failed write.
     void CancelUnposted() noexcept;
     TTreeNode* WriteRecordAndNode(const std::function<TTreeNode*()>& write);
+    // Edits the current record and posts it; what the table refuses is cancelled, so that no
+    // later cursor move retries it, and the error goes on to the caller.
+    void EditCurrentRecord(const std::function<void(TTable&)>& change);
     bool LocateKey(int Key);
     void EnableDeclarationCommands(TTreeNode* Node);
     void ShowNodeCode(TTreeNode* Node);

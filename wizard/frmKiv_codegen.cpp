@@ -23,16 +23,10 @@ void TfrmMain::UpdateConstructor() {
     FTable->First();
     while (!FTable->Eof()) {
         if (FTable->FieldByName(fld::DeclareType).AsInteger() == dtConstructor) {
-            try {
-                FTable->Edit();
-                TField& code = FTable->FieldByName(fld::Code);
+            EditCurrentRecord([this](TTable& table) {
+                TField& code = table.FieldByName(fld::Code);
                 code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
-                FTable->Post();
-            } catch (...) {
-                // A refused post must not be retried by the table's next move.
-                CancelUnposted();
-                throw;
-            }
+            });
             return;
         }
         FTable->Next();

@@ -78,14 +78,8 @@ void TfrmMain::ShowNodeCode(TTreeNode* Node) {
 void TfrmMain::WriteEditorCode() {
     if (!FTable)
         return;
-    try {
-        FTable->Edit();
-        FTable->FieldByName(fld::Code).SetAsString(memoCode->CodeText());
-        FTable->Post();
-    } catch (...) {
-        CancelUnposted();
-        throw;
-    }
+    EditCurrentRecord(
+        [this](TTable& table) { table.FieldByName(fld::Code).SetAsString(memoCode->CodeText()); });
 }
 
 void TfrmMain::tvExploreChanging(QObject* Sender, TTreeNode*, bool& AllowChange) {

@@ -50,6 +50,17 @@ TTreeNode* TfrmMain::WriteRecordAndNode(const std::function<TTreeNode*()>& write
     }
 }
 
+void TfrmMain::EditCurrentRecord(const std::function<void(TTable&)>& change) {
+    try {
+        FTable->Edit();
+        change(*FTable);
+        FTable->Post();
+    } catch (...) {
+        CancelUnposted();
+        throw;
+    }
+}
+
 TTreeNode* TfrmMain::AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex,
                                const QString& Name) {
     if (!FTable)
