@@ -8,9 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,13 +21,15 @@ QString AbsolutePath(const QString& path) {
 
 // The line-end style of a text: that of its first line break (Windows style when none).
 QsciScintilla::EolMode EolModeOf(const QString& text) {
-    const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    if (at < 0)
+    const auto it =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    if (it == text.cend())
         return QsciScintilla::EolWindows;
-    if (text.at(at) == u'\n')
+    if (*it == u'\n')
         return QsciScintilla::EolUnix;
-    return at + 1 < text.size() && text.at(at + 1) == u'\n' ? QsciScintilla::EolWindows
-                                                            : QsciScintilla::EolMac;
+    const auto next = it + 1;
+    return next != text.cend() && *next == u'\n' ? QsciScintilla::EolWindows
+                                                 : QsciScintilla::EolMac;
 }
 
 // An existing file is replaced only when the user agrees.
@@ -50,17 +53,9 @@ QString DecodeSource(const QByteArray& bytes, bool* latin1) {
 }
 
 QByteArray EncodeSource(const QString& text, bool latin1) {
-    if (latin1) {
-        bool fits = true;
-        for (const QChar c : text) {
-            if (c.unicode() > 0xFF) {
-                fits = false;
-                break;
-            }
-        }
-        if (fits)
-            return text.toLatin1();
-    }
+    if (latin1 &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; }))
+        return text.toLatin1();
     return text.toUtf8();
 }
 
