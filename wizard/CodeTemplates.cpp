@@ -1,18 +1,8 @@
 #include "wizard/CodeTemplates.h"
 
-#include <initializer_list>
-
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-// Concatenation rather than QString::arg, so that a value holding "%1" goes in unchanged.
-QString Lines(std::initializer_list<QString> lines) {
-    QString text;
-    for (const QString& line : lines)
-        text += line + CrLf;
-    return text;
-}
 
 QString Closing(const QString& name) {
     return QStringLiteral("end;{") + name + QStringLiteral("}");
@@ -22,70 +12,74 @@ QString Closing(const QString& name) {
 
 QString MemberCode(TDecType kind, const QString& name, const QString& heading,
                    const TCodeInputs& in) {
+    // Concatenation rather than QString::arg, so that a value holding "%1" goes in unchanged.
     const QString begin = QStringLiteral("begin");
     switch (kind) {
     case dtAReadMethod:
-        return Lines({heading, begin,
-                      QStringLiteral("  Result := F") + in.PropName + QStringLiteral("[Index];"),
-                      Closing(name)});
+        return JoinCodeLines(
+            {heading, begin,
+             QStringLiteral("  Result := F") + in.PropName + QStringLiteral("[Index];"),
+             Closing(name)});
     case dtAWriteMethod:
-        return Lines(
+        return JoinCodeLines(
             {heading, begin,
              QStringLiteral("  if F") + in.PropName + QStringLiteral("[Index] <> Value then"),
              QStringLiteral("      F") + in.PropName + QStringLiteral("[Index] := Value;"),
              Closing(name)});
     case dtNReadMethod:
-        return Lines(
+        return JoinCodeLines(
             {heading, begin, QStringLiteral("  Result := F") + in.PropName + u';', Closing(name)});
     case dtNWriteMethod:
-        return Lines({heading, begin,
-                      QStringLiteral("  if F") + in.PropName + QStringLiteral(" <> Value then"),
-                      QStringLiteral("      F") + in.PropName + QStringLiteral(" := Value;"),
-                      Closing(name)});
+        return JoinCodeLines(
+            {heading, begin,
+             QStringLiteral("  if F") + in.PropName + QStringLiteral(" <> Value then"),
+             QStringLiteral("      F") + in.PropName + QStringLiteral(" := Value;"),
+             Closing(name)});
     case dtEvent:
-        return Lines({heading, begin,
-                      QStringLiteral("  if Assigned(F") + in.EventName + QStringLiteral(") then"),
-                      QStringLiteral("    F") + in.EventName + in.EventCallArgs + u';',
-                      Closing(name)});
+        return JoinCodeLines(
+            {heading, begin,
+             QStringLiteral("  if Assigned(F") + in.EventName + QStringLiteral(") then"),
+             QStringLiteral("    F") + in.EventName + in.EventCallArgs + u';', Closing(name)});
     case dtMethod:
     case dtInheritedMethod:
-        return Lines(
+        return JoinCodeLines(
             {heading, begin, QStringLiteral("  {Method implementation code}"), Closing(name)});
     case dtMsgHandler:
-        return Lines(
+        return JoinCodeLines(
             {heading, begin, QStringLiteral("  {custom message handling code}"), Closing(name)});
     case dtConstructor:
-        return Lines({QStringLiteral("constructor ") + in.CompClassName +
-                          QStringLiteral(".Create(AOwner: TComponent);"),
-                      begin, QStringLiteral("  inherited Create(AOwner);"),
-                      QStringLiteral("  {Add any other initialization code here}"),
-                      QStringLiteral("end;{Create}")});
+        return JoinCodeLines({QStringLiteral("constructor ") + in.CompClassName +
+                                  QStringLiteral(".Create(AOwner: TComponent);"),
+                              begin, QStringLiteral("  inherited Create(AOwner);"),
+                              QStringLiteral("  {Add any other initialization code here}"),
+                              QStringLiteral("end;{Create}")});
     case dtDestructor:
-        return Lines(
+        return JoinCodeLines(
             {QStringLiteral("destructor ") + in.CompClassName + QStringLiteral(".Destroy;"), begin,
              QStringLiteral("  {Add any cleanup code here}"),
              QStringLiteral("  inherited Destroy;"), QStringLiteral("end;{Destroy}")});
     case dtInheritedEvent:
-        return Lines(
+        return JoinCodeLines(
             {heading, begin, QStringLiteral("  {code to execute before call to inherited}"),
              QStringLiteral("  inherited ") + name + in.InheritedCallArgs + u';',
              QStringLiteral("  {code to execute after call to inherited}"), Closing(name)});
     case dtOverrideMsg:
-        return Lines({heading, begin, QStringLiteral("  {custom message handling code}"),
-                      QStringLiteral("  inherited;"),
-                      QStringLiteral("  {custom message handling code}"), Closing(name)});
+        return JoinCodeLines({heading, begin, QStringLiteral("  {custom message handling code}"),
+                              QStringLiteral("  inherited;"),
+                              QStringLiteral("  {custom message handling code}"), Closing(name)});
     case dtRegister:
-        return Lines({QStringLiteral("procedure Register;"), begin,
-                      QStringLiteral("  {Register component and add to ") + in.PaletteName +
-                          QStringLiteral(" page in VCL}"),
-                      QStringLiteral("  RegisterComponents('") + in.PaletteName +
-                          QStringLiteral("', [") + in.CompClassName + QStringLiteral("]);"),
-                      QStringLiteral("end;{Register}")});
+        return JoinCodeLines({QStringLiteral("procedure Register;"), begin,
+                              QStringLiteral("  {Register component and add to ") + in.PaletteName +
+                                  QStringLiteral(" page in VCL}"),
+                              QStringLiteral("  RegisterComponents('") + in.PaletteName +
+                                  QStringLiteral("', [") + in.CompClassName + QStringLiteral("]);"),
+                              QStringLiteral("end;{Register}")});
     case dtLoaded:
-        return Lines({QStringLiteral("procedure ") + in.CompClassName + QStringLiteral(".Loaded;"),
-                      begin, QStringLiteral("  inherited Loaded;"),
-                      QStringLiteral("  {component specific initialization code, etc.}"),
-                      QStringLiteral("end;{Loaded}")});
+        return JoinCodeLines(
+            {QStringLiteral("procedure ") + in.CompClassName + QStringLiteral(".Loaded;"), begin,
+             QStringLiteral("  inherited Loaded;"),
+             QStringLiteral("  {component specific initialization code, etc.}"),
+             QStringLiteral("end;{Loaded}")});
     case dtIntVariable:
     case dtProperty:
     case dtInheritedProp:
