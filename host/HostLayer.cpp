@@ -18,18 +18,16 @@
 
 namespace {
 
+// The IDE's palette configuration key, whose value names are the palette pages.
+constexpr const char* PaletteKey = "Software\\Borland\\Delphi\\4.0\\Palette";
+
 void Print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
 
-} // namespace
-
-void SeedPaletteKey() {
-    TRegistry::SeedKeyIfMissing(QString::fromLatin1(PaletteKey), Catalogue().PalettePages());
-}
-
+// Loads the class catalogue; "" when it is sound, else the reason it cannot be used.
 QString CatalogueProblem() {
     try {
         Catalogue();
@@ -37,6 +35,12 @@ QString CatalogueProblem() {
     } catch (const std::exception& e) {
         return ExceptionMessage(e);
     }
+}
+
+} // namespace
+
+void SeedPaletteKey() {
+    TRegistry::SeedKeyIfMissing(QString::fromLatin1(PaletteKey), Catalogue().PalettePages());
 }
 
 int RunHost(int argc, char** argv) {
