@@ -111,10 +111,7 @@ QStringList StdEventCandidates(TClass ancestor, TClass component, TClass control
 QStringList UnpublishedEvents(const QStringList& candidates, const QStringList& published) {
     QStringList offered;
     for (const QString& candidate : candidates) {
-        const bool found = std::any_of(published.begin(), published.end(), [&](const QString& e) {
-            return candidate.compare(e, Qt::CaseInsensitive) == 0;
-        });
-        if (!found)
+        if (!published.contains(candidate, Qt::CaseInsensitive))
             offered << candidate;
     }
     return offered;
