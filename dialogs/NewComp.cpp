@@ -197,10 +197,9 @@ void TfrmNewComp::FormCreate() {
     if (reg.OpenKey(PaletteKey, false))
         pages = reg.GetValueNames();
     reg.CloseKey();
-    for (qsizetype i = pages.size() - 1; i >= 0; --i) {
-        if (pages.at(i).contains(QLatin1String("Hidden"), Qt::CaseSensitive))
-            pages.removeAt(i);
-    }
+    pages.removeIf([](const QString& page) {
+        return page.contains(QLatin1String("Hidden"), Qt::CaseSensitive);
+    });
     const QSignalBlocker blocker(cmbPage);
     cmbPage->addItems(pages);
     cmbPage->setCurrentIndex(-1);
