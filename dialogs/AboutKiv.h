@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QObject>
-#include <QPixmap>
 
 class QFrame;
 class QLabel;
