@@ -11,7 +11,7 @@ struct TStdEvent {
 };
 
 // In the order the Std Events tab lists them.
-constexpr std::array<TStdEvent, 16> StdEvents{{
+constexpr auto StdEvents = std::to_array<TStdEvent>({
     {"OnClick: TNotifyEvent", true},
     {"OnDblClick: TNotifyEvent", true},
     {"OnDragDrop: TDragDropEvent", true},
@@ -28,11 +28,11 @@ constexpr std::array<TStdEvent, 16> StdEvents{{
     {"OnMouseUp: TMouseEvent", true},
     {"OnStartDock: TStartDockEvent", true},
     {"OnStartDrag: TStartDragEvent", true},
-}};
+});
 
 // The host's control classes name these dispatch methods with a "Do" prefix.
-constexpr std::array<const char*, 6> DoDispatchers{"EndDock", "EndDrag",   "Enter",
-                                                   "Exit",    "StartDock", "StartDrag"};
+constexpr auto DoDispatchers =
+    std::to_array<const char*>({"EndDock", "EndDrag", "Enter", "Exit", "StartDock", "StartDrag"});
 
 QString Modifier(const TParamInfo& param) {
     QString modifier;
