@@ -38,112 +38,6 @@ namespace {
 constexpr int DeclarationStripHeight = 55;
 constexpr int DeclarationBackground = 0x00E4E4E4; // a TColor: 0x00BBGGRR
 
-// The event types that New Event offers by name, in the order the catalogue is built.
-constexpr auto EventTypeNames = std::to_array<const char*>({
-    "TMessageEvent",
-    "TMouseMoveEvent",
-    "TNotifyEvent",
-    "TKeyPressEvent",
-    "TDragDropEvent",
-    "TDragOverEvent",
-    "TEndDragEvent",
-    "TKeyEvent",
-    "TMouseEvent",
-    "TStartDockEvent",
-    "TStartDragEvent",
-    "TDockDropEvent",
-    "TDockOverEvent",
-    "TGetSiteInfoEvent",
-    "TUnDockEvent",
-    "TAncestorNotFoundEvent",
-    "TBandInfoEvent",
-    "TBandMoveEvent",
-    "TBandPaintEvent",
-    "TBDECallbackEvent",
-    "TCanResizeEvent",
-    "TCloseEvent",
-    "TConstrainedResizeEvent",
-    "TDataChangeEvent",
-    "TDataSetErrorEvent",
-    "TDataSetNotifyEvent",
-    "TDBGridClickEvent",
-    "TDrawCellEvent",
-    "TDrawColumnCellEvent",
-    "TDrawDataCellEvent",
-    "TDrawItemEvent",
-    "TDrawPanelEvent",
-    "TDrawSectionEvent",
-    "TDrawTabEvent",
-    "TDTParseInputEvent",
-    "TSocketErrorEvent",
-    "TExceptionEvent",
-    "TFDApplyEvent",
-    "TFieldGetTextEvent",
-    "TFieldNotifyEvent",
-    "TFieldSetTextEvent",
-    "TFilterRecordEvent",
-    "TFindMethodEvent",
-    "TGetSocketEvent",
-    "TGetThreadEvent",
-    "THintEvent",
-    "TIdleEvent",
-    "TLoginEvent",
-    "TLVChangeEvent",
-    "TLVChangingEvent",
-    "TLVColumnClickEvent",
-    "TLVCompareEvent",
-    "TLVDeletedEvent",
-    "TLVDrawItemEvent",
-    "TLVEditedEvent",
-    "TLVEditingEvent",
-    "TLVNotifyEvent",
-    "TLVOwnerDataEvent",
-    "TLVOwnerDataFindEvent",
-    "TLVOwnerDataHintEvent",
-    "TLVOwnerDataStateChangeEvent",
-    "TLVSelectItemEvent",
-    "TMeasureItemEvent",
-    "TMenuChangeEvent",
-    "TMenuDrawItemEvent",
-    "TMenuMeasureItemEvent",
-    "TMouseWheelEvent",
-    "TMouseWheelUpDownEvent",
-    "TMovedEvent",
-    "TOnGetMonthInfoEvent",
-    "TPageScrollEvent",
-    "TPasswordEvent",
-    "TProgressEvent",
-    "TRichEditResizeEvent",
-    "TScrollEvent",
-    "TSectionNotifyEvent",
-    "TSectionTrackEvent",
-    "TSelectCellEvent",
-    "TSetEditEvent",
-    "TSetNameEvent",
-    "TShortCutEvent",
-    "TShowHintEvent",
-    "TErrorEvent",
-    "TSocketEvent",
-    "TSocketEventEvent",
-    "TSocketNotifyEvent",
-    "TTabChangingEvent",
-    "TTabGetImageEvent",
-    "TThreadNotifyEvent",
-    "TTVChangedEvent",
-    "TTVChangingEvent",
-    "TTVCollapsingEvent",
-    "TTVCompareEvent",
-    "TTVCustomDrawEvent",
-    "TTVEditedEvent",
-    "TTVEditingEvent",
-    "TTVExpandedEvent",
-    "TTVExpandingEvent",
-    "TUDChangingEvent",
-    "TUDClickEvent",
-    "TUpdateErrorEvent",
-    "TUpdateRecordEvent",
-});
-
 QTreeWidget* NewTree(QWidget* parent, const QString& name, bool keepSelectionVisible) {
     auto* tree = new QTreeWidget(parent);
     tree->setObjectName(name);
@@ -365,23 +259,6 @@ void TfrmMain::FormCreate() {
     p.setColor(QPalette::Window, FromTColor(DeclarationBackground));
     lblDeclaration->setPalette(p);
     FMaxMsgConst = 0;
-}
-
-void TfrmMain::FillEventTypes() {
-    const TTypeCatalogue& catalogue = Catalogue();
-    for (const char* name : EventTypeNames) {
-        if (PTypeInfo info = catalogue.FindType(QString::fromLatin1(name)))
-            AddType(info);
-    }
-}
-
-void TfrmMain::AddType(PTypeInfo TypeInfo) {
-    if (TypeInfo)
-        FEventTypes->Items.emplace_back(TypeInfo->Name, TypeInfo);
-}
-
-void TfrmMain::FreeEventTypes() {
-    FEventTypes.reset();
 }
 
 void TfrmMain::FormShow() {

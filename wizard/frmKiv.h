@@ -9,7 +9,7 @@
 //   frmKiv_editing.cpp    selection handling, code editing, Undo, Save, Expand/Collapse
 //   frmKiv_codegen.cpp    GetCode, UpdateConstructor
 //   frmKiv_project.cpp    New, Open, Close and Delete Project
-//   frmKiv_events.cpp     ancestor introspection and the event commands
+//   frmKiv_events.cpp     the event type catalogue, ancestor introspection, the event commands
 //   frmKiv_declarations.cpp  the property, method, message and delete commands
 //   frmKiv_output.cpp     unit assembly, View Output, Export, the module hand-off
 //   frmKiv_settings.cpp   persisted settings and the option commands
