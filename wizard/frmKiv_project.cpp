@@ -98,10 +98,14 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     TTreeNode* procedures = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Procedures"));
     if (!classes || !constVar || !procedures)
         return abandon();
-    AddDecNode(tvExplore->topLevelItem(2), dtRegister, QStringLiteral("Register"),
-               QStringLiteral("Register; override;"), none, none, none,
-               QStringLiteral("procedure Register;"), GetCode(dtRegister, none, none),
-               img::WriteMember, 0, -1);
+    // The members every component starts with, each with its template code.
+    const auto addStandardMember = [&](TTreeNode* parent, TDecType type, const QString& name,
+                                       const QString& declaration) {
+        AddDecNode(parent, type, name, name + QStringLiteral("; override;"), none, none, none,
+                   declaration, GetCode(type, none, none), img::WriteMember, 0, -1);
+    };
+    addStandardMember(tvExplore->topLevelItem(2), dtRegister, QStringLiteral("Register"),
+                      QStringLiteral("procedure Register;"));
     TTreeNode* classNode = AddClassNode(tvExplore->topLevelItem(0), img::ClassNode,
                                         FCompClassName + QStringLiteral(": ") + FAncestorName);
     if (!classNode)
@@ -119,18 +123,12 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     }
     SortTree(*tvExplore);
     TTreeNode* publicFolder = classNode->child(2);
-    AddDecNode(publicFolder, dtConstructor, QStringLiteral("Create"),
-               QStringLiteral("Create; override;"), none, none, none,
-               QStringLiteral("constructor Create(AOwner: TComponent); override;"),
-               GetCode(dtConstructor, none, none), img::WriteMember, 0, -1);
-    AddDecNode(publicFolder, dtDestructor, QStringLiteral("Destroy"),
-               QStringLiteral("Destroy; override;"), none, none, none,
-               QStringLiteral("destructor Destroy; override;"), GetCode(dtDestructor, none, none),
-               img::WriteMember, 0, -1);
-    AddDecNode(classNode->child(1), dtLoaded, QStringLiteral("Loaded"),
-               QStringLiteral("Loaded; override;"), none, none, none,
-               QStringLiteral("procedure Loaded; override;"), GetCode(dtLoaded, none, none),
-               img::WriteMember, 0, -1);
+    addStandardMember(publicFolder, dtConstructor, QStringLiteral("Create"),
+                      QStringLiteral("constructor Create(AOwner: TComponent); override;"));
+    addStandardMember(publicFolder, dtDestructor, QStringLiteral("Destroy"),
+                      QStringLiteral("destructor Destroy; override;"));
+    addStandardMember(classNode->child(1), dtLoaded, QStringLiteral("Loaded"),
+                      QStringLiteral("procedure Loaded; override;"));
 
     FAncestorClass = GetClass(FAncestorName);
     FillInheritedLists();
