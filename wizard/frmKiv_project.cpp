@@ -98,14 +98,14 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     TTreeNode* procedures = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Procedures"));
     if (!classes || !constVar || !procedures)
         return abandon();
-    // The members every component starts with, each with its template code.
-    const auto addStandardMember = [&](TTreeNode* parent, TDecType type, const QString& name,
-                                       const QString& declaration) {
+    // The declarations every project starts with, each with its template code.
+    const auto addStandardDeclaration = [&](TTreeNode* parent, TDecType type, const QString& name,
+                                            const QString& declaration) {
         AddDecNode(parent, type, name, name + QStringLiteral("; override;"), none, none, none,
                    declaration, GetCode(type, none, none), img::WriteMember, 0, -1);
     };
-    addStandardMember(tvExplore->topLevelItem(2), dtRegister, QStringLiteral("Register"),
-                      QStringLiteral("procedure Register;"));
+    addStandardDeclaration(tvExplore->topLevelItem(2), dtRegister, QStringLiteral("Register"),
+                           QStringLiteral("procedure Register;"));
     TTreeNode* classNode = AddClassNode(tvExplore->topLevelItem(0), img::ClassNode,
                                         FCompClassName + QStringLiteral(": ") + FAncestorName);
     if (!classNode)
@@ -123,12 +123,12 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     }
     SortTree(*tvExplore);
     TTreeNode* publicFolder = classNode->child(2);
-    addStandardMember(publicFolder, dtConstructor, QStringLiteral("Create"),
-                      QStringLiteral("constructor Create(AOwner: TComponent); override;"));
-    addStandardMember(publicFolder, dtDestructor, QStringLiteral("Destroy"),
-                      QStringLiteral("destructor Destroy; override;"));
-    addStandardMember(classNode->child(1), dtLoaded, QStringLiteral("Loaded"),
-                      QStringLiteral("procedure Loaded; override;"));
+    addStandardDeclaration(publicFolder, dtConstructor, QStringLiteral("Create"),
+                           QStringLiteral("constructor Create(AOwner: TComponent); override;"));
+    addStandardDeclaration(publicFolder, dtDestructor, QStringLiteral("Destroy"),
+                           QStringLiteral("destructor Destroy; override;"));
+    addStandardDeclaration(classNode->child(1), dtLoaded, QStringLiteral("Loaded"),
+                           QStringLiteral("procedure Loaded; override;"));
 
     FAncestorClass = GetClass(FAncestorName);
     FillInheritedLists();
