@@ -133,7 +133,7 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     FAncestorClass = GetClass(FAncestorName);
     FillInheritedLists();
     setWindowTitle(QStringLiteral("Kiv2 - ") + FDefDir + FDefFileName);
-    tvExplore->expandAll();
+    FullExpand(*tvExplore);
     TTreeNode* selected = tvExplore->topLevelItem(0)->child(0);
     tvExplore->setCurrentItem(selected);
     tvExploreChange(tvExplore, selected);

@@ -6,6 +6,7 @@
 #include "wizard/CodeEditor.h"
 #include "wizard/Colors.h"
 #include "wizard/SettingsKeys.h"
+#include "wizard/TreeNodes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -170,12 +171,12 @@ void TfrmMain::Tree1Click(QObject*) {
     if (!color)
         return;
     SetTreeColor(AllTrees(), *color);
-    tvExplore->expandAll();
+    FullExpand(*tvExplore);
 }
 
 void TfrmMain::Synchronize1Click(QObject*) {
     SetTreeColor(AllTrees(), memoCode->EditorColor());
-    tvExplore->expandAll();
+    FullExpand(*tvExplore);
 }
 
 void TfrmMain::SetDefinitionDirectory1Click(QObject*) {
