@@ -134,12 +134,15 @@ template <typename OnLine, typename OnCode> void EditAction(OnLine onLine, OnCod
 void TfrmMain::CreateCommands() {
     int group = 0;
     for (const Command& c : Commands) {
-        const auto run = c.Run;
+        // Button and menu item each run the handler with themselves as the Sender.
+        const auto runOnTrigger = [this, run = c.Run](QAction* action) {
+            connect(action, &QAction::triggered, this,
+                    [this, run, action] { ReportErrors([=, this] { (this->*run)(action); }); });
+        };
         auto* item = new QAction(QString::fromLatin1(c.Caption), this);
         item->setObjectName(QString::fromLatin1(c.MenuName));
         item->setEnabled(c.Start);
-        connect(item, &QAction::triggered, this,
-                [this, run, item] { ReportErrors([=, this] { (this->*run)(item); }); });
+        runOnTrigger(item);
         this->*c.MenuItem = item;
         if (!c.Button)
             continue;
@@ -155,8 +158,7 @@ void TfrmMain::CreateCommands() {
         // No status tip: a status bar message would hide the panels, "Modified" among them.
         button->setToolTip(hint);
         button->setEnabled(c.Start);
-        connect(button, &QAction::triggered, this,
-                [this, run, button] { ReportErrors([=, this] { (this->*run)(button); }); });
+        runOnTrigger(button);
         this->*c.Button = button;
         ToolBar1->addAction(button);
         if (c.Button == &TfrmMain::btnDelete) {
