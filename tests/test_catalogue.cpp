@@ -283,6 +283,218 @@ TEST(CatalogueParse, RejectsMalformedOrInconsistentTextNamingFileAndLine) {
     }
 }
 
+// --- Dispatch methods ----------------------------------------------------------------------
+
+const char* const DispatchCatalogue = R"(class TObject nil System
+class TPersistent TObject Classes
+class TComponent TPersistent Classes
+class TControl TComponent Controls
+  OnClick: TNotifyEvent
+  dispatch OnClick dynamic procedure Click
+  dispatch OnMouseDown dynamic procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)
+  dispatch OnCanResize virtual function CanResize(var NewWidth, NewHeight: Integer): Boolean
+class TListBox TControl StdCtrls
+  dispatch OnDrawItem virtual procedure DrawItem(Index: Integer; Rect: TRect; State: TOwnerDrawState)
+  dispatch: Integer
+class TOwnList TListBox OwnUnit
+  dispatch onclick virtual procedure DoClick
+
+type Integer integer System
+type Boolean enumeration System
+type TRect record Windows
+type TShiftState set Classes
+type TMouseButton enumeration Controls
+type TOwnerDrawState set StdCtrls
+event TNotifyEvent Classes = Sender: TObject
+)";
+
+TEST(CatalogueDispatch, ALookupWalksTheAncestorsAndTheNearestLineWins) {
+    const TTypeCatalogue c =
+        TTypeCatalogue::Parse(QString::fromLatin1(DispatchCatalogue), QStringLiteral("d"));
+    TClass control = c.FindClass(QStringLiteral("TControl"));
+    TClass listBox = c.FindClass(QStringLiteral("TListBox"));
+    TClass ownList = c.FindClass(QStringLiteral("TOwnList"));
+    ASSERT_TRUE(control && listBox && ownList);
+    const struct {
+        TClass Class;
+        const char* Event;
+        const char* Method; // nullptr: no dispatch method for that event on the chain
+        TClass Owner;
+    } cases[] = {
+        {control, "OnClick", "Click", control},
+        {listBox, "ONCLICK", "Click", control},
+        {ownList, "OnClick", "DoClick", ownList}, // its own line hides TControl's
+        {ownList, "OnMouseDown", "MouseDown", control},
+        {ownList, "onDrawItem", "DrawItem", listBox},
+        {control, "OnDrawItem", nullptr, nullptr}, // a descendant's line is not the ancestor's
+        {c.FindClass(QStringLiteral("TComponent")), "OnClick", nullptr, nullptr},
+        {listBox, "OnKeyDown", nullptr, nullptr},
+        {listBox, "Click", nullptr, nullptr}, // events are found by event name only
+        {nullptr, "OnClick", nullptr, nullptr},
+    };
+    for (const auto& k : cases) {
+        const TDispatchMethod* m = c.FindDispatch(k.Class, QString::fromLatin1(k.Event));
+        const std::string where = (k.Class ? S(k.Class->ClassName) : "null") + " " + k.Event;
+        if (!k.Method) {
+            EXPECT_EQ(m, nullptr) << where;
+            continue;
+        }
+        ASSERT_TRUE(m) << where;
+        EXPECT_EQ(S(m->MethodName), k.Method) << where;
+        EXPECT_EQ(m->Owner, k.Owner) << where;
+    }
+    // A property may be called dispatch.
+    ASSERT_EQ(listBox->OwnProps.size(), 1u);
+    EXPECT_EQ(listBox->OwnProps[0].Name, QStringLiteral("dispatch"));
+    EXPECT_EQ(control->OwnDispatches.size(), 3u);
+    EXPECT_EQ(control->OwnDispatches[1].EventName, QStringLiteral("OnMouseDown"));
+}
+
+// One dispatch line in a class block, and what the loader makes of it.
+struct TGoodDispatch {
+    const char* Line;
+    const char* Heading;
+    TDispatchBinding Binding;
+    QStringList Params;
+    const char* InheritedArgs;
+    const char* ResultType;
+};
+
+TEST(CatalogueDispatch, ReadsTheMethodWithItsParametersResultAndArguments) {
+    const TGoodDispatch cases[] = {
+        {"dispatch OnClick dynamic procedure Click", "procedure Click", dbDynamic, {}, "", ""},
+        {"dispatch OnMouseDown dynamic procedure MouseDown(Button: TMouseButton; "
+         "Shift: TShiftState; X, Y: Integer)",
+         "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)",
+         dbDynamic,
+         {"Button: TMouseButton", "Shift: TShiftState", "X: Integer", "Y: Integer"},
+         "Button, Shift, X, Y",
+         ""},
+        {"dispatch OnCanResize virtual function CanResize(var NewWidth, NewHeight: Integer): "
+         "Boolean",
+         "function CanResize(var NewWidth, NewHeight: Integer): Boolean",
+         dbVirtual,
+         {"var NewWidth: Integer", "var NewHeight: Integer"},
+         "NewWidth, NewHeight",
+         "Boolean"},
+        {"dispatch OnAsk virtual function Ask: Boolean",
+         "function Ask: Boolean",
+         dbVirtual,
+         {},
+         "",
+         "Boolean"},
+        {"dispatch OnAsk virtual function Ask : Boolean",
+         "function Ask: Boolean",
+         dbVirtual,
+         {},
+         "",
+         "Boolean"},
+        {"dispatch OnAsk virtual function Ask(const S: string):Classes.TStyle",
+         "function Ask(const S: string): TStyle",
+         dbVirtual,
+         {"const S: string"},
+         "S",
+         "TStyle"},
+        {"dispatch OnFill dynamic procedure Fill ( out Data: Pointer; Values: array of Integer )",
+         "procedure Fill(out Data: Pointer; Values: array of Integer)",
+         dbDynamic,
+         {"out Data: Pointer", "Values: array of Integer"},
+         "Data, Values",
+         ""},
+        {"dispatch BeforeOpen virtual procedure DoBeforeOpen",
+         "procedure DoBeforeOpen",
+         dbVirtual,
+         {},
+         "",
+         ""},
+    };
+    for (const TGoodDispatch& k : cases) {
+        const QString text = QStringLiteral("class TObject nil System\n"
+                                            "class TPersistent TObject Classes\n"
+                                            "class TFoo TPersistent Foo\n  ") +
+                             QString::fromLatin1(k.Line) +
+                             QStringLiteral("\ntype Integer integer System\n"
+                                            "type Boolean enumeration System\n"
+                                            "type string lstring System\n"
+                                            "type Pointer unknown System\n"
+                                            "type TShiftState set Classes\n"
+                                            "type TMouseButton enumeration Controls\n"
+                                            "type TStyle enumeration Classes\n");
+        const TTypeCatalogue c = TTypeCatalogue::Parse(text, QStringLiteral("good.cat"));
+        TClass foo = c.FindClass(QStringLiteral("TFoo"));
+        ASSERT_EQ(foo->OwnDispatches.size(), 1u) << k.Line;
+        const TDispatchMethod& m = foo->OwnDispatches[0];
+        EXPECT_EQ(S(m.Heading()), k.Heading);
+        EXPECT_EQ(m.Binding, k.Binding) << k.Line;
+        EXPECT_EQ(m.IsFunction, *k.ResultType != '\0') << k.Line;
+        EXPECT_EQ(S(m.ResultType), k.ResultType) << k.Line;
+        QStringList params;
+        for (const TParamInfo& p : m.Params)
+            params << ParamText(p);
+        EXPECT_EQ(params, k.Params) << k.Line;
+        EXPECT_EQ(S(m.InheritedArgs), k.InheritedArgs) << k.Line;
+        EXPECT_EQ(m.Owner, foo) << k.Line;
+        EXPECT_EQ(c.FindDispatch(foo, m.EventName), &m) << k.Line;
+    }
+}
+
+TEST(CatalogueDispatch, RejectsMalformedLinesNamingFileAndLine) {
+    const char* const root = "class TObject nil System\n"
+                             "class TPersistent TObject Classes\n"
+                             "type Integer integer System\n"
+                             "type Boolean enumeration System\n"
+                             "class TFoo TPersistent Foo\n"; // lines 1-5
+    const TMalformed cases[] = {
+        {"  dispatch OnClick static procedure Click\n", 6, "bad binding 'static'"},
+        {"  dispatch OnClick Virtual procedure Click\n", 6, "bad binding 'Virtual'"},
+        {"  dispatch OnClick virtual method Click\n", 6,
+         "syntax error: expected procedure or function, not 'method'"},
+        {"  dispatch OnClick virtual procedure\n", 6, "syntax error: expected 'dispatch"},
+        {"  dispatch On-Click virtual procedure Click\n", 6, "syntax error: bad event name"},
+        {"  dispatch OnClick virtual procedure Cl ick\n", 6, "syntax error: bad method name"},
+        {"  dispatch OnClick virtual procedure Click;\n", 6, "syntax error: bad method name"},
+        {"  dispatch OnClick virtual procedure Click()\n", 6, "syntax error: empty parameter list"},
+        {"  dispatch OnClick virtual procedure Click(A: Integer\n", 6,
+         "syntax error: parameter list without ')'"},
+        {"  dispatch OnClick virtual procedure Click: Boolean\n", 6,
+         "syntax error: ': Boolean' after procedure 'Click'"},
+        {"  dispatch OnResize virtual function CanResize(var A: Integer)\n", 6,
+         "syntax error: function 'CanResize' needs ': <result>'"},
+        {"  dispatch OnResize virtual function CanResize\n", 6,
+         "syntax error: function 'CanResize' needs"},
+        {"  dispatch OnResize virtual function CanResize: TThing\n", 6, "unknown type 'TThing'"},
+        {"  dispatch OnClick virtual procedure Click(A: TThing)\n", 6, "unknown type 'TThing'"},
+        {"  dispatch OnClick virtual procedure Click(A)\n", 6,
+         "syntax error: parameter group 'A' has no type"},
+        {"  dispatch OnClick virtual procedure Click(1A: Integer)\n", 6,
+         "syntax error: bad parameter name '1A'"},
+        {"  dispatch OnClick virtual procedure Click\n  dispatch onclick dynamic procedure "
+         "DoClick\n",
+         7, "duplicate dispatch of 'onclick' in TFoo (first on line 6)"},
+        {"dispatch OnClick virtual procedure Click\n", 6,
+         "syntax error: unknown keyword 'dispatch'"},
+        {"  Size: Integer\n  dispatch OnClick virtual procedure Click(X: Extended)\n", 7,
+         "unknown type 'Extended'"},
+    };
+    for (const TMalformed& k : cases) {
+        const QString text = QString::fromLatin1(root) + QString::fromLatin1(k.Text);
+        try {
+            TTypeCatalogue::Parse(text, QStringLiteral("bad.cat"));
+            ADD_FAILURE() << "accepted: " << k.Text;
+        } catch (const ECatalogueError& e) {
+            EXPECT_EQ(e.Line, k.Line) << S(e.Message());
+            EXPECT_TRUE(e.Problem.startsWith(QString::fromLatin1(k.Problem))) << S(e.Message());
+            EXPECT_EQ(e.Message(), QStringLiteral("bad.cat:%1: %2").arg(e.Line).arg(e.Problem));
+        }
+    }
+    // The same event in two classes of one chain is no duplicate: the nearest wins.
+    EXPECT_NO_THROW(TTypeCatalogue::Parse(
+        QString::fromLatin1(root) + QStringLiteral("  dispatch OnClick virtual procedure Click\n"
+                                                   "class TBar TFoo Bar\n"
+                                                   "  dispatch OnClick virtual procedure Click\n"),
+        QStringLiteral("ok.cat")));
+}
+
 TEST(CatalogueParse, AnUnreadableFileIsAnErrorNamingIt) {
     try {
         TTypeCatalogue::LoadFile(QStringLiteral("/nonexistent/vcl.cat"));
