@@ -867,7 +867,8 @@ TEST(ShippedCatalogue, AnswersForTheCommonComponents) {
         {"TStringGrid",
          "Grids",
          QStringList{"TDrawGrid", "TCustomGrid"} + custom,
-         {"ColCount: Longint", "Options: TGridOptions", "OnDrawCell: TDrawCellEvent",
+         {"ColCount: Longint", "Options: TGridOptions", "VisibleColCount: Integer",
+          "VisibleRowCount: Integer", "OnDrawCell: TDrawCellEvent",
           "OnSelectCell: TSelectCellEvent", "OnSetEditText: TSetEditEvent",
           "OnRowMoved: TMovedEvent"},
          {}},
@@ -965,6 +966,135 @@ TEST(ShippedCatalogue, ARepublishedPropertyKeepsItsAncestorsPlace) {
     EXPECT_EQ(all.mid(0, inherited.size()), inherited);
     EXPECT_TRUE(all.contains(QStringLiteral("Kind: TBitBtnKind")));
     EXPECT_EQ(all.count(QStringLiteral("Caption: TCaption")), 1);
+}
+
+// The event properties a class publishes (its own and inherited ones), by lower-case name.
+QHash<QString, PPropInfo> PublishedEvents(TClass cls) {
+    std::vector<PPropInfo> list;
+    GetPropList(cls->TypeInfo, tkMethods, list);
+    QHash<QString, PPropInfo> events;
+    for (PPropInfo p : list)
+        events.insert(p->Name.toLower(), p);
+    return events;
+}
+
+TEST(ShippedCatalogue, EveryDispatchLineFiresAnEventTheClassOrADescendantPublishes) {
+    const TTypeCatalogue& c = Shipped();
+    int lines = 0;
+    for (const auto& owner : c.Classes()) {
+        for (const TDispatchMethod& m : owner->OwnDispatches) {
+            ++lines;
+            const std::string where = S(owner->ClassName + QLatin1Char('.') + m.EventName);
+            EXPECT_EQ(m.Owner, owner.get()) << where;
+            bool published = false;
+            for (const auto& cls : c.Classes()) {
+                if (cls->InheritsFrom(owner.get()) &&
+                    PublishedEvents(cls.get()).contains(m.EventName.toLower()))
+                    published = true;
+            }
+            EXPECT_TRUE(published) << where << ": no class publishes the event";
+        }
+    }
+    EXPECT_GT(lines, 0);
+}
+
+// A class that publishes an inherited event name anew with another type fires it through a
+// method of its own: the nearest line must then be its own, not the one of the ancestor's
+// event. So every line serves classes that publish its event with one type only.
+TEST(ShippedCatalogue, EveryDispatchLineServesOneEventType) {
+    const TTypeCatalogue& c = Shipped();
+    QHash<const TDispatchMethod*, QHash<QString, QString>> typesByLine; // type -> a class
+    for (const auto& cls : c.Classes()) {
+        const QHash<QString, PPropInfo> events = PublishedEvents(cls.get());
+        for (PPropInfo p : events) {
+            if (const TDispatchMethod* m = c.FindDispatch(cls.get(), p->Name))
+                typesByLine[m].insert(p->PropType->UnitName + QLatin1Char('.') + p->PropType->Name,
+                                      cls->ClassName);
+        }
+    }
+    // TTabbedNotebook's OnChange (TPageChangeEvent) replaces the tab control's OnChange, and
+    // the library gives it no dispatch method of its own: it is answered with the tab
+    // control's Change, which a descendant can override but which does not fire it.
+    const QString known = QStringLiteral("TCustomTabControl.OnChange");
+    for (auto it = typesByLine.cbegin(); it != typesByLine.cend(); ++it) {
+        const QString line = it.key()->Owner->ClassName + QLatin1Char('.') + it.key()->EventName;
+        QStringList types = it.value().keys();
+        types.sort();
+        if (line == known) {
+            EXPECT_EQ(types, QStringList({"Classes.TNotifyEvent", "TabNotBk.TPageChangeEvent"}));
+            continue;
+        }
+        EXPECT_EQ(types.size(), 1) << S(line) << " serves " << S(types.join(QLatin1String(", ")));
+    }
+}
+
+TEST(ShippedCatalogue, AnswersTheDispatchMethodsOfCommonEvents) {
+    const struct {
+        const char* Class;
+        const char* Event;
+        const char* Heading; // nullptr: no dispatch method
+        const char* Owner;
+        TDispatchBinding Binding;
+        const char* InheritedArgs;
+    } cases[] = {
+        {"TListBox", "OnDrawItem",
+         "procedure DrawItem(Index: Integer; Rect: TRect; State: TOwnerDrawState)",
+         "TCustomListBox", dbVirtual, "Index, Rect, State"},
+        {"TListBox", "OnMeasureItem", "procedure MeasureItem(Index: Integer; var Height: Integer)",
+         "TCustomListBox", dbVirtual, "Index, Height"},
+        {"TPanel", "OnCanResize", "function CanResize(var NewWidth, NewHeight: Integer): Boolean",
+         "TControl", dbVirtual, "NewWidth, NewHeight"},
+        {"TSplitter", "OnCanResize", "function CanResize(var NewSize: Integer): Boolean",
+         "TSplitter", dbVirtual, "NewSize"},
+        {"TEdit", "OnChange", "procedure Change", "TCustomEdit", dbDynamic, ""},
+        {"TEdit", "OnKeyDown", "procedure KeyDown(var Key: Word; Shift: TShiftState)",
+         "TWinControl", dbDynamic, "Key, Shift"},
+        {"TEdit", "onenter", "procedure DoEnter", "TWinControl", dbDynamic, ""},
+        {"TEdit", "OnClick", "procedure Click", "TControl", dbDynamic, ""},
+        {"TEdit", "OnMouseDown",
+         "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)", "TControl",
+         dbDynamic, "Button, Shift, X, Y"},
+        {"TLabel", "OnStartDock", "procedure DoStartDock(var DragObject: TDragObject)", "TControl",
+         dbDynamic, "DragObject"},
+        {"TPanel", "OnUnDock",
+         "function DoUnDock(NewTarget: TWinControl; Client: TControl): Boolean", "TWinControl",
+         dbDynamic, "NewTarget, Client"},
+        {"TUpDown", "OnClick", "procedure Click(Button: TUDBtnType)", "TCustomUpDown", dbDynamic,
+         "Button"},
+        {"TStringGrid", "OnDrawCell",
+         "procedure DrawCell(ACol, ARow: Longint; ARect: TRect; AState: TGridDrawState)",
+         "TDrawGrid", dbVirtual, "ACol, ARow, ARect, AState"},
+        {"TStringGrid", "OnSelectCell", "function SelectCell(ACol, ARow: Longint): Boolean",
+         "TCustomGrid", dbVirtual, "ACol, ARow"},
+        {"TTreeView", "OnExpanded", "procedure Expand(Node: TTreeNode)", "TCustomTreeView",
+         dbDynamic, "Node"},
+        {"TTable", "BeforeOpen", "procedure DoBeforeOpen", "TDataSet", dbVirtual, ""},
+        {"TDataModule", "OnCreate", "procedure DoCreate", "TDataModule", dbVirtual, ""},
+        {"TTimer", "OnTimer", "procedure Timer", "TTimer", dbDynamic, ""},
+        {"TOpenDialog", "OnClose", "procedure DoClose", "TCommonDialog", dbDynamic, ""},
+        // A graphic control has no focus events; other events fire from message handlers only.
+        {"TLabel", "OnEnter", nullptr, nullptr, dbVirtual, nullptr},
+        {"THotKey", "OnChange", nullptr, nullptr, dbVirtual, nullptr},
+        {"TClientSocket", "OnConnect", nullptr, nullptr, dbVirtual, nullptr},
+        {"TTreeView", "OnCompare", nullptr, nullptr, dbVirtual, nullptr},
+        {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
+    };
+    const TTypeCatalogue& c = Shipped();
+    for (const auto& k : cases) {
+        const std::string where = std::string(k.Class) + "." + k.Event;
+        TClass cls = c.FindClass(QString::fromLatin1(k.Class));
+        ASSERT_TRUE(cls) << where;
+        const TDispatchMethod* m = c.FindDispatch(cls, QString::fromLatin1(k.Event));
+        if (!k.Heading) {
+            EXPECT_EQ(m, nullptr) << where << " answers " << S(m->Heading());
+            continue;
+        }
+        ASSERT_TRUE(m) << where;
+        EXPECT_EQ(S(m->Heading()), k.Heading) << where;
+        EXPECT_EQ(S(m->Owner->ClassName), k.Owner) << where;
+        EXPECT_EQ(m->Binding, k.Binding) << where;
+        EXPECT_EQ(S(m->InheritedArgs), k.InheritedArgs) << where;
+    }
 }
 
 TEST(ShippedCatalogue, TheProgramsCatalogueIsTheShippedOne) {
