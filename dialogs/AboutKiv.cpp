@@ -1,8 +1,8 @@
 #include "dialogs/AboutKiv.h"
 
+#include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
-#include "wizard/ProgramIcon.h"
 #include "wizard/SettingsKeys.h"
 
 #include <QDesktopServices>

@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -69,10 +68,7 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     SaveCodeChanges(Sender);
     SetModified(false);
 
-    auto dialog = std::make_unique<TfrmNewComp>(this);
-    frmNewComp = dialog.get();
-    const auto forget = qScopeGuard([] { frmNewComp = nullptr; });
-    if (ShowModal(*dialog) != mrOk)
+    if (RunModalDialog(frmNewComp, State(), this) != mrOk)
         return;
 
     FMsgConst = 0;
