@@ -273,12 +273,8 @@ private:
     // A new node in tvExplore, at its sorted place while the tree sorts by caption.
     TTreeNode* AppendExploreNode(TTreeNode* ParentNode, const QString& Caption, int Key,
                                  int ImgIndex);
-    // Drops a record left in insert or edit mode by a failed write.
-    void CancelUnposted() noexcept;
+    // Runs one add operation: an error is shown and gives no node.
     TTreeNode* WriteRecordAndNode(const std::function<TTreeNode*()>& write);
-    // Edits the current record and posts it; what the table refuses is cancelled, so that no
-    // later cursor move retries it, and the error goes on to the caller.
-    void EditCurrentRecord(const std::function<void(TTable&)>& change);
     bool LocateKey(int Key);
     void EnableDeclarationCommands(TTreeNode* Node);
     void ShowNodeCode(TTreeNode* Node);

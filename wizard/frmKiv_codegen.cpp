@@ -3,6 +3,7 @@
 
 #include "wizard/CodeTemplates.h"
 #include "wizard/Fields.h"
+#include "wizard/RecordEdit.h"
 
 QString TfrmMain::GetCode(TDecType DecType, const QString& Name, const QString& Heading) const {
     TCodeInputs in;
@@ -23,10 +24,10 @@ void TfrmMain::UpdateConstructor() {
     FTable->First();
     while (!FTable->Eof()) {
         if (FTable->FieldByName(fld::DeclareType).AsInteger() == dtConstructor) {
-            EditCurrentRecord([this](TTable& table) {
-                TField& code = table.FieldByName(fld::Code);
-                code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
-            });
+            TRecordEdit record(*FTable, TRecordEdit::Edit);
+            TField& code = record.Field(fld::Code);
+            code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
+            record.Post();
             return;
         }
         FTable->Next();

@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Fields.h"
+#include "wizard/RecordEdit.h"
 #include "wizard/TreeNodes.h"
 
 #include <QLabel>
@@ -28,36 +29,14 @@ TTreeNode* TfrmMain::AppendExploreNode(TTreeNode* ParentNode, const QString& Cap
     return AppendNode(*tvExplore, ParentNode, Caption, Key, ImgIndex, FTreeSortByCaption);
 }
 
-void TfrmMain::CancelUnposted() noexcept {
-    try {
-        if (FTable && (FTable->State() == TDataSetState::dsInsert ||
-                       FTable->State() == TDataSetState::dsEdit))
-            FTable->Cancel();
-    } catch (const std::exception&) {
-        // The table is past saving; the error being reported is the one that matters.
-    }
-}
-
 TTreeNode* TfrmMain::WriteRecordAndNode(const std::function<TTreeNode*()>& write) {
-    // A record that did not reach the table gets no node, and no later cursor move may post
-    // what was left of it.
+    // A record that did not reach the table gets no node; its TRecordEdit has cancelled what
+    // was left of it.
     try {
         return write();
     } catch (const std::exception& e) {
-        CancelUnposted();
         ErrorBox(ExceptionMessage(e));
         return nullptr;
-    }
-}
-
-void TfrmMain::EditCurrentRecord(const std::function<void(TTable&)>& change) {
-    try {
-        FTable->Edit();
-        change(*FTable);
-        FTable->Post();
-    } catch (...) {
-        CancelUnposted();
-        throw;
     }
 }
 
@@ -66,14 +45,13 @@ TTreeNode* TfrmMain::AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex,
     if (!FTable)
         return nullptr;
     return WriteRecordAndNode([&] {
-        TTable& table = *FTable;
-        table.Insert();
-        table.FieldByName(fld::Parent).SetAsInteger(Parent);
-        table.FieldByName(fld::ImgIndex).SetAsInteger(ImgIndex);
-        table.FieldByName(fld::Desc).SetAsString(Name);
-        table.FieldByName(fld::Name).SetAsString(Name);
-        table.Post();
-        const int key = table.FieldByName(fld::Key).AsInteger();
+        TRecordEdit record(*FTable, TRecordEdit::Insert);
+        record.Field(fld::Parent).SetAsInteger(Parent);
+        record.Field(fld::ImgIndex).SetAsInteger(ImgIndex);
+        record.Field(fld::Desc).SetAsString(Name);
+        record.Field(fld::Name).SetAsString(Name);
+        record.Post();
+        const int key = record.Field(fld::Key).AsInteger();
         TTreeNode* node = AppendExploreNode(ParentNode, Name, key, ImgIndex);
         SetTreeSortByCaption(false);
         SetTreeSortByCaption(true);
@@ -85,19 +63,18 @@ TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QSt
     if (!FTable)
         return nullptr;
     TTreeNode* node = WriteRecordAndNode([&] {
-        TTable& table = *FTable;
-        table.Insert();
-        table.FieldByName(fld::DataType).SetAsString(FAncestorName);
-        table.FieldByName(fld::Name).SetAsString(FCompClassName);
-        table.FieldByName(fld::DefaultValue).SetAsString(FPaletteName);
-        table.FieldByName(fld::Parameters).SetAsString(FUnitFileName);
-        table.FieldByName(fld::Parent).SetAsInteger(ClassesKey);
-        table.FieldByName(fld::Desc).SetAsString(Desc);
-        table.FieldByName(fld::ImgIndex).SetAsInteger(img::ClassNode);
-        table.FieldByName(fld::Declaration)
+        TRecordEdit record(*FTable, TRecordEdit::Insert);
+        record.Field(fld::DataType).SetAsString(FAncestorName);
+        record.Field(fld::Name).SetAsString(FCompClassName);
+        record.Field(fld::DefaultValue).SetAsString(FPaletteName);
+        record.Field(fld::Parameters).SetAsString(FUnitFileName);
+        record.Field(fld::Parent).SetAsInteger(ClassesKey);
+        record.Field(fld::Desc).SetAsString(Desc);
+        record.Field(fld::ImgIndex).SetAsInteger(img::ClassNode);
+        record.Field(fld::Declaration)
             .SetAsString(QStringLiteral("%1 = class(%2);").arg(FCompClassName, FAncestorName));
-        table.Post();
-        const int key = table.FieldByName(fld::Key).AsInteger();
+        record.Post();
+        const int key = record.Field(fld::Key).AsInteger();
         return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
     });
     if (!node)
@@ -116,24 +93,23 @@ TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, TDecType DecType, const Q
     if (!FTable || !ParentNode)
         return nullptr;
     return WriteRecordAndNode([&] {
-        TTable& table = *FTable;
-        table.Insert();
-        table.FieldByName(fld::Parent).SetAsInteger(NodeKey(ParentNode));
-        table.FieldByName(fld::ParentKey).SetAsInteger(ParentKey);
-        table.FieldByName(fld::DeclareType).SetAsInteger(DecType);
-        table.FieldByName(fld::Name).SetAsString(Name);
-        table.FieldByName(fld::Desc).SetAsString(Desc);
-        table.FieldByName(fld::DataType).SetAsString(DataType);
-        table.FieldByName(fld::DefaultValue).SetAsString(DefaultValue);
-        table.FieldByName(fld::MsgConstant).SetAsInteger(MsgConstant);
-        table.FieldByName(fld::Parameters).SetAsString(Parameters);
-        table.FieldByName(fld::Declaration).SetAsString(Declaration);
-        table.FieldByName(fld::ImgIndex).SetAsInteger(ImgIndex);
-        table.FieldByName(fld::Code).SetAsString(Code);
+        TRecordEdit record(*FTable, TRecordEdit::Insert);
+        record.Field(fld::Parent).SetAsInteger(NodeKey(ParentNode));
+        record.Field(fld::ParentKey).SetAsInteger(ParentKey);
+        record.Field(fld::DeclareType).SetAsInteger(DecType);
+        record.Field(fld::Name).SetAsString(Name);
+        record.Field(fld::Desc).SetAsString(Desc);
+        record.Field(fld::DataType).SetAsString(DataType);
+        record.Field(fld::DefaultValue).SetAsString(DefaultValue);
+        record.Field(fld::MsgConstant).SetAsInteger(MsgConstant);
+        record.Field(fld::Parameters).SetAsString(Parameters);
+        record.Field(fld::Declaration).SetAsString(Declaration);
+        record.Field(fld::ImgIndex).SetAsInteger(ImgIndex);
+        record.Field(fld::Code).SetAsString(Code);
         lblDeclaration->setText(StoredText(fld::Declaration, Declaration));
         memoCode->SetCodeText(Code);
-        table.Post();
-        const int key = table.FieldByName(fld::Key).AsInteger();
+        record.Post();
+        const int key = record.Field(fld::Key).AsInteger();
         return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
     });
 }
@@ -162,18 +138,19 @@ void TfrmMain::RestoreTree() {
                 AppendExploreNode(nullptr, desc.AsString(), key.AsInteger(), img::RootFolder);
                 table.Next();
             }
-            if (TTreeNode* procedures = tvExplore->topLevelItem(2))
+            if (TTreeNode* procedures = ProceduresNode(*tvExplore))
                 AddChildNodes(procedures);
-            if (TTreeNode* constVar = tvExplore->topLevelItem(1))
+            if (TTreeNode* constVar = ConstVarNode(*tvExplore))
                 AddChildNodes(constVar);
-            if (TTreeNode* classes = tvExplore->topLevelItem(0))
+            if (TTreeNode* classes = ClassesNode(*tvExplore))
                 classNode = AddChildNodes(classes);
             if (classNode) {
                 AddChildNodes(classNode);
-                for (int i = 0; i < 4 && i < classNode->childCount(); ++i) {
-                    TTreeNode* section = classNode->child(i);
-                    AddChildNodes(section);
-                    AlphaSort(section);
+                for (const TSection s : AllSections) {
+                    if (TTreeNode* section = SectionNode(classNode, s)) {
+                        AddChildNodes(section);
+                        AlphaSort(section);
+                    }
                 }
             }
         }
