@@ -100,9 +100,9 @@ void TfrmMain::btnNewClick(QObject* Sender) {
         AddDecNode(parent, type, name, name + QStringLiteral("; override;"), none, none, none,
                    declaration, GetCode(type, none, none), img::WriteMember, 0, -1);
     };
-    addStandardDeclaration(tvExplore->topLevelItem(2), dtRegister, QStringLiteral("Register"),
+    addStandardDeclaration(ProceduresNode(*tvExplore), dtRegister, QStringLiteral("Register"),
                            QStringLiteral("procedure Register;"));
-    TTreeNode* classNode = AddClassNode(tvExplore->topLevelItem(0), img::ClassNode,
+    TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), img::ClassNode,
                                         FCompClassName + QStringLiteral(": ") + FAncestorName);
     if (!classNode)
         return abandon();
@@ -118,19 +118,19 @@ void TfrmMain::btnNewClick(QObject* Sender) {
             return abandon();
     }
     SortTree(*tvExplore);
-    TTreeNode* publicFolder = classNode->child(2);
+    TTreeNode* publicFolder = SectionNode(classNode, TSection::Public);
     addStandardDeclaration(publicFolder, dtConstructor, QStringLiteral("Create"),
                            QStringLiteral("constructor Create(AOwner: TComponent); override;"));
     addStandardDeclaration(publicFolder, dtDestructor, QStringLiteral("Destroy"),
                            QStringLiteral("destructor Destroy; override;"));
-    addStandardDeclaration(classNode->child(1), dtLoaded, QStringLiteral("Loaded"),
-                           QStringLiteral("procedure Loaded; override;"));
+    addStandardDeclaration(SectionNode(classNode, TSection::Protected), dtLoaded,
+                           QStringLiteral("Loaded"), QStringLiteral("procedure Loaded; override;"));
 
     FAncestorClass = GetClass(FAncestorName);
     FillInheritedLists();
     setWindowTitle(QStringLiteral("Kiv2 - ") + FDefDir + FDefFileName);
     FullExpand(*tvExplore);
-    TTreeNode* selected = tvExplore->topLevelItem(0)->child(0);
+    TTreeNode* selected = ClassNode(*tvExplore);
     tvExplore->setCurrentItem(selected);
     tvExploreChange(tvExplore, selected);
     EnableProjectCommands(true);
@@ -159,9 +159,8 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
     }
     try {
         RestoreTree();
-        const TTreeNode* classes = tvExplore->topLevelItem(0);
         const TTreeNode* node = tvExplore->currentItem();
-        if (!classes || !node || node != classes->child(0))
+        if (!node || node != ClassNode(*tvExplore))
             throw Exception(QStringLiteral("The project has no class record under \"Classes\"."));
         if (FTable->Locate(fld::Key, NodeKey(node))) {
             FAncestorName = FTable->FieldByName(fld::DataType).AsString();
