@@ -18,6 +18,7 @@
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
 #include "wizard/DecType.h"
+#include "wizard/Declarations.h"
 #include "wizard/SettingsKeys.h"
 #include "wizard/WizardState.h"
 
@@ -208,6 +209,9 @@ public:
     // Tree building.
     TTreeNode* AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex, const QString& Name);
     TTreeNode* AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QString& Desc);
+    // Writes every field of Record but Key and Parent: Parent is ParentNode's Key.
+    TTreeNode* AddDecNode(TTreeNode* ParentNode, const TDecRecord& Record);
+    // The same with the fields one by one.
     TTreeNode* AddDecNode(TTreeNode* ParentNode, TDecType DecType, const QString& Name,
                           const QString& Desc, const QString& DataType, const QString& DefaultValue,
                           const QString& Parameters, const QString& Declaration,

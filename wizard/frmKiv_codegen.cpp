@@ -6,15 +6,7 @@
 #include "wizard/RecordEdit.h"
 
 QString TfrmMain::GetCode(TDecType DecType, const QString& Name, const QString& Heading) const {
-    TCodeInputs in;
-    in.PropName = FPropName;
-    in.PropDefault = FPropDefault;
-    in.EventName = FEventName;
-    in.EventCallArgs = FEventCallArgs;
-    in.InheritedCallArgs = FInheritedCallArgs;
-    in.CompClassName = FCompClassName;
-    in.PaletteName = FPaletteName;
-    return MemberCode(DecType, Name, Heading, in);
+    return MemberCode(DecType, Name, Heading, CodeInputsOf(State()));
 }
 
 // Only the first constructor record is rewritten; it is found in table order.

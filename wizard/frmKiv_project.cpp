@@ -88,43 +88,26 @@ void TfrmMain::btnNewClick(QObject* Sender) {
         CloseDB();
         ShowNoProject();
     };
-    const QString none;
-    TTreeNode* classes = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Classes"));
-    TTreeNode* constVar = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Const/Var"));
-    TTreeNode* procedures = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Procedures"));
-    if (!classes || !constVar || !procedures)
+    const TNewProjectRecords records = NewProjectRecords(State());
+    bool rootsWritten = true;
+    for (const TDecRecord& folder : records.RootFolders)
+        rootsWritten = AddFolder(nullptr, 0, folder.ImgIndex, folder.Name) && rootsWritten;
+    if (!rootsWritten)
         return abandon();
-    // The declarations every project starts with, each with its template code.
-    const auto addStandardDeclaration = [&](TTreeNode* parent, TDecType type, const QString& name,
-                                            const QString& declaration) {
-        AddDecNode(parent, type, name, name + QStringLiteral("; override;"), none, none, none,
-                   declaration, GetCode(type, none, none), img::WriteMember, 0, -1);
-    };
-    addStandardDeclaration(ProceduresNode(*tvExplore), dtRegister, QStringLiteral("Register"),
-                           QStringLiteral("procedure Register;"));
-    TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), img::ClassNode,
-                                        FCompClassName + QStringLiteral(": ") + FAncestorName);
+    AddDecNode(ProceduresNode(*tvExplore), records.Register);
+    TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), records.ClassRecord.ImgIndex,
+                                        records.ClassRecord.Desc);
     if (!classNode)
         return abandon();
     const int classKey = NodeKey(classNode);
-    const std::pair<int, const char*> sections[] = {
-        {img::Private, "Private"},
-        {img::Protected, "Protected"},
-        {img::Public, "Public"},
-        {img::Published, "Published"},
-    };
-    for (const auto& [image, title] : sections) {
-        if (!AddFolder(classNode, classKey, image, QString::fromLatin1(title)))
+    for (const TDecRecord& section : records.Sections) {
+        if (!AddFolder(classNode, classKey, section.ImgIndex, section.Name))
             return abandon();
     }
     SortTree(*tvExplore);
-    TTreeNode* publicFolder = SectionNode(classNode, TSection::Public);
-    addStandardDeclaration(publicFolder, dtConstructor, QStringLiteral("Create"),
-                           QStringLiteral("constructor Create(AOwner: TComponent); override;"));
-    addStandardDeclaration(publicFolder, dtDestructor, QStringLiteral("Destroy"),
-                           QStringLiteral("destructor Destroy; override;"));
-    addStandardDeclaration(SectionNode(classNode, TSection::Protected), dtLoaded,
-                           QStringLiteral("Loaded"), QStringLiteral("procedure Loaded; override;"));
+    AddDecNode(SectionNode(classNode, TSection::Public), records.Create);
+    AddDecNode(SectionNode(classNode, TSection::Public), records.Destroy);
+    AddDecNode(SectionNode(classNode, TSection::Protected), records.Loaded);
 
     FAncestorClass = GetClass(FAncestorName);
     FillInheritedLists();

@@ -63,16 +63,16 @@ TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QSt
     if (!FTable)
         return nullptr;
     TTreeNode* node = WriteRecordAndNode([&] {
+        const TDecRecord r = ClassRecordOf(State(), Desc);
         TRecordEdit record(*FTable, TRecordEdit::Insert);
-        record.Field(fld::DataType).SetAsString(FAncestorName);
-        record.Field(fld::Name).SetAsString(FCompClassName);
-        record.Field(fld::DefaultValue).SetAsString(FPaletteName);
-        record.Field(fld::Parameters).SetAsString(FUnitFileName);
+        record.Field(fld::DataType).SetAsString(r.DataType);
+        record.Field(fld::Name).SetAsString(r.Name);
+        record.Field(fld::DefaultValue).SetAsString(r.DefaultValue);
+        record.Field(fld::Parameters).SetAsString(r.Parameters);
         record.Field(fld::Parent).SetAsInteger(ClassesKey);
-        record.Field(fld::Desc).SetAsString(Desc);
-        record.Field(fld::ImgIndex).SetAsInteger(img::ClassNode);
-        record.Field(fld::Declaration)
-            .SetAsString(QStringLiteral("%1 = class(%2);").arg(FCompClassName, FAncestorName));
+        record.Field(fld::Desc).SetAsString(r.Desc);
+        record.Field(fld::ImgIndex).SetAsInteger(r.ImgIndex);
+        record.Field(fld::Declaration).SetAsString(r.Declaration);
         record.Post();
         const int key = record.Field(fld::Key).AsInteger();
         return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
@@ -85,33 +85,49 @@ TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QSt
     return node;
 }
 
-TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, TDecType DecType, const QString& Name,
-                                const QString& Desc, const QString& DataType,
-                                const QString& DefaultValue, const QString& Parameters,
-                                const QString& Declaration, const QString& Code, int ImgIndex,
-                                int MsgConstant, int ParentKey) {
+TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, const TDecRecord& Record) {
     if (!FTable || !ParentNode)
         return nullptr;
     return WriteRecordAndNode([&] {
         TRecordEdit record(*FTable, TRecordEdit::Insert);
         record.Field(fld::Parent).SetAsInteger(NodeKey(ParentNode));
-        record.Field(fld::ParentKey).SetAsInteger(ParentKey);
-        record.Field(fld::DeclareType).SetAsInteger(DecType);
-        record.Field(fld::Name).SetAsString(Name);
-        record.Field(fld::Desc).SetAsString(Desc);
-        record.Field(fld::DataType).SetAsString(DataType);
-        record.Field(fld::DefaultValue).SetAsString(DefaultValue);
-        record.Field(fld::MsgConstant).SetAsInteger(MsgConstant);
-        record.Field(fld::Parameters).SetAsString(Parameters);
-        record.Field(fld::Declaration).SetAsString(Declaration);
-        record.Field(fld::ImgIndex).SetAsInteger(ImgIndex);
-        record.Field(fld::Code).SetAsString(Code);
-        lblDeclaration->setText(StoredText(fld::Declaration, Declaration));
-        memoCode->SetCodeText(Code);
+        record.Field(fld::ParentKey).SetAsInteger(Record.ParentKey);
+        record.Field(fld::DeclareType).SetAsInteger(Record.DeclareType);
+        record.Field(fld::Name).SetAsString(Record.Name);
+        record.Field(fld::Desc).SetAsString(Record.Desc);
+        record.Field(fld::DataType).SetAsString(Record.DataType);
+        record.Field(fld::DefaultValue).SetAsString(Record.DefaultValue);
+        record.Field(fld::MsgConstant).SetAsInteger(Record.MsgConstant);
+        record.Field(fld::Parameters).SetAsString(Record.Parameters);
+        record.Field(fld::Declaration).SetAsString(Record.Declaration);
+        record.Field(fld::ImgIndex).SetAsInteger(Record.ImgIndex);
+        record.Field(fld::Code).SetAsString(Record.Code);
+        lblDeclaration->setText(StoredText(fld::Declaration, Record.Declaration));
+        memoCode->SetCodeText(Record.Code);
         record.Post();
         const int key = record.Field(fld::Key).AsInteger();
-        return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
+        return AppendExploreNode(ParentNode, Record.Desc, key, Record.ImgIndex);
     });
+}
+
+TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, TDecType DecType, const QString& Name,
+                                const QString& Desc, const QString& DataType,
+                                const QString& DefaultValue, const QString& Parameters,
+                                const QString& Declaration, const QString& Code, int ImgIndex,
+                                int MsgConstant, int ParentKey) {
+    TDecRecord r;
+    r.ParentKey = ParentKey;
+    r.ImgIndex = ImgIndex;
+    r.DeclareType = DecType;
+    r.Desc = Desc;
+    r.Name = Name;
+    r.Parameters = Parameters;
+    r.DataType = DataType;
+    r.DefaultValue = DefaultValue;
+    r.MsgConstant = MsgConstant;
+    r.Declaration = Declaration;
+    r.Code = Code;
+    return AddDecNode(ParentNode, r);
 }
 
 void TfrmMain::RestoreTree() {
