@@ -6,6 +6,7 @@
 #include "support/ScriptedModal.h"
 #include "wizard/frmKiv.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -129,6 +131,26 @@ TEST_F(AboutTest, TheBoxShowsProductVersionAndIconAtItsDesignSize) {
         for (int x = 0; x < icon.width() && !varies; ++x)
             varies = icon.pixel(x, y) != icon.pixel(0, 0);
     EXPECT_TRUE(varies);
+}
+
+// Laid out, not placed: a larger font makes the box grow so that every text still fits.
+TEST_F(AboutTest, TheBoxGrowsToFitALargerFont) {
+    const QFont standard = QApplication::font();
+    QFont large = standard;
+    large.setPointSizeF(standard.pointSizeF() * 2.5);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(standard); });
+    TAboutBox box(nullptr);
+    box.show();
+    EXPECT_GT(box.width(), 298);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{box.ProductName, box.Version, box.OKButton, box.btnMail}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_GE(w->width(), w->sizeHint().width());
+        const QRect inBox(w->mapTo(&box, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(box.rect().contains(inBox));
+    }
+    EXPECT_EQ(box.ProgramIcon->size(), QSize(33, 33));
 }
 
 TEST_F(AboutTest, MailButtonOpensAMailtoLinkAndKeepsTheBoxOpen) {

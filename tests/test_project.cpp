@@ -89,8 +89,8 @@ protected:
         FOldDir = QDir::currentPath();
         QDir().mkpath(Root + QStringLiteral("/Comp"));
         QDir().mkpath(Root + QStringLiteral("/Units"));
+        // A window of its own, as no run of the expert made it: it needs no frmMain.
         Form = std::make_unique<TfrmMain>();
-        frmMain = Form.get();
         BorlandIDEServices = &Ide;
         Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
         Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
@@ -98,7 +98,6 @@ protected:
     }
     ~ProjectTest() override {
         BorlandIDEServices = nullptr;
-        frmMain = nullptr;
         Form.reset();
         QDir::setCurrent(FOldDir);
     }
@@ -308,11 +307,53 @@ TEST_F(ProjectTest, CancelledDialogLeavesTheOpenProject) {
     EXPECT_FALSE(QFile::exists(DbPath(QStringLiteral("Other"))));
 }
 
+// Each dialog writes into the window that opened it: neither a window of an earlier run, freed by
+// then, nor the global frmMain is read.
+TEST_F(ProjectTest, WindowsOneAfterTheOtherEachCreateTheirProject) {
+    QStringList tables;
+    {
+        ScopedModal modal;
+        for (const char* className : {"TFirst", "TSecond"}) {
+            modal->Then<TfrmMain>([&](TfrmMain& window) {
+                EXPECT_EQ(frmMain, &window);
+                TfrmMainProbe probe{window};
+                probe.FCompDefDir() = Root + QStringLiteral("/Comp/");
+                probe.FCompUnitDir() = Root + QStringLiteral("/Units/");
+                window.btnNewClick(window.btnNew);
+                tables << (probe.FTable() ? probe.FTable()->FullPath() : QString());
+                return int(mrCancel);
+            });
+            modal->Then<TfrmNewComp>([className](TfrmNewComp& dlg) {
+                dlg.cmbAncestor->setCurrentIndex(
+                    dlg.cmbAncestor->findText(QStringLiteral("TEdit")));
+                dlg.editClassName->setText(QString::fromLatin1(className));
+                dlg.btnOK->click();
+                return ScriptedModal::Result(dlg);
+            });
+        }
+        RunExpert();
+        RunExpert();
+    }
+    EXPECT_EQ(frmMain, nullptr); // the last run's window is gone
+    // A window made after the runs.
+    Form = std::make_unique<TfrmMain>();
+    Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
+    Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
+    NewProject(QStringLiteral("TEdit"),
+               [](TfrmNewComp& dlg) { dlg.editClassName->setText(QStringLiteral("TThird")); });
+    tables << (Probe().FTable() ? Probe().FTable()->FullPath() : QString());
+
+    EXPECT_EQ(tables,
+              (QStringList{DbPath(QStringLiteral("First")), DbPath(QStringLiteral("Second")),
+                           DbPath(QStringLiteral("Third"))}));
+    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TThird"));
+    EXPECT_EQ(ClassNode(*Form)->text(0), QStringLiteral("TThird: TEdit"));
+}
+
 TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
     for (const bool hadProject : {false, true}) {
         SCOPED_TRACE(hadProject);
         Form = std::make_unique<TfrmMain>();
-        frmMain = Form.get();
         Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
         Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
         if (hadProject)

@@ -1,11 +1,11 @@
 #include "wizard/frmKiv.h"
 
 #include "platform/Modal.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
 #include "platform/ToolsApi.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Colors.h"
-#include "wizard/ProgramIcon.h"
 #include "wizard/SettingsKeys.h"
 #include "wizard/StatusBar.h"
 
@@ -110,7 +110,11 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // Nothing may reach a freed window through the global.
+    if (frmMain == this)
+        frmMain = nullptr;
+}
 
 void TfrmMain::CreateLayout() {
     auto* central = new QWidget(this);
