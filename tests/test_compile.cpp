@@ -97,7 +97,8 @@ TEST(CompileTest, TheClassLibraryUnitsCompile) {
 }
 
 // Every catalogued component can be the ancestor of a new project: its unit resolves, the
-// default members override, and a control publishes the standard events it keeps protected.
+// default members and every event dispatch method it has override (calling the inherited one
+// as the generated code does), and a control publishes the standard events it keeps protected.
 TEST(CompileTest, EveryCataloguedComponentCanBeAnAncestor) {
     KIV2_SKIP_WITHOUT_FPC();
     const TTypeCatalogue cat = TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue));
@@ -109,15 +110,37 @@ TEST(CompileTest, EveryCataloguedComponentCanBeAnAncestor) {
     for (const TPascalUnit& u : ClassLibraryUnits(cat, ReadMessageNames(ShippedMessageNamesFile())))
         units << u.Name;
     QStringList decls, code;
-    int n = 0;
+    int n = 0, dispatches = 0;
     for (const auto& c : cat.Classes()) {
         if (!c->InheritsFrom(component))
             continue;
         const QString name = QStringLiteral("TKiv%1").arg(++n);
         decls << QStringLiteral("  %1 = class(%2.%3)").arg(name, c->UnitName, c->ClassName)
               << "  protected"
-              << "    procedure Loaded; override;"
-              << "  public"
+              << "    procedure Loaded; override;";
+        // The nearest dispatch method of each event on the chain, once per method name.
+        QStringList methods;
+        for (TClass a = c.get(); a; a = a->ClassParent)
+            for (const TDispatchMethod& own : a->OwnDispatches) {
+                const TDispatchMethod* d = cat.FindDispatch(c.get(), own.EventName);
+                if (!d || methods.contains(d->MethodName, Qt::CaseInsensitive))
+                    continue;
+                methods << d->MethodName;
+                const QString heading = d->Heading();
+                const int space = heading.indexOf(QLatin1Char(' '));
+                decls << QStringLiteral("    ") + heading + QStringLiteral("; override;");
+                code << heading.left(space + 1) + name + QLatin1Char('.') + heading.mid(space + 1) +
+                            QLatin1Char(';')
+                     << "begin"
+                     << QStringLiteral("  inherited %1%2;")
+                            .arg(d->MethodName,
+                                 d->InheritedArgs.isEmpty()
+                                     ? QString()
+                                     : QLatin1Char('(') + d->InheritedArgs + QLatin1Char(')'))
+                     << "end;";
+                ++dispatches;
+            }
+        decls << "  public"
               << "    constructor Create(AOwner: TComponent); override;"
               << "    destructor Destroy; override;"
               << "  published";
@@ -139,6 +162,7 @@ TEST(CompileTest, EveryCataloguedComponentCanBeAnAncestor) {
              << "end;";
     }
     ASSERT_GT(n, 100);
+    ASSERT_GT(dispatches, 1000);
     QStringList l{"unit Ancestors;", "interface", "uses",
                   QStringLiteral("  ") + units.join(", ") + ';', "type"};
     l << decls << "implementation" << code << "end.";

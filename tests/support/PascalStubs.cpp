@@ -56,7 +56,7 @@ const TOverlayParent OverlayParents[] = {{"TStringList", "TStrings"},
                                          {"TDataSetField", "TField"},
                                          {"EDatabaseError", "Exception"}};
 
-enum class TSection { Private, Protected, Public, Published };
+enum class TSection { Protected, Public };
 
 // Methods that generated units override or call.
 struct TOverlayMethod {
@@ -298,20 +298,8 @@ private:
             TUnitModel& u = Unit(info->UnitName);
             TTypeDecl decl{info->Name, {}, {}};
             QStringList params;
-            for (const TParamInfo& p : info->Params) {
-                QString text;
-                if (p.Flags & pfVar)
-                    text = QStringLiteral("var ");
-                else if (p.Flags & pfConst)
-                    text = QStringLiteral("const ");
-                else if (p.Flags & pfOut)
-                    text = QStringLiteral("out ");
-                text += p.ParamName + QStringLiteral(": ");
-                if (p.Flags & pfArray)
-                    text += QStringLiteral("array of ");
-                text += TypeText(info->UnitName, p.TypeName, u, decl.Needs);
-                params << text;
-            }
+            for (const TParamInfo& p : info->Params)
+                params << ParamText(p, TypeText(info->UnitName, p.TypeName, u, decl.Needs));
             const bool function = !info->ResultType.isEmpty();
             decl.Text = info->Name +
                         (function ? QStringLiteral(" = function") : QStringLiteral(" = procedure"));
@@ -324,6 +312,20 @@ private:
             decl.Text += QStringLiteral(" of object;");
             u.Decls.push_back(decl);
         }
+    }
+
+    static QString ParamText(const TParamInfo& p, const QString& type) {
+        QString text;
+        if (p.Flags & pfVar)
+            text = QStringLiteral("var ");
+        else if (p.Flags & pfConst)
+            text = QStringLiteral("const ");
+        else if (p.Flags & pfOut)
+            text = QStringLiteral("out ");
+        text += p.ParamName + QStringLiteral(": ");
+        if (p.Flags & pfArray)
+            text += QStringLiteral("array of ");
+        return text + type;
     }
 
     QString TypeText(const QString& unit, const QString& name, TUnitModel& u,
@@ -355,11 +357,36 @@ private:
         return props;
     }
 
-    // HOOK (event dispatch methods): the catalogue's `dispatch` lines, once its API offers
-    // them, become here the class's virtual and dynamic methods that fire its events, so that
-    // generated units can override them. Until then a class has none.
-    std::vector<std::pair<TSection, std::pair<QString, QString>>> DispatchMethods(TClass) const {
-        return {};
+    // The virtual and dynamic methods through which the class fires its events, the ones
+    // generated units override: declaration and body of each.
+    std::vector<std::pair<QString, QString>> DispatchMethods(TClass cls, TUnitModel& u,
+                                                             QSet<QString>& needs) {
+        std::vector<std::pair<QString, QString>> methods;
+        for (const TDispatchMethod& d : cls->OwnDispatches) {
+            QStringList params;
+            for (const TParamInfo& p : d.Params)
+                params << ParamText(p, TypeText(cls->UnitName, p.TypeName, u, needs));
+            QString signature = d.MethodName;
+            if (!params.isEmpty())
+                signature +=
+                    QLatin1Char('(') + params.join(QStringLiteral("; ")) + QLatin1Char(')');
+            QString result;
+            if (d.IsFunction) {
+                result = TypeText(cls->UnitName, d.ResultType, u, needs);
+                signature += QStringLiteral(": ") + result;
+            }
+            const QString kind =
+                d.IsFunction ? QStringLiteral("function ") : QStringLiteral("procedure ");
+            const QString binding =
+                d.Binding == dbDynamic ? QStringLiteral(" dynamic;") : QStringLiteral(" virtual;");
+            QString body =
+                kind + cls->ClassName + QLatin1Char('.') + signature + QStringLiteral(";\nbegin\n");
+            if (d.IsFunction)
+                body += QStringLiteral("  Result := Default(%1);\n").arg(result);
+            body += QStringLiteral("end;");
+            methods.push_back({kind + signature + QLatin1Char(';') + binding, body});
+        }
+        return methods;
     }
 
     void AddClasses() {
@@ -409,9 +436,9 @@ private:
                 (m.Section == TSection::Public ? publicMembers : protectedMembers) << L(m.Decl);
                 u.Bodies << L(m.Body);
             }
-            for (const auto& [section, method] : DispatchMethods(cls.get())) {
-                (section == TSection::Public ? publicMembers : protectedMembers) << method.first;
-                u.Bodies << method.second;
+            for (const auto& [method, body] : DispatchMethods(cls.get(), u, decl.Needs)) {
+                protectedMembers << method;
+                u.Bodies << body;
             }
 
             QString text = QStringLiteral("%1 = class(%2)\n").arg(cls->ClassName, parentText);

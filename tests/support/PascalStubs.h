@@ -2,10 +2,10 @@
 
 // Interface units of the class library for compiling generated units with Free Pascal: every
 // catalogued class, type and event type in its own unit, with only the members that generated
-// code relies on (the ancestors' published properties, TComponent's constructor, destructor
-// and Loaded, the controls' standard events, the message constants and records, WM_APP and
-// RegisterComponents). Nothing in them does anything when run; they exist to be compiled
-// against.
+// code relies on (the ancestors' published properties and event dispatch methods, TComponent's
+// constructor, destructor and Loaded, the controls' standard events, the message constants and
+// records, WM_APP and RegisterComponents). Nothing in them does anything when run; they exist to be
+// compiled against.
 
 #include "platform/TypInfo.h"
 
