@@ -287,6 +287,33 @@ TEST(CompileTest, UnitsTheCompilerMustRefuseAreRefused) {
     EXPECT_TRUE(r[2].Ok) << Show(r[2]);
 }
 
+// Every data type that the property and method dialogs offer is declared where the standard
+// uses line finds it. The compiler publishes no pointer property, so those two stay public.
+TEST(CompileTest, TheOfferedDataTypesAreDeclared) {
+    KIV2_SKIP_WITHOUT_FPC();
+    const QStringList types{"Boolean",  "Byte",       "ByteBool", "Cardinal", "Char",
+                            "Comp",     "Currency",   "Double",   "Extended", "Integer",
+                            "LongBool", "LongInt",    "PChar",    "Pointer",  "real",
+                            "shortint", "single",     "smallint", "string",   "TBitmap",
+                            "TColor",   "TFont",      "TIcon",    "TPicture", "TStringList",
+                            "TStrings", "WideString", "Word",     "WordBool"};
+    QStringList fields, publicProps, publishedProps;
+    for (const QString& t : types) {
+        const QString name = QStringLiteral("P") + t;
+        fields << QStringLiteral("    F%1: %2;").arg(name, t);
+        (t == "Pointer" || t == "PChar" ? publicProps : publishedProps)
+            << QStringLiteral("    property %1: %2 read F%1 write F%1;").arg(name, t);
+    }
+    QStringList l{"unit MyTypes;",    "interface", "uses",
+                  StandardUses + ';', "type",      "  TMyTypes = class(TComponent)",
+                  "  private"};
+    l << fields << "  public" << publicProps << "  published" << publishedProps << "  end;"
+      << "implementation"
+      << "end.";
+    const TCompileResult r = CompileUnit(Lines(l), QStringLiteral("MyTypes.pas"));
+    EXPECT_TRUE(r.Ok) << Show(r);
+}
+
 // Handlers of an existing message (with the inherited call) and of the component's own message
 // numbered from WM_APP, and of a control message of the library.
 TEST(CompileTest, MessageHandlersAndTheirConstantsCompile) {

@@ -53,8 +53,17 @@ struct TOverlayParent {
 };
 const TOverlayParent OverlayParents[] = {{"TStringList", "TStrings"},
                                          {"TBitmap", "TGraphic"},
+                                         {"TIcon", "TGraphic"},
                                          {"TDataSetField", "TField"},
                                          {"EDatabaseError", "Exception"}};
+
+// Classes that generated units may name (the property types the wizard offers) and that the
+// catalogue may lack; each is declared only where the catalogue does not have it.
+struct TExtraClass {
+    const char* Unit;
+    const char* Name;
+};
+const TExtraClass ExtraClasses[] = {{"Graphics", "TIcon"}};
 
 enum class TSection { Protected, Public };
 
@@ -462,36 +471,40 @@ private:
     // Classes known by name only (a property's TFont): TPersistent descendants, except in the
     // units that the standard uses line puts before Classes, which descend from TObject.
     void AddUncataloguedClasses() {
+        for (const auto& info : FCat.Types())
+            if (info->Kind == tkClass && !info->ClassType && !IsSystem(info->UnitName))
+                AddNamedClass(info->UnitName, info->Name);
+        for (const TExtraClass& e : ExtraClasses)
+            if (!FCat.FindType(L(e.Name)))
+                AddNamedClass(L(e.Unit), L(e.Name));
+    }
+
+    void AddNamedClass(const QString& unit, const QString& name) {
         const QString classes = QStringLiteral("classes");
-        for (const auto& info : FCat.Types()) {
-            if (info->Kind != tkClass || info->ClassType || IsSystem(info->UnitName))
+        TUnitModel& u = Unit(unit);
+        u.Forwards << name + QStringLiteral(" = class;");
+        TTypeDecl decl{name, {}, {}};
+        QString parent;
+        for (const TOverlayParent& o : OverlayParents) {
+            // A catalogue without the parent (a small one of a test) gets the default parent.
+            const PTypeInfo t = Key(L(o.Class)) == Key(name) ? FCat.FindType(L(o.Parent)) : nullptr;
+            if (!t)
                 continue;
-            TUnitModel& u = Unit(info->UnitName);
-            u.Forwards << info->Name + QStringLiteral(" = class;");
-            TTypeDecl decl{info->Name, {}, {}};
-            QString parent;
-            for (const TOverlayParent& o : OverlayParents)
-                if (Key(L(o.Class)) == Key(info->Name)) {
-                    PTypeInfo t = FCat.FindType(L(o.Parent));
-                    if (!t)
-                        throw Exception(QStringLiteral("The parent %1 of %2 is not catalogued")
-                                            .arg(L(o.Parent), info->Name));
-                    if (Key(t->UnitName) == Key(info->UnitName))
-                        decl.Needs.insert(Key(t->Name));
-                    parent = Ref(t, u);
-                }
-            if (parent.isEmpty() && Rank(Key(info->UnitName)) < Rank(classes)) {
-                parent = QStringLiteral("TObject");
-            } else if (parent.isEmpty()) {
-                parent = QStringLiteral("TPersistent");
-                if (Key(info->UnitName) == classes)
-                    decl.Needs.insert(QStringLiteral("tpersistent"));
-                else
-                    u.Uses.insert(classes);
-            }
-            decl.Text = QStringLiteral("%1 = class(%2)\n  end;").arg(info->Name, parent);
-            u.Decls.push_back(decl);
+            if (Key(t->UnitName) == Key(unit))
+                decl.Needs.insert(Key(t->Name));
+            parent = Ref(t, u);
         }
+        if (parent.isEmpty() && Rank(Key(unit)) < Rank(classes)) {
+            parent = QStringLiteral("TObject");
+        } else if (parent.isEmpty()) {
+            parent = QStringLiteral("TPersistent");
+            if (Key(unit) == classes)
+                decl.Needs.insert(QStringLiteral("tpersistent"));
+            else
+                u.Uses.insert(classes);
+        }
+        decl.Text = QStringLiteral("%1 = class(%2)\n  end;").arg(name, parent);
+        u.Decls.push_back(decl);
     }
 
     // Orders the declarations of a unit so that each stands after those it needs; otherwise
