@@ -287,6 +287,66 @@ TEST(CompileTest, UnitsTheCompilerMustRefuseAreRefused) {
     EXPECT_TRUE(r[2].Ok) << Show(r[2]);
 }
 
+// An inherited event redeclared with its dispatch method overridden (OnKeyDown), and a standard
+// event published with and without its dispatch method (OnEnter, OnClick).
+TEST(CompileTest, InheritedAndStandardEventsCompile) {
+    KIV2_SKIP_WITHOUT_FPC();
+    const QString text =
+        Lines({"unit MyEdit;",
+               "",
+               "interface",
+               "",
+               "uses",
+               StandardUses + ',',
+               "  StdCtrls;",
+               "",
+               "type",
+               "  TMyEdit = class(TCustomEdit)",
+               "  private",
+               "    { Private Declarations }",
+               "  protected",
+               "    { Protected Declarations }",
+               "    procedure KeyDown(var Key: Word; Shift: TShiftState); override;",
+               "    procedure DoEnter; override;",
+               "  public",
+               "    { Public Declarations }",
+               "  published",
+               "    { Published Declarations }",
+               "    property OnKeyDown;",
+               "    property OnEnter;",
+               "    property OnClick;",
+               "  end;",
+               "",
+               "procedure Register;",
+               "",
+               "implementation",
+               "",
+               "procedure TMyEdit.KeyDown(var Key: Word; Shift: TShiftState);",
+               "begin",
+               "  {code to execute before call to inherited}",
+               "  inherited KeyDown(Key, Shift);",
+               "  {code to execute after call to inherited}",
+               "end;{KeyDown}",
+               "",
+               "procedure TMyEdit.DoEnter;",
+               "begin",
+               "  {code to execute before call to inherited}",
+               "  inherited DoEnter;",
+               "  {code to execute after call to inherited}",
+               "end;{DoEnter}",
+               "",
+               "procedure Register;",
+               "begin",
+               "  {Register component and add to Samples page in VCL}",
+               "  RegisterComponents('Samples', [TMyEdit]);",
+               "end;{Register}",
+               "",
+               "",
+               "end."});
+    const TCompileResult r = CompileUnit(text, QStringLiteral("MyEdit.pas"));
+    EXPECT_TRUE(r.Ok) << Show(r);
+}
+
 // Every data type that the property and method dialogs offer is declared where the standard
 // uses line finds it. The compiler publishes no pointer property, so those two stay public.
 TEST(CompileTest, TheOfferedDataTypesAreDeclared) {
