@@ -310,6 +310,8 @@ struct TLoadedTable {
     bool autoIncrement = false; // the engine itself never gives a Key twice
 };
 
+TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog);
+
 // Reads the schema and every record without writing a byte or creating a file. With no log or
 // journal beside it the file is read as immutable. A log is read in exclusive locking mode,
 // which keeps its index in memory instead of a new "-shm" file, on a connection that does not
@@ -317,7 +319,7 @@ struct TLoadedTable {
 TLoadedTable ReadDeclarationTable(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QString notATable = QStringLiteral("'%1' is not a declaration table: ").arg(path);
-    const QString damaged = QStringLiteral("Cannot open table '%1': the file is damaged (%2)");
+    // SQLite would delete a log beside an empty file.
     if (QFileInfo(path).size() == 0)
         Fail(notATable + QStringLiteral("it holds no table \"%1\"").arg(kTableName));
 
@@ -336,17 +338,31 @@ TLoadedTable ReadDeclarationTable(const QString& path) {
     }
     Database db = OpenDatabase(name, flags | SQLITE_OPEN_NOMUTEX,
                                QStringLiteral("Cannot open table '%1'").arg(path));
+    try {
+        return ReadOpenedTable(db.get(), path, throughLog);
+    } catch (const EDatabaseError&) {
+        // A program that is not Kiv2 holds the file, e.g. the sqlite3 shell in a transaction.
+        const int code = sqlite3_errcode(db.get());
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            Fail(QStringLiteral("Cannot open table '%1': another program is using it").arg(path));
+        throw;
+    }
+}
+
+TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) {
+    const QString notATable = QStringLiteral("'%1' is not a declaration table: ").arg(path);
+    const QString damaged = QStringLiteral("Cannot open table '%1': the file is damaged (%2)");
     if (throughLog) {
         int applied = 0;
-        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &applied);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &applied);
         if (applied != 1)
             Fail(QStringLiteral("Cannot open table '%1': the engine cannot read its log without "
                                 "changing it")
                      .arg(path));
-        Exec(db.get(), QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), notATable.chopped(2));
+        Exec(db, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), notATable.chopped(2));
     }
 
-    Statement info(db.get(), QStringLiteral("PRAGMA table_info(\"%1\")").arg(kTableName),
+    Statement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(kTableName),
                    notATable.chopped(2));
     const auto& defs = DeclarationFieldDefs();
     std::size_t count = 0;
@@ -367,12 +383,12 @@ TLoadedTable ReadDeclarationTable(const QString& path) {
         ++count;
     }
     if (rc != SQLITE_DONE)
-        Fail(notATable + EngineMessage(db.get()));
+        Fail(notATable + EngineMessage(db));
     if (count == 0)
         Fail(notATable + QStringLiteral("it holds no table \"%1\"").arg(kTableName));
     // "INTEGER PRIMARY KEY DESC" and WITHOUT ROWID tables make Key an ordinary column behind
     // an index of its own; only then does the index list show a primary key index.
-    Statement indexes(db.get(), QStringLiteral("PRAGMA index_list(\"%1\")").arg(kTableName),
+    Statement indexes(db, QStringLiteral("PRAGMA index_list(\"%1\")").arg(kTableName),
                       notATable.chopped(2));
     while ((rc = sqlite3_step(indexes.Get())) == SQLITE_ROW) {
         const auto* origin = reinterpret_cast<const char*>(sqlite3_column_text(indexes.Get(), 3));
@@ -380,7 +396,7 @@ TLoadedTable ReadDeclarationTable(const QString& path) {
             same = false;
     }
     if (rc != SQLITE_DONE)
-        Fail(notATable + EngineMessage(db.get()));
+        Fail(notATable + EngineMessage(db));
     if (!same || count != defs.size())
         Fail(notATable + QStringLiteral("the columns of its table \"%1\" are not the declaration "
                                         "fields, with \"Key\" as its INTEGER PRIMARY KEY")
@@ -388,16 +404,16 @@ TLoadedTable ReadDeclarationTable(const QString& path) {
 
     TLoadedTable table;
     int autoInc = 0;
-    if (sqlite3_table_column_metadata(db.get(), "main", kTableName.toUtf8().constData(), "Key",
-                                      nullptr, nullptr, nullptr, nullptr, &autoInc) != SQLITE_OK)
-        Fail(notATable + EngineMessage(db.get()));
+    if (sqlite3_table_column_metadata(db, "main", kTableName.toUtf8().constData(), "Key", nullptr,
+                                      nullptr, nullptr, nullptr, &autoInc) != SQLITE_OK)
+        Fail(notATable + EngineMessage(db));
     table.autoIncrement = autoInc != 0;
 
     {
-        Statement check(db.get(), QStringLiteral("PRAGMA integrity_check(1)"), path);
+        Statement check(db, QStringLiteral("PRAGMA integrity_check(1)"), path);
         rc = sqlite3_step(check.Get());
         if (rc != SQLITE_ROW)
-            Fail(damaged.arg(path, EngineMessage(db.get())));
+            Fail(damaged.arg(path, EngineMessage(db)));
         const QString verdict =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)));
         if (verdict != QLatin1String("ok"))
@@ -405,8 +421,7 @@ TLoadedTable ReadDeclarationTable(const QString& path) {
     }
 
     Statement select(
-        db.get(),
-        QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"Key\"").arg(ColumnList(), kTableName),
+        db, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"Key\"").arg(ColumnList(), kTableName),
         path);
     sqlite3_stmt* s = select.Get();
     std::unordered_set<qint64> keys;
@@ -433,7 +448,7 @@ TLoadedTable ReadDeclarationTable(const QString& path) {
         table.records.push_back(std::move(record));
     }
     if (rc != SQLITE_DONE)
-        Fail(damaged.arg(path, EngineMessage(db.get())));
+        Fail(damaged.arg(path, EngineMessage(db)));
 
     // The highest Key given out may belong to a record deleted since.
     const QString high =
@@ -443,13 +458,13 @@ TLoadedTable ReadDeclarationTable(const QString& path) {
             : QStringLiteral("SELECT max(\"High\") FROM \"%1\"").arg(kKeysTable);
     const bool haveKeysTable =
         table.autoIncrement ||
-        sqlite3_table_column_metadata(db.get(), "main", kKeysTable.toUtf8().constData(), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_table_column_metadata(db, "main", kKeysTable.toUtf8().constData(), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
     if (haveKeysTable) {
-        Statement highest(db.get(), high, notATable.chopped(2));
+        Statement highest(db, high, notATable.chopped(2));
         rc = sqlite3_step(highest.Get());
         if (rc != SQLITE_ROW)
-            Fail(notATable + EngineMessage(db.get()));
+            Fail(notATable + EngineMessage(db));
         table.highKey = std::max(table.highKey, sqlite3_column_int64(highest.Get(), 0));
     }
     return table;
