@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 
 #include <sys/stat.h>
@@ -584,6 +585,7 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         PatchFile(to, 18, QByteArray("\x01\x01", 2));
     };
     const QString classes = ProjectRowsSql(QStringLiteral("1"), QStringLiteral("2"));
+    bool cannotLockOut = false; // root without the right to set the immutable attribute
     struct Case {
         const char* what;
         std::function<void(const QString& path)> make;
@@ -621,7 +623,7 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         {"no permission",
          [&](const QString& p) {
              ASSERT_TRUE(QFile::copy(project, p));
-             ASSERT_TRUE(MakeUnwritable(p)) << "the file stays writable here";
+             cannotLockOut = !MakeUnwritable(p);
          },
          "cannot be written"},
         {"long path", [&](const QString& p) { ASSERT_TRUE(QFile::copy(project, p)); }, "too long"},
@@ -660,6 +662,12 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         c.make(path);
         if (testing::Test::HasFatalFailure())
             return;
+        if (cannotLockOut) {
+            std::cout << "[  SKIPPED ] " << c.what << ": the file cannot be made unwritable\n";
+            MakeWritable(path);
+            cannotLockOut = false;
+            continue;
+        }
         const auto before = DirectoryState(dir);
         const bool isFile = QFileInfo(path).isFile();
         const QString hash = isFile ? Sha256(path) : QString();
