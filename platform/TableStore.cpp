@@ -231,9 +231,10 @@ public:
         const QByteArray name = QFile::encodeName(path);
         struct stat st {};
         if (::stat(name.constData(), &st) != 0) {
-            if (mode == TMode::Replace && errno == ENOENT)
+            const int error = errno;
+            if (mode == TMode::Replace && error == ENOENT)
                 return nullptr;
-            Fail(context + QStringLiteral(": ") + ErrnoText(errno));
+            Fail(context + QStringLiteral(": ") + ErrnoText(error));
         }
         if (!S_ISREG(st.st_mode)) {
             if (mode == TMode::Replace)
@@ -275,10 +276,12 @@ public:
         range.l_start = kLockOffset;
         range.l_len = 1;
         int rc = ::fcntl(fd, F_OFD_SETLK, &range);
-        if (rc != 0 && errno == EINVAL) // a system without descriptor locks
+        int error = rc == 0 ? 0 : errno;
+        if (error == EINVAL) { // a file system without descriptor locks
             rc = ::flock(fd, (flags == O_RDWR ? LOCK_EX : LOCK_SH) | LOCK_NB);
+            error = rc == 0 ? 0 : errno;
+        }
         if (rc != 0) {
-            const int error = errno;
             if (error == EAGAIN || error == EACCES || error == EWOULDBLOCK)
                 Fail(context + OpenElsewhere());
             Fail(context + QStringLiteral(": cannot lock the file (%1)").arg(ErrnoText(error)));
