@@ -71,8 +71,9 @@ public:
         box.exec();
     }
 
-    void ShowMessage(const QString& text) override {
+    void ShowMessage(const QString& text, const QString& detail) override {
         QMessageBox box(QMessageBox::NoIcon, MessageTitle(), text, QMessageBox::Ok, DialogParent());
+        box.setInformativeText(detail);
         box.exec();
     }
 

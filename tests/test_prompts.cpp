@@ -320,21 +320,32 @@ TEST_F(QtPrompterTest, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
     const QString oldName = QApplication::applicationDisplayName();
     QApplication::setApplicationDisplayName(QStringLiteral("Kiv2 Test"));
     QMessageBox::Icon icon = QMessageBox::Critical;
-    QString title;
+    QString title, text, detail;
     QMessageBox::StandardButtons buttons;
+    const auto watch = [&](QMessageBox& box) {
+        icon = box.icon();
+        title = box.windowTitle();
+        text = box.text();
+        detail = box.informativeText();
+        buttons = box.standardButtons();
+        PressEscape(box);
+    };
     {
-        WhenModal<QMessageBox> user([&](QMessageBox& box) {
-            icon = box.icon();
-            title = box.windowTitle();
-            buttons = box.standardButtons();
-            PressEscape(box);
-        });
+        WhenModal<QMessageBox> user(watch);
         ShowMessage(QStringLiteral("Unit written"));
     }
-    QApplication::setApplicationDisplayName(oldName);
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(title, QStringLiteral("Kiv2 Test"));
     EXPECT_EQ(buttons, QMessageBox::Ok);
+    EXPECT_TRUE(detail.isEmpty());
+    {
+        // The reason behind a message shows under it.
+        WhenModal<QMessageBox> user(watch);
+        ShowMessage(QStringLiteral("Unable to open database"), QStringLiteral("it is damaged"));
+    }
+    QApplication::setApplicationDisplayName(oldName);
+    EXPECT_EQ(text, QStringLiteral("Unable to open database"));
+    EXPECT_EQ(detail, QStringLiteral("it is damaged"));
 }
 
 TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {

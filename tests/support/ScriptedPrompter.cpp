@@ -168,8 +168,8 @@ void ScriptedPrompter::ErrorBox(const QString& text) {
     Record(PromptKind::Error, text);
 }
 
-void ScriptedPrompter::ShowMessage(const QString& text) {
-    Record(PromptKind::Message, text);
+void ScriptedPrompter::ShowMessage(const QString& text, const QString& detail) {
+    Record(PromptKind::Message, text).Detail = detail;
 }
 
 TModalResult ScriptedPrompter::Confirm(const QString& text, bool withCancel) {

@@ -35,6 +35,7 @@ const char* PromptKindName(PromptKind kind);
 struct AskedPrompt {
     PromptKind Kind = PromptKind::Message;
     QString Text;            // the message; the title of an OpenFile; the start of a Directory
+    QString Detail;          // ShowMessage: the text under the message
     bool WithCancel = false; // Confirm: Yes/No/Cancel rather than Yes/No
     TOpenFileRequest OpenFile;
     TDirectoryRequest Directory;
@@ -63,7 +64,7 @@ public:
     void ClearAnswers(); // drops the answers not used yet
 
     void ErrorBox(const QString& text) override;
-    void ShowMessage(const QString& text) override;
+    void ShowMessage(const QString& text, const QString& detail) override;
     TModalResult Confirm(const QString& text, bool withCancel) override;
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override;
     std::optional<QString> SelectDirectory(const TDirectoryRequest& request) override;
