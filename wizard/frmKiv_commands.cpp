@@ -257,6 +257,8 @@ void TfrmMain::CreateMenu() {
     Options1->addSeparator();
     Options1->addActions({SetDefinitionDirectory1, SetUnitDirectory1});
 
+    // The desktop's key for a program's own help.
+    mnuKivHelp1->setShortcut(QKeySequence(Qt::Key_F1));
     Help1 = MenuKiv->addMenu(QStringLiteral("&Help"));
     Help1->addActions({mnuKivHelp1, mnuDelphiHelp1});
     Help1->addSeparator();
