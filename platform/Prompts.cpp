@@ -118,6 +118,8 @@ public:
 
     void ShowMessage(const QString& text) override {
         QMessageBox box(QMessageBox::NoIcon, MessageTitle(), text, QMessageBox::Ok, DialogParent());
+        // A message may hold something to copy, an address or a path.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         box.exec();
     }
 

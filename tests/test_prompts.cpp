@@ -324,11 +324,13 @@ TEST_F(QtPrompterTest, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
     QMessageBox::Icon icon = QMessageBox::Critical;
     QString title;
     QMessageBox::StandardButtons buttons;
+    Qt::TextInteractionFlags interaction;
     {
         WhenModal<QMessageBox> user([&](QMessageBox& box) {
             icon = box.icon();
             title = box.windowTitle();
             buttons = box.standardButtons();
+            interaction = box.textInteractionFlags();
             PressEscape(box);
         });
         ShowMessage(QStringLiteral("Unit written"));
@@ -337,6 +339,9 @@ TEST_F(QtPrompterTest, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(title, QStringLiteral("Kiv2 Test"));
     EXPECT_EQ(buttons, QMessageBox::Ok);
+    // Its text can be copied.
+    EXPECT_TRUE(interaction.testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(interaction.testFlag(Qt::TextSelectableByKeyboard));
 }
 
 TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
