@@ -13,8 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -35,6 +37,23 @@ QLabel* NewBoldLabel(QWidget* parent, const QString& text, const QColor& color) 
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
     return label;
+}
+
+// Whether the desktop names a program for mailto links. Where it cannot be asked, the
+// desktop's own handling of the link decides.
+bool DesktopHasMailProgram() {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 } // namespace
@@ -102,6 +121,12 @@ void TAboutBox::btnMailClick(QObject*) {
     const TRegIniFile store(kiv2settings::KeyPath);
     const QString address = store.ReadString(kiv2settings::Section, kiv2settings::AuthorEMail,
                                              kiv2settings::AuthorEMailDefault);
-    // The desktop's own mail handler; nothing passes through a shell.
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+    // The desktop's own mail handler; nothing passes through a shell. Without one, the
+    // address is shown so that the user can copy it.
+    const bool opened = DesktopHasMailProgram() &&
+                        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+    if (!opened)
+        ShowMessage(QStringLiteral("No mail program is set up on this computer. "
+                                   "The author's address is:\n\n%1")
+                        .arg(address));
 }

@@ -122,6 +122,9 @@ void TfrmNewComp::CreateLayout() {
     cmbAncestor = new QComboBox(this);
     cmbAncestor->setObjectName(QStringLiteral("cmbAncestor"));
     cmbAncestor->setEditable(false);
+    // A list of about twenty, not a menu the height of the screen.
+    cmbAncestor->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    cmbAncestor->setMaxVisibleItems(20);
     editClassName = new QLineEdit(this);
     editClassName->setObjectName(QStringLiteral("editClassName"));
     cmbPage = new QComboBox(this);

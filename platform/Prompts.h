@@ -29,6 +29,12 @@ struct TDirectoryRequest {
 };
 // The chosen directory comes back without a trailing separator (except a root directory).
 
+// The font dialog's choice: the font and the colour it is drawn in.
+struct TFontChoice {
+    QFont Font;
+    QColor Color;
+};
+
 class TPrompter {
 public:
     virtual ~TPrompter() = default;
@@ -39,7 +45,7 @@ public:
     virtual TModalResult Confirm(const QString& text, bool withCancel) = 0;
     virtual std::optional<QString> OpenFile(const TOpenFileRequest& request) = 0;
     virtual std::optional<QString> SelectDirectory(const TDirectoryRequest& request) = 0;
-    virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
+    virtual std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) = 0;
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "support/ScriptedModal.h"
+#include "support/ScriptedPrompter.h"
 #include "wizard/frmKiv.h"
 
 #include <QApplication>
@@ -186,6 +187,38 @@ TEST_F(AboutTest, MailButtonOpensAMailtoLinkAndKeepsTheBoxOpen) {
         // The address is read, never written.
         EXPECT_EQ(QFile::exists(registry::StorePath()), !c.store.isEmpty());
     }
+}
+
+TEST_F(AboutTest, WithoutAMailProgramTheMailButtonShowsTheAddress) {
+    QFile::remove(registry::StorePath());
+    // Nothing to open the link with: no launcher on the path, no browser named.
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", "/nonexistent");
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+        if (!defaultBrowser.isEmpty())
+            qputenv("DEFAULT_BROWSER", defaultBrowser);
+    });
+    TfrmMain frm;
+    ScopedPrompter prompts;
+    ScopedModal modal;
+    modal->Then<TAboutBox>([&](TAboutBox& box) {
+        box.btnMail->click();
+        EXPECT_TRUE(box.isVisible());
+        box.OKButton->click();
+        return ScriptedModal::Result(box);
+    });
+    frm.btnAboutClick(frm.btnAbout);
+    const QStringList messages = prompts->Texts(PromptKind::Message);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("oskarvel@kivforge.org")))
+        << messages.front().toStdString();
 }
 
 TEST_F(AboutTest, HelpCommandsLeaveTheHostsHelpFileAsTheIdeExpects) {

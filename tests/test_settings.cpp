@@ -156,8 +156,9 @@ TEST_F(SettingsTest, FontStylesAreStoredAsABitMaskButTheSizeIsNot) {
             prompts->AnswerFont(chosen);
             frm.btnFont->trigger();
             EXPECT_EQ(prompts->Last().Font.family(), QStringLiteral("MS Sans Serif"));
+            EXPECT_EQ(prompts->Last().Color, ink);
             EXPECT_EQ(frm.memoCode->EditorFont(), chosen); // at once, at its size
-            EXPECT_EQ(frm.memoCode->FontColor(), ink);     // not part of the font
+            EXPECT_EQ(frm.memoCode->FontColor(), ink);     // no other colour chosen
         });
         EXPECT_EQ(Stored("Style"), QString::number(c.mask));
         EXPECT_EQ(Stored("Font"), QStringLiteral("DejaVu Sans Mono"));
@@ -171,6 +172,22 @@ TEST_F(SettingsTest, FontStylesAreStoredAsABitMaskButTheSizeIsNot) {
         EXPECT_EQ(font.underline(), c.underline);
         EXPECT_EQ(font.strikeOut(), c.strikeOut);
     }
+}
+
+TEST_F(SettingsTest, TheFontCommandSetsTheFontColourTooAndTheNextRunHasIt) {
+    Run([](TfrmMain& frm) {
+        ScopedPrompter prompts;
+        prompts->AnswerFont(std::nullopt, QColor(0x11, 0x22, 0x33));
+        const QColor before = frm.memoCode->FontColor();
+        frm.btnFont->trigger(); // cancelled: nothing changes
+        EXPECT_EQ(frm.memoCode->FontColor(), before);
+        prompts->AnswerFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9), QColor(0x80, 0, 0x40));
+        frm.Font1->trigger();
+        EXPECT_EQ(frm.memoCode->FontColor(), QColor(0x80, 0, 0x40));
+    });
+    EXPECT_EQ(Stored("Font Color"), QString::number(0x400080));
+    TfrmMain next;
+    EXPECT_EQ(next.memoCode->FontColor(), QColor(0x80, 0, 0x40));
 }
 
 TEST_F(SettingsTest, EditorColourCommandAsksWithTheCurrentColour) {

@@ -160,9 +160,11 @@ void TfrmMain::SaveFormSettings() {
 }
 
 void TfrmMain::btnFontClick(QObject*) {
-    // The font's colour is the editor's ink, which the font dialog does not carry: it stays.
-    if (const auto font = Prompter().ChooseFont(memoCode->EditorFont()))
-        memoCode->SetEditorFont(*font);
+    const auto choice = Prompter().ChooseFont({memoCode->EditorFont(), memoCode->FontColor()});
+    if (!choice)
+        return;
+    memoCode->SetEditorFont(choice->Font);
+    memoCode->SetFontColor(choice->Color);
 }
 
 void TfrmMain::btnBackColorClick(QObject*) {

@@ -40,7 +40,7 @@ struct AskedPrompt {
     TOpenFileRequest OpenFile;
     TDirectoryRequest Directory;
     QFont Font;   // the font a font dialog started from
-    QColor Color; // the colour a colour dialog started from
+    QColor Color; // the colour a colour or font dialog started from
 };
 
 class ScriptedPrompter : public TPrompter {
@@ -48,7 +48,9 @@ public:
     ScriptedPrompter& AnswerConfirm(TModalResult answer);
     ScriptedPrompter& AnswerOpenFile(std::optional<QString> path);
     ScriptedPrompter& AnswerDirectory(std::optional<QString> path);
-    ScriptedPrompter& AnswerFont(std::optional<QFont> font);
+    // A font answered without a colour keeps the colour the dialog started from.
+    ScriptedPrompter& AnswerFont(std::optional<QFont> font,
+                                 std::optional<QColor> color = std::nullopt);
     ScriptedPrompter& AnswerColor(std::optional<QColor> color);
 
     const std::vector<AskedPrompt>& Asked() const { return FAsked; }
@@ -68,7 +70,7 @@ public:
     TModalResult Confirm(const QString& text, bool withCancel) override;
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override;
     std::optional<QString> SelectDirectory(const TDirectoryRequest& request) override;
-    std::optional<QFont> ChooseFont(const QFont& initial) override;
+    std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
 
 private:
@@ -79,7 +81,11 @@ private:
     std::deque<TModalResult> FConfirms;
     std::deque<std::optional<QString>> FFiles;
     std::deque<std::optional<QString>> FDirectories;
-    std::deque<std::optional<QFont>> FFonts;
+    struct FontAnswer {
+        QFont Font;
+        std::optional<QColor> Color;
+    };
+    std::deque<std::optional<FontAnswer>> FFonts;
     std::deque<std::optional<QColor>> FColors;
 };
 
