@@ -12,6 +12,7 @@
 #include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,12 +23,18 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,5 +205,196 @@ TEST_P(KilledWriterTest, EveryPostThatReturnedSurvivesAKill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, KilledWriterTest, ::testing::Range(0, 4));
+
+// ---- A write that fails under an open project
+
+Digests TableDigests(TTable& table) {
+    Digests digests;
+    for (table.First(); !table.Eof(); table.Next())
+        digests[table.FieldByName(fld::Key).AsInteger()] = CurrentRecordDigest(table);
+    return digests;
+}
+
+void OpenProject(TfrmMain& form, const QString& path) {
+    ScopedPrompter prompts;
+    prompts->AnswerOpenFile(path);
+    form.btnOpenClick(form.btnOpen);
+    ASSERT_TRUE(TfrmMainProbe{form}.FTable()) << prompts->Texts().join(u'|').toStdString();
+    ASSERT_EQ(prompts->Count(), 1) << prompts->Texts().join(u'|').toStdString();
+}
+
+// Root is kept out of a directory by the immutable attribute, anyone else by its permissions.
+bool SetDirectoryWritable(const QString& dir, bool writable) {
+    if (geteuid() != 0) {
+        return QFile::setPermissions(
+            dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                     (writable ? QFileDevice::WriteOwner : QFileDevice::Permissions()));
+    }
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = writable ? (flags & ~FS_IMMUTABLE_FL) : (flags | FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// Fills the file system that holds dir up to the last byte.
+void FillUp(const QString& dir) {
+    const QByteArray name = QFile::encodeName(dir + QStringLiteral("/filler"));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {
+    }
+    while (::write(fd, "x", 1) > 0) {
+    }
+    ::close(fd);
+}
+
+// The ways a disk refuses a write: full (a small memory file system, where the system lets this
+// user mount one), a file-size limit that stops the log from growing (the same refusal, injected
+// in this process), and a directory that turned read-only after the project was opened, so that
+// the engine cannot make its log beside the file.
+struct Fault {
+    const char* What;
+    bool OwnFileSystem; // the project is made on a file system of its own
+    bool Reopen;        // the project is opened afresh before the fault, with no log yet
+    std::function<bool(const QString& dir, const QString& path)> Arm; // false: cannot be done
+    std::function<void(const QString& dir)> Disarm;
+    const char* Message; // the engine's message
+};
+
+// The wizard's writers: a declaration added, and the code of one saved from the editor.
+struct Writer {
+    const char* What;
+    std::function<void(TfrmMain&)> Write;
+};
+
+class WriteFailureTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FMounted->path()).constData(), MNT_DETACH);
+    }
+    std::unique_ptr<QTemporaryDir> FMounted;
+};
+
+TEST_F(WriteFailureTest, ARefusedWriteShowsTheEngineMessageAndLosesNothing) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const Fault faults[] = {
+        {"full disk", true, false,
+         [](const QString& dir, const QString&) {
+             FillUp(dir);
+             return true;
+         },
+         [](const QString& dir) { QFile::remove(dir + QStringLiteral("/filler")); },
+         "database or disk is full"},
+        {"file size limit", false, false,
+         [&](const QString&, const QString& path) {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit = saved;
+             limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path + QStringLiteral("-wal")).size());
+             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         },
+         [&](const QString&) {
+             ::setrlimit(RLIMIT_FSIZE, &saved);
+             std::signal(SIGXFSZ, SIG_DFL);
+         },
+         "disk I/O error"},
+        {"read-only directory", false, true,
+         [](const QString& dir, const QString&) { return SetDirectoryWritable(dir, false); },
+         [](const QString& dir) { SetDirectoryWritable(dir, true); }, "unable to open"},
+    };
+    const Writer writers[] = {
+        {"add",
+         [](TfrmMain& form) {
+             TDecRecord r;
+             r.ImgIndex = img::WriteMember;
+             r.DeclareType = dtMethod;
+             r.Name = QStringLiteral("Refused");
+             r.Desc = QStringLiteral("Refused;");
+             r.Declaration = QStringLiteral("procedure Refused;");
+             r.Code = QString(6000, QLatin1Char('x'));
+             EXPECT_FALSE(form.AddDecNode(SectionNode(form, 2), r));
+         }},
+        {"code save",
+         [](TfrmMain& form) {
+             TTreeNode* create = FindNode(*form.tvExplore, QStringLiteral("Create; override;"));
+             ASSERT_TRUE(create);
+             form.tvExplore->setCurrentItem(create);
+             form.memoCode->SetCodeText(QString(6000, QLatin1Char('y')));
+             form.SaveCodeChanges(form.btnSaveChanges);
+         }},
+    };
+    for (const Fault& fault : faults) {
+        for (const Writer& writer : writers) {
+            SCOPED_TRACE(std::string(fault.What) + ", " + writer.What);
+            QTemporaryDir temp;
+            QString dir = temp.path() + QStringLiteral("/Comp ü");
+            ASSERT_TRUE(QDir().mkpath(dir));
+            if (fault.OwnFileSystem) {
+                FMounted = std::make_unique<QTemporaryDir>();
+                dir = FMounted->path();
+                if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=1m") !=
+                    0) {
+                    std::cout << "[  SKIPPED ] " << fault.What << ": cannot mount a file system\n";
+                    FMounted.reset();
+                    continue;
+                }
+            }
+            const QString path = dir + QStringLiteral("/Fault.DB");
+            {
+                TfrmMain form;
+                OpenNewTable(form, path);
+                WriteNewProjectTree(form, QStringLiteral("TMyEdit"), QStringLiteral("TEdit"));
+                if (fault.Reopen)
+                    OpenProject(form, path);
+                if (HasFatalFailure())
+                    return;
+                TTable& table = *TfrmMainProbe{form}.FTable();
+                const Digests before = TableDigests(table);
+                const QStringList tree = TreeDump(*form.tvExplore);
+
+                ASSERT_TRUE(fault.Arm(dir, path)) << "cannot set the fault up";
+                ScopedPrompter prompts;
+                writer.Write(form);
+                fault.Disarm(dir);
+                ASSERT_EQ(prompts->Count(), 1) << prompts->Texts().join(u'|').toStdString();
+                EXPECT_EQ(prompts->Last().Kind, PromptKind::Error);
+                EXPECT_TRUE(prompts->Last().Text.contains(QString::fromUtf8(fault.Message)) &&
+                            prompts->Last().Text.contains(path))
+                    << prompts->Last().Text.toStdString();
+                EXPECT_EQ(TableDigests(table), before) << "the refused record is kept";
+                EXPECT_EQ(TreeDump(*form.tvExplore), tree);
+
+                // Once the disk takes writes again, so does the project; and it opens with all
+                // that was posted before.
+                TDecRecord later;
+                later.ImgIndex = img::Field;
+                later.Name = QStringLiteral("FLater");
+                later.Desc = QStringLiteral("FLater: Integer;");
+                EXPECT_TRUE(form.AddDecNode(SectionNode(form, 0), later));
+                const Digests after = TableDigests(table);
+                EXPECT_EQ(after.size(), before.size() + 1);
+                form.CloseDB();
+                OpenProject(form, path);
+                if (HasFatalFailure())
+                    return;
+                EXPECT_EQ(TableDigests(*TfrmMainProbe{form}.FTable()), after);
+                form.CloseDB();
+            }
+            if (FMounted) {
+                EXPECT_EQ(::umount(QFile::encodeName(dir).constData()), 0);
+                FMounted.reset();
+            }
+        }
+    }
+}
 
 } // namespace
