@@ -14,7 +14,7 @@ public:
     explicit TCodeEditor(QWidget* parent = nullptr);
 
     void SetCodeText(const QString& text);
-    QString CodeText() const { return text(); }
+    QString CodeText() const; // every character, a NUL among them
     void ClearCode() { SetCodeText(QString()); }
     bool CanUndo() const { return isUndoAvailable(); }
 
