@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libqscintilla2-qt6-dev
           libsqlite3-dev googletest libgtest-dev xvfb xauth fonts-dejavu-core
-          fp-compiler breeze-icon-theme libqt6svg6)
+          fp-compiler breeze-icon-theme libqt6svg6
+          valgrind clang libbenchmark-dev linux-perf)
 
 missing=()
 for p in "${packages[@]}"; do
