@@ -1,0 +1,20 @@
+#pragma once
+
+// What both fuzz targets set up once: an offscreen application with a private configuration
+// directory and a scratch directory for the files they write.
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+inline QString FuzzSetUp(int* argc, char*** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QTemporaryDir config;
+    setenv("KIV2_CONFIG_DIR", config.path().toLocal8Bit().constData(), 1);
+    static QApplication app(*argc, *argv);
+    static QTemporaryDir scratch;
+    return scratch.path();
+}

@@ -1,0 +1,32 @@
+// libFuzzer target: arbitrary bytes as a project file opened through the main window's Open
+// Project (see tests/fuzz/README.md).
+#include "fuzz/FuzzMain.h"
+#include "support/FuzzEntries.h"
+
+#include "platform/Prompts.h"
+#include "wizard/frmKiv.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+QString Scratch;
+TfrmMain* Form = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    Scratch = FuzzSetUp(argc, argv);
+    InstallQuietPrompter(Scratch + QStringLiteral("/Fuzz.DB"));
+    Form = new TfrmMain;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (const auto problem = OpenProjectBytes(*Form, bytes, Scratch)) {
+        std::fprintf(stderr, "%s\n", problem->toUtf8().constData());
+        std::abort();
+    }
+    return 0;
+}
