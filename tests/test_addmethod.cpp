@@ -389,4 +389,18 @@ TEST_F(AddMethodCommandTest, CancelWritesNothing) {
     EXPECT_EQ(TreeDump(*Form().tvExplore), before);
 }
 
+TEST_F(AddMethodCommandTest, EditsPendingInTheEditorReachNoRecord) {
+    ScopedPrompter prompts;
+    Form().tvExplore->setCurrentItem(SectionNode(Form(), 1));
+    // Edits the editor still holds, however they got there.
+    Form().memoCode->setText(QStringLiteral("typed before the command"));
+    Form().SetModified(true);
+    AddMethod(1, {"Foo", 1, "", "", 0, false, false});
+    EXPECT_EQ(prompts->Count(), 0) << "no question about saving them";
+    EXPECT_FALSE(TfrmMainProbe{Form()}.FModified());
+    for (Table().First(); !Table().Eof(); Table().Next())
+        EXPECT_FALSE(CurrentDecRecord(Table()).Code.contains(QStringLiteral("typed before")))
+            << CurrentDecRecord(Table()).Name.toStdString();
+}
+
 } // namespace

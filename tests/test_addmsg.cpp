@@ -475,4 +475,18 @@ TEST_F(AddMsgCommandTest, RefusesABadNameAUsedOffsetAndAHandlerTwice) {
     }
 }
 
+TEST_F(AddMsgCommandTest, EditsPendingInTheEditorReachNoRecord) {
+    ScopedPrompter prompts;
+    Form().tvExplore->setCurrentItem(Protected());
+    // Edits the editor still holds, however they got there.
+    Form().memoCode->setText(QStringLiteral("typed before the command"));
+    Form().SetModified(true);
+    AddMsg("XX_FOO", "TMessage", -1);
+    EXPECT_EQ(prompts->Count(), 0) << "no question about saving them";
+    EXPECT_FALSE(TfrmMainProbe{Form()}.FModified());
+    for (Table().First(); !Table().Eof(); Table().Next())
+        EXPECT_FALSE(CurrentDecRecord(Table()).Code.contains(QStringLiteral("typed before")))
+            << CurrentDecRecord(Table()).Name.toStdString();
+}
+
 } // namespace
