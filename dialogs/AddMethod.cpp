@@ -72,6 +72,10 @@ void TfrmAddMethod::CreateLayout() {
     lblNameProblem->setPalette(warning);
     // The line is there before it says anything, so the dialog does not change its size.
     lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+    lblParamsProblem = new QLabel(this);
+    lblParamsProblem->setObjectName(QStringLiteral("lblParamsProblem"));
+    lblParamsProblem->setPalette(warning);
+    lblParamsProblem->setMinimumHeight(lblParamsProblem->fontMetrics().height());
     cmbMethodType = new QComboBox(this);
     cmbMethodType->setObjectName(QStringLiteral("cmbMethodType"));
     cmbMethodType->addItems({QStringLiteral("Function"), QStringLiteral("Procedure")});
@@ -96,7 +100,8 @@ void TfrmAddMethod::CreateLayout() {
     grid->addWidget(lblNameProblem, 1, 0, 1, 2);
     row(2, lblMethodType, QStringLiteral("Method Type"), cmbMethodType);
     row(3, lblMethodParams, QStringLiteral("Parameters"), editMethodParams);
-    row(4, lblReturnType, QStringLiteral("Return Type"), cmbReturnType);
+    grid->addWidget(lblParamsProblem, 4, 0, 1, 2);
+    row(5, lblReturnType, QStringLiteral("Return Type"), cmbReturnType);
 
     rgMethodAccess = new QGroupBox(QStringLiteral("A&ccess"), this);
     rgMethodAccess->setObjectName(QStringLiteral("rgMethodAccess"));
@@ -126,7 +131,7 @@ void TfrmAddMethod::CreateLayout() {
     auto* groups = new QHBoxLayout;
     groups->addWidget(rgMethodAccess);
     groups->addWidget(gbMethodAttrib);
-    grid->addLayout(groups, 5, 0, 1, 2);
+    grid->addLayout(groups, 6, 0, 1, 2);
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -139,7 +144,7 @@ void TfrmAddMethod::CreateLayout() {
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
 
     setTabOrder(editMethodName, cmbMethodType);
     setTabOrder(cmbMethodType, editMethodParams);
@@ -163,6 +168,7 @@ void TfrmAddMethod::ConnectEvents() {
     connect(cmbMethodType, &QComboBox::currentIndexChanged, this,
             [this] { cmbMethodTypeChange(cmbMethodType); });
     editMethodParams->installEventFilter(this);
+    connect(editMethodParams, &QLineEdit::textChanged, lblParamsProblem, &QLabel::clear);
     connect(rgMethodAccessItems, &QButtonGroup::idClicked, this,
             [this] { rgMethodAccessClick(rgMethodAccess); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
@@ -267,9 +273,33 @@ void TfrmAddMethod::rgMethodAccessClick(QObject*) {
     }
 }
 
+qsizetype TfrmAddMethod::DeclarationLength() const {
+    const bool function = cmbMethodType->currentIndex() == FunctionIndex;
+    qsizetype length =
+        (function ? QStringLiteral("function ") : QStringLiteral("procedure ")).size() +
+        editMethodName->text().size() + editMethodParams->text().size() + 2;
+    if (function)
+        length += 2 + cmbReturnType->currentText().size();
+    if (AccessIndex() == 1)
+        length += QStringLiteral("dynamic;").size();
+    else if (AccessIndex() == 2)
+        length += QStringLiteral("virtual;").size();
+    if (cbAbstractMethod->isChecked())
+        length += QStringLiteral(" abstract;").size();
+    if (cbOverrideMethod->isChecked())
+        length += QStringLiteral(" override;").size();
+    return length;
+}
+
 void TfrmAddMethod::btnOKClick(QObject*) {
     // However OK was reached, the brackets are complete; completing twice changes nothing.
     editMethodParamsExit(editMethodParams);
+    // A declaration cut to its field's size would not compile.
+    if (DeclarationLength() > DeclarationFieldSize(QStringLiteral("Declaration"))) {
+        lblParamsProblem->setText(QStringLiteral("Too long to declare: shorten the parameters."));
+        editMethodParams->setFocus();
+        return;
+    }
     TWizardState& m = FState;
     m.FMethodName = editMethodName->text();
     m.FMethodKind = cmbMethodType->currentIndex();

@@ -29,6 +29,7 @@ public:
     QComboBox* cmbMethodType = nullptr;
     QLabel* lblMethodParams = nullptr;
     QLineEdit* editMethodParams = nullptr;
+    QLabel* lblParamsProblem = nullptr; // why OK did not close the dialog; empty while not
     QLabel* lblReturnType = nullptr;
     QComboBox* cmbReturnType = nullptr;
     QGroupBox* rgMethodAccess = nullptr;
@@ -62,6 +63,8 @@ private:
     void CreateLayout();
     void ConnectEvents();
     void ApplyOkRule();
+    // The length of the method's declaration as the dialog's texts stand.
+    qsizetype DeclarationLength() const;
 };
 
 // The dialog while Add Method shows it; null otherwise.

@@ -255,6 +255,48 @@ TEST_F(AddMethodDialogTest, TextsStopAtTheirFieldSizes) {
     EXPECT_EQ(dlg->cmbReturnType->currentText().size(), 30);
 }
 
+// A declaration longer than its field would be cut and then not compile: OK refuses it, saying
+// why, and a declaration of exactly the field's size passes.
+TEST_F(AddMethodDialogTest, OkRefusesADeclarationLongerThanItsField) {
+    const MethodInput cases[] = {
+        {"Calculate", 0, "", "Integer", 2, true, false},
+        {"Redraw", 1, "", "", 0, false, true},
+        {"Load", 1, "", "", 1, false, false},
+        {"Get", 0, "", "TStringList", 0, false, false},
+    };
+    for (const MethodInput& in : cases) {
+        SCOPED_TRACE(in.Name);
+        TWizardState without;
+        SetMethod(without, in);
+        const qsizetype rest = MethodRecord(without).Declaration.size();
+        for (const qsizetype length : {qsizetype(255), qsizetype(256)}) {
+            SCOPED_TRACE(length);
+            State.FMethodName.clear();
+            auto dlg = Shown();
+            dlg->editMethodName->setText(QString::fromLatin1(in.Name));
+            dlg->cmbMethodType->setCurrentIndex(in.Kind);
+            dlg->cmbReturnType->setEditText(QString::fromLatin1(in.ReturnType));
+            dlg->SetAccessIndex(in.Access);
+            dlg->cbAbstractMethod->setChecked(in.Abstract);
+            dlg->cbOverrideMethod->setChecked(in.Override);
+            // Without its brackets, which OK adds.
+            dlg->editMethodParams->setText(QString(length - rest - 2, u'A'));
+            dlg->btnOK->click();
+            if (length == 255) {
+                EXPECT_EQ(dlg->result(), mrOk);
+                EXPECT_EQ(MethodRecord(State).Declaration.size(), 255);
+                EXPECT_TRUE(dlg->lblParamsProblem->text().isEmpty());
+            } else {
+                EXPECT_TRUE(dlg->isVisible());
+                EXPECT_TRUE(State.FMethodName.isEmpty()) << "nothing copied";
+                EXPECT_FALSE(dlg->lblParamsProblem->text().isEmpty());
+                dlg->editMethodParams->setText(QStringLiteral("(X: Integer)"));
+                EXPECT_TRUE(dlg->lblParamsProblem->text().isEmpty());
+            }
+        }
+    }
+}
+
 TEST_F(AddMethodDialogTest, OkCopiesTheSevenValuesAndCompletesTheBrackets) {
     auto dlg = Shown();
     dlg->editMethodName->setText(QStringLiteral("Foo"));
