@@ -153,6 +153,29 @@ TEST_F(AddMethodDialogTest, StartsEmptyWithOkDisabledAndStaticAccess) {
     EXPECT_TRUE(dlg->lblNameProblem->text().isEmpty());
 }
 
+TEST_F(AddMethodDialogTest, TabGoesThroughTheControlsInOrder) {
+    auto dlg = Shown();
+    const QList<QWidget*> expected{dlg->editMethodName,
+                                   dlg->cmbMethodType,
+                                   dlg->editMethodParams,
+                                   dlg->cmbReturnType,
+                                   dlg->rgMethodAccessItems->button(0),
+                                   dlg->rgMethodAccessItems->button(1),
+                                   dlg->rgMethodAccessItems->button(2),
+                                   dlg->cbAbstractMethod,
+                                   dlg->cbOverrideMethod,
+                                   dlg->btnOK,
+                                   dlg->btnCancel};
+    QList<QWidget*> chain;
+    QWidget* w = dlg->editMethodName;
+    do {
+        if (expected.contains(w))
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != dlg->editMethodName);
+    EXPECT_EQ(chain, expected);
+}
+
 TEST_F(AddMethodDialogTest, TheCaptionNamesTheSection) {
     const std::vector<std::pair<int, const char*>> cases{
         {img::Private, "Kiv2 - Add Private Method"},

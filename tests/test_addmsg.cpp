@@ -229,6 +229,21 @@ TEST_F(AddMsgDialogTest, StartsWithTheNextFreeOffsetAndTMessage) {
     EXPECT_EQ(dlg->lblMsgConst->text(), QStringLiteral("Message Constant  WM_APP +"));
 }
 
+TEST_F(AddMsgDialogTest, TabGoesThroughTheControlsInOrder) {
+    auto dlg = Shown();
+    const QList<QWidget*> expected{dlg->editMsgName,      dlg->spinMsgConst, dlg->cmbMsgType,
+                                   dlg->lbWMsgs,          dlg->btnOK,        dlg->btnCancel,
+                                   dlg->cbDisableMsgConst};
+    QList<QWidget*> chain;
+    QWidget* w = dlg->editMsgName;
+    do {
+        if (expected.contains(w))
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != dlg->editMsgName);
+    EXPECT_EQ(chain, expected);
+}
+
 TEST_F(AddMsgDialogTest, TheOffsetStaysInItsRange) {
     State.FMaxMsgConst = 9999;
     EXPECT_EQ(Shown()->spinMsgConst->value(), 9999);
