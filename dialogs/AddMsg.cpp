@@ -798,7 +798,15 @@ void TfrmAddMsg::FormCreate() {
 
 void TfrmAddMsg::editMsgNameChange(QObject*) {
     const QString name = editMsgName->text();
-    const QString problem = name.isEmpty() ? QString() : IdentifierProblem(name);
+    QString problem = name.isEmpty() ? QString() : IdentifierProblem(name);
+    // The handler is the name without its first "_"; in a name of the message form that can
+    // only go wrong by making a reserved word (EN_D gives END).
+    const qsizetype underscore = name.indexOf(u'_');
+    if (problem.isEmpty() && (underscore == 2 || underscore == 3)) {
+        const QString handler = name.left(underscore) + name.mid(underscore + 1);
+        if (!IsPascalIdentifier(handler))
+            problem = QStringLiteral("Its handler %1 would be a reserved word.").arg(handler);
+    }
     lblNameProblem->setText(problem);
     btnOK->setEnabled(!name.isEmpty() && problem.isEmpty());
     // A known message never gets a constant; any other name starts over with one.

@@ -341,7 +341,9 @@ TEST_F(AddMsgDialogTest, OkTakesTheOffsetOnlyWhileItIsInUseAndATypeIsGiven) {
 TEST_F(AddMsgDialogTest, ANameThatIsNoIdentifierKeepsOkDisabledAndSaysWhy) {
     const std::vector<std::pair<const char*, bool>> cases{
         {"XX_FOO", true},  {"X_FOO", true}, // the command checks the form
-        {"XX FOO", false}, {"9X_FOO", false}, {"XX-FOO", false}, {"WM_PAINT", true}, {"xor", false},
+        {"XX FOO", false}, {"9X_FOO", false}, {"XX-FOO", false},  {"WM_PAINT", true},
+        {"xor", false},    {"EN_D", false},   {"DO_WNTO", false}, // handlers END and DOWNTO
+        {"EN_DX", true},   {"_BEGIN", true}, // no handler of the message form to check
     };
     auto dlg = Shown();
     for (const auto& [name, ok] : cases) {
