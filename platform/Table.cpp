@@ -603,3 +603,11 @@ QString StoredText(const QString& fieldName, const QString& text) {
     }
     return text;
 }
+
+int DeclarationFieldSize(const QString& fieldName) {
+    for (const TFieldDef& def : DeclarationFieldDefs()) {
+        if (def.Name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return def.DataType == TFieldType::ftString ? def.Size : 0;
+    }
+    return 0;
+}

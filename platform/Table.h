@@ -38,6 +38,8 @@ const std::vector<TIndexDef>& DeclarationIndexDefs();
 // What a declaration field holds once the text is posted: cut to the field's size in
 // characters (a surrogate pair is one character and is never split).
 QString StoredText(const QString& fieldName, const QString& text);
+// The size in characters of a declaration text field; 0 for a field of another type.
+int DeclarationFieldSize(const QString& fieldName);
 
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert, dsEdit };
 

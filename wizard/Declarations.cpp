@@ -118,3 +118,122 @@ TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptio
     }
     return result;
 }
+
+// Add Method ------------------------------------------------------------------------------------
+
+TDecRecord MethodRecord(const TWizardState& state) {
+    const QString& name = state.FMethodName;
+    const QString& params = state.FMethodParams;
+    const QString& returnType = state.FMethodReturnType;
+    QString bindingPiece;
+    if (state.FMethodAccess == 1)
+        bindingPiece = QStringLiteral("dynamic;");
+    else if (state.FMethodAccess == 2)
+        bindingPiece = QStringLiteral("virtual;");
+    const QString abstractPiece = state.FMethodAbstract ? QStringLiteral(" abstract;") : QString();
+    const QString overridePiece = state.FMethodOverride ? QStringLiteral(" override;") : QString();
+    const QString directives = bindingPiece + abstractPiece + overridePiece;
+
+    TDecRecord r;
+    r.DeclareType = dtMethod;
+    r.Name = name;
+    r.Parameters = params;
+    r.DataType = QString::number(state.FMethodKind);
+    QString heading;
+    if (state.FMethodKind == 0) {
+        r.Desc =
+            name + params + QStringLiteral(": ") + returnType + QStringLiteral("; ") + directives;
+        r.Declaration = QStringLiteral("function ") + r.Desc;
+        heading = QStringLiteral("function ") + state.FCompClassName + u'.' + name + params +
+                  QStringLiteral(": ") + returnType + u';';
+        r.ImgIndex = img::ReadMember;
+    } else {
+        r.Desc = name + params + QStringLiteral("; ") + directives;
+        r.Declaration = QStringLiteral("procedure ") + r.Desc;
+        heading = QStringLiteral("procedure ") + state.FCompClassName + u'.' + name + params + u';';
+        r.ImgIndex = img::WriteMember;
+    }
+    const TCodeInputs in = CodeInputsOf(state);
+    if (abstractPiece.isEmpty())
+        r.Code = MemberCode(dtMethod, name, heading, in);
+    if (!overridePiece.isEmpty())
+        r.Code = MemberCode(dtInheritedMethod, name, heading, in);
+    return r;
+}
+
+QString MethodExistsMessage(const QString& name) {
+    return QStringLiteral("Method ") + name + QStringLiteral("\r\n already exists.");
+}
+
+// Add Message Handler ---------------------------------------------------------------------------
+
+bool IsMessageNameForm(const QString& msgName) {
+    const qsizetype underscore = msgName.indexOf(u'_');
+    return underscore == 2 || underscore == 3;
+}
+
+QString MessageNameFormMessage() {
+    return QStringLiteral(
+        "Message name must be in the form\r\nXX_MESSAGENAME or\r\nXXX_MESSAGENAME.");
+}
+
+QString MsgHandlerName(const QString& msgName) {
+    QString name = msgName;
+    const qsizetype underscore = name.indexOf(u'_');
+    if (underscore >= 0)
+        name.remove(underscore, 1);
+    return name;
+}
+
+TMsgHandlerRecords MsgHandlerRecords(const TWizardState& state) {
+    const QString& msgName = state.FMsgName;
+    const QString& type = state.FMsgType;
+    const QString handler = MsgHandlerName(msgName);
+    const QString parameter = QStringLiteral("(var Message: ") + type + QStringLiteral(");");
+    // The directive belongs to the declaration only: the implementation may not repeat it.
+    const QString heading =
+        QStringLiteral("procedure ") + state.FCompClassName + u'.' + handler + parameter;
+    const TDecType kind = state.FMsgConstDisabled ? dtOverrideMsg : dtMsgHandler;
+
+    TMsgHandlerRecords r;
+    TDecRecord& h = r.Handler;
+    h.DeclareType = kind;
+    h.Name = handler;
+    h.Desc = handler + parameter + QStringLiteral(" message ") + msgName + u';';
+    h.DataType = type;
+    h.Declaration = QStringLiteral("procedure ") + h.Desc;
+    h.Code = MemberCode(kind, handler, heading, CodeInputsOf(state));
+    h.ImgIndex = img::WriteMember;
+    if (state.FMsgConstDisabled)
+        return r;
+    h.MsgConstant = state.FMsgConst;
+
+    TDecRecord c;
+    c.DeclareType = dtConstant;
+    c.Name = handler;
+    c.Desc = msgName + QStringLiteral(" = WM_APP + ") + QString::number(state.FMsgConst) + u';';
+    c.DataType = type;
+    c.Declaration = c.Desc;
+    c.ImgIndex = img::Field;
+    c.MsgConstant = state.FMsgConst;
+    r.Constant = c;
+    return r;
+}
+
+TScanOptions MsgHandlerScanOptions(const TWizardState& state) {
+    TScanOptions options;
+    if (!state.FMsgConstDisabled)
+        options.MsgConstant = state.FMsgConst;
+    return options;
+}
+
+std::optional<QString> MsgHandlerRefusal(const TWizardState& state, const TScanResult& scan) {
+    // A new message is checked for its offset before its name.
+    if (!state.FMsgConstDisabled && scan.MsgConstantFound)
+        return QStringLiteral("Message handler using the constant\r\nWM_App + ") +
+               QString::number(state.FMsgConst) + QStringLiteral(" already exists.");
+    if (scan.NameFound)
+        return QStringLiteral("Message handler ") + state.FMsgName +
+               QStringLiteral("\r\n already exists.");
+    return std::nullopt;
+}

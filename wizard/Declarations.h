@@ -80,3 +80,42 @@ struct TScanResult {
     int MaxMsgConstant = 0;        // the highest MsgConstant visited; 0 when none is above 0
 };
 TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options = {});
+
+// Add Method ------------------------------------------------------------------------------------
+
+// Key of "Procedures", the third record of every project: the method command lets a method
+// share its name with a unit-level procedure, since the two can never meet in a scope.
+constexpr int ProceduresFolderKey = 3;
+
+// The method of FMethodName, FMethodKind, FMethodParams, FMethodReturnType, FMethodAccess,
+// FMethodAbstract and FMethodOverride in FCompClassName. An abstract method has no code; an
+// override gets the overriding method's template.
+TDecRecord MethodRecord(const TWizardState& state);
+// The refusal of a name the declaration scan found.
+QString MethodExistsMessage(const QString& name);
+
+// Add Message Handler ---------------------------------------------------------------------------
+
+// A message name has a prefix of two or three characters: its first "_" is the third or fourth
+// character.
+bool IsMessageNameForm(const QString& msgName);
+// The refusal of a name of another form.
+QString MessageNameFormMessage();
+// The message name without its first "_": WM_PAINT gives WMPAINT.
+QString MsgHandlerName(const QString& msgName);
+
+// The handler of FMsgName with a Message parameter of FMsgType. With FMsgConstDisabled it
+// overrides an existing message's handling and there is no constant; else it handles a new
+// message whose constant FMsgName = WM_APP + FMsgConst goes under "Const/Var", with the
+// handler's Key as its ParentKey (the writer sets it once the handler has one).
+struct TMsgHandlerRecords {
+    TDecRecord Handler;
+    std::optional<TDecRecord> Constant;
+};
+TMsgHandlerRecords MsgHandlerRecords(const TWizardState& state);
+
+// Why the message command refuses FMsgName, or nothing. scan is the declaration scan for the
+// handler name that also looked for FMsgConst when a constant is to be declared.
+std::optional<QString> MsgHandlerRefusal(const TWizardState& state, const TScanResult& scan);
+// The scan options that MsgHandlerRefusal needs.
+TScanOptions MsgHandlerScanOptions(const TWizardState& state);

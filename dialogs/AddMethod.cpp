@@ -1,0 +1,316 @@
+#include "dialogs/AddMethod.h"
+
+#include "dialogs/PascalNames.h"
+#include "platform/Prompts.h"
+#include "platform/Table.h"
+#include "wizard/DecType.h"
+#include "wizard/WizardState.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TfrmAddMethod* frmAddMethod = nullptr;
+
+namespace {
+
+constexpr int FunctionIndex = 0;
+constexpr int ProcedureIndex = 1;
+
+const QStringList& ReturnTypes() {
+    static const QStringList types = {
+        "Boolean",     "Byte",     "ByteBool",   "Cardinal", "Char",     "Comp",
+        "Currency",    "Double",   "Extended",   "Integer",  "LongBool", "LongInt",
+        "PChar",       "Pointer",  "real",       "shortint", "single",   "smallint",
+        "string",      "TBitmap",  "TColor",     "TFont",    "TIcon",    "TPicture",
+        "TStringList", "TStrings", "WideString", "Word",     "WordBool"};
+    return types;
+}
+
+} // namespace
+
+TfrmAddMethod::TfrmAddMethod(TWizardState& State, int FolderImage, QWidget* owner)
+    : QDialog(owner), FState(State), FFolderImage(FolderImage) {
+    setObjectName(QStringLiteral("frmAddMethod"));
+    setWindowTitle(QStringLiteral("Kiv2 - Add Method"));
+    CreateLayout();
+    ConnectEvents();
+    setFixedSize(sizeHint().expandedTo(QSize(440, 0)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmAddMethod::CreateLayout() {
+    auto* grid = new QGridLayout(this);
+    const auto row = [this, grid](int r, QLabel*& label, const QString& caption, QWidget* field) {
+        label = new QLabel(caption, this);
+        label->setBuddy(field);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(field, r, 1);
+    };
+
+    editMethodName = new QLineEdit(this);
+    editMethodName->setObjectName(QStringLiteral("editMethodName"));
+    editMethodName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")));
+    lblNameProblem = new QLabel(this);
+    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
+    QPalette warning = lblNameProblem->palette();
+    warning.setColor(QPalette::WindowText, Qt::darkRed);
+    lblNameProblem->setPalette(warning);
+    // The line is there before it says anything, so the dialog does not change its size.
+    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+    lblParamsProblem = new QLabel(this);
+    lblParamsProblem->setObjectName(QStringLiteral("lblParamsProblem"));
+    lblParamsProblem->setPalette(warning);
+    lblParamsProblem->setMinimumHeight(lblParamsProblem->fontMetrics().height());
+    cmbMethodType = new QComboBox(this);
+    cmbMethodType->setObjectName(QStringLiteral("cmbMethodType"));
+    cmbMethodType->addItems({QStringLiteral("Function"), QStringLiteral("Procedure")});
+    cmbMethodType->setCurrentIndex(-1);
+    editMethodParams = new QLineEdit(this);
+    editMethodParams->setObjectName(QStringLiteral("editMethodParams"));
+    editMethodParams->setMaxLength(DeclarationFieldSize(QStringLiteral("Parameters")));
+    cmbReturnType = new QComboBox(this);
+    cmbReturnType->setObjectName(QStringLiteral("cmbReturnType"));
+    cmbReturnType->setEditable(true);
+    cmbReturnType->setInsertPolicy(QComboBox::NoInsert);
+    // The type is what the user types: no completion to a longer type that begins alike.
+    cmbReturnType->setCompleter(nullptr);
+    cmbReturnType->addItems(ReturnTypes());
+    cmbReturnType->setCurrentIndex(-1);
+    cmbReturnType->setEditText(QString());
+    // A type name is what a record's DataType holds.
+    cmbReturnType->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DataType")));
+    cmbReturnType->setEnabled(false);
+
+    row(0, lblMethodName, QStringLiteral("Method Name"), editMethodName);
+    grid->addWidget(lblNameProblem, 1, 0, 1, 2);
+    row(2, lblMethodType, QStringLiteral("Method Type"), cmbMethodType);
+    row(3, lblMethodParams, QStringLiteral("Parameters"), editMethodParams);
+    grid->addWidget(lblParamsProblem, 4, 0, 1, 2);
+    row(5, lblReturnType, QStringLiteral("Return Type"), cmbReturnType);
+
+    rgMethodAccess = new QGroupBox(QStringLiteral("A&ccess"), this);
+    rgMethodAccess->setObjectName(QStringLiteral("rgMethodAccess"));
+    rgMethodAccessItems = new QButtonGroup(rgMethodAccess);
+    auto* accessLayout = new QVBoxLayout(rgMethodAccess);
+    const QStringList accessItems{QStringLiteral("Static"), QStringLiteral("Dynamic"),
+                                  QStringLiteral("Virtual")};
+    for (int i = 0; i < accessItems.size(); ++i) {
+        auto* item = new QRadioButton(accessItems.at(i), rgMethodAccess);
+        rgMethodAccessItems->addButton(item, i);
+        accessLayout->addWidget(item);
+    }
+    rgMethodAccessItems->button(0)->setChecked(true);
+
+    gbMethodAttrib = new QGroupBox(QStringLiteral("Met&hod Attributes"), this);
+    gbMethodAttrib->setObjectName(QStringLiteral("gbMethodAttrib"));
+    auto* attribLayout = new QVBoxLayout(gbMethodAttrib);
+    cbAbstractMethod = new QCheckBox(QStringLiteral("Abstract"), gbMethodAttrib);
+    cbAbstractMethod->setObjectName(QStringLiteral("cbAbstractMethod"));
+    cbAbstractMethod->setEnabled(false);
+    cbOverrideMethod = new QCheckBox(QStringLiteral("Override"), gbMethodAttrib);
+    cbOverrideMethod->setObjectName(QStringLiteral("cbOverrideMethod"));
+    attribLayout->addWidget(cbAbstractMethod);
+    attribLayout->addWidget(cbOverrideMethod);
+    attribLayout->addStretch(1);
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(rgMethodAccess);
+    groups->addWidget(gbMethodAttrib);
+    grid->addLayout(groups, 6, 0, 1, 2);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setEnabled(false);
+    btnOK->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    grid->addLayout(buttons, 7, 0, 1, 2);
+
+    setTabOrder(editMethodName, cmbMethodType);
+    setTabOrder(cmbMethodType, editMethodParams);
+    setTabOrder(editMethodParams, cmbReturnType);
+    QWidget* previous = cmbReturnType;
+    for (QAbstractButton* item : rgMethodAccessItems->buttons()) {
+        setTabOrder(previous, item);
+        previous = item;
+    }
+    setTabOrder(previous, cbAbstractMethod);
+    setTabOrder(cbAbstractMethod, cbOverrideMethod);
+    setTabOrder(cbOverrideMethod, btnOK);
+    setTabOrder(btnOK, btnCancel);
+}
+
+void TfrmAddMethod::ConnectEvents() {
+    connect(editMethodName, &QLineEdit::textChanged, this,
+            [this] { editMethodNameChange(editMethodName); });
+    connect(cmbReturnType, &QComboBox::editTextChanged, this,
+            [this] { editMethodNameChange(cmbReturnType); });
+    connect(cmbMethodType, &QComboBox::currentIndexChanged, this,
+            [this] { cmbMethodTypeChange(cmbMethodType); });
+    editMethodParams->installEventFilter(this);
+    connect(editMethodParams, &QLineEdit::textChanged, lblParamsProblem, &QLabel::clear);
+    connect(rgMethodAccessItems, &QButtonGroup::idClicked, this,
+            [this] { rgMethodAccessClick(rgMethodAccess); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+int TfrmAddMethod::AccessIndex() const {
+    return rgMethodAccessItems->checkedId();
+}
+
+void TfrmAddMethod::SetAccessIndex(int index) {
+    if (QAbstractButton* item = rgMethodAccessItems->button(index))
+        item->click();
+}
+
+void TfrmAddMethod::FormShow() {
+    switch (FFolderImage) {
+    case img::Private:
+        setWindowTitle(QStringLiteral("Kiv2 - Add Private Method"));
+        break;
+    case img::Protected:
+        setWindowTitle(QStringLiteral("Kiv2 - Add Protected Method"));
+        break;
+    case img::Public:
+        setWindowTitle(QStringLiteral("Kiv2 - Add Public Method"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmAddMethod::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmAddMethod::ApplyOkRule() {
+    const QString name = editMethodName->text();
+    const QString problem = name.isEmpty() ? QString() : IdentifierProblem(name);
+    lblNameProblem->setText(problem);
+    const int kind = cmbMethodType->currentIndex();
+    const bool kindReady = (kind == FunctionIndex && !cmbReturnType->currentText().isEmpty()) ||
+                           kind == ProcedureIndex;
+    btnOK->setEnabled(!name.isEmpty() && problem.isEmpty() && kindReady);
+}
+
+void TfrmAddMethod::editMethodNameChange(QObject*) {
+    ApplyOkRule();
+    if (!editMethodName->text().isEmpty())
+        return;
+    // A new name starts from a procedure; the return type box keeps its state.
+    {
+        const QSignalBlocker blocker(cmbMethodType);
+        cmbMethodType->setCurrentIndex(ProcedureIndex);
+    }
+    editMethodParams->clear();
+    const QSignalBlocker blocker(cmbReturnType);
+    cmbReturnType->setCurrentIndex(-1);
+    cmbReturnType->setEditText(QString());
+}
+
+void TfrmAddMethod::cmbMethodTypeChange(QObject*) {
+    const int kind = cmbMethodType->currentIndex();
+    if (kind == FunctionIndex)
+        cmbReturnType->setEnabled(true);
+    else if (kind == ProcedureIndex)
+        cmbReturnType->setEnabled(false);
+    ApplyOkRule();
+}
+
+void TfrmAddMethod::editMethodParamsExit(QObject*) {
+    QString text = editMethodParams->text();
+    if (text.isEmpty())
+        return;
+    if (!text.contains(u'('))
+        text.prepend(u'(');
+    if (!text.contains(u')'))
+        text.append(u')');
+    editMethodParams->setText(text);
+}
+
+// Leaving the edit for another control of the dialog; switching windows is no exit.
+bool TfrmAddMethod::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editMethodParams && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            editMethodParamsExit(editMethodParams);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAddMethod::rgMethodAccessClick(QObject*) {
+    if (AccessIndex() == 0) {
+        cbAbstractMethod->setChecked(false);
+        cbAbstractMethod->setEnabled(false);
+        cbOverrideMethod->setEnabled(true);
+    } else {
+        cbAbstractMethod->setEnabled(true);
+        cbOverrideMethod->setChecked(false);
+        cbOverrideMethod->setEnabled(false);
+    }
+}
+
+qsizetype TfrmAddMethod::DeclarationLength() const {
+    const bool function = cmbMethodType->currentIndex() == FunctionIndex;
+    qsizetype length =
+        (function ? QStringLiteral("function ") : QStringLiteral("procedure ")).size() +
+        editMethodName->text().size() + editMethodParams->text().size() + 2;
+    if (function)
+        length += 2 + cmbReturnType->currentText().size();
+    if (AccessIndex() == 1)
+        length += QStringLiteral("dynamic;").size();
+    else if (AccessIndex() == 2)
+        length += QStringLiteral("virtual;").size();
+    if (cbAbstractMethod->isChecked())
+        length += QStringLiteral(" abstract;").size();
+    if (cbOverrideMethod->isChecked())
+        length += QStringLiteral(" override;").size();
+    return length;
+}
+
+void TfrmAddMethod::btnOKClick(QObject*) {
+    // However OK was reached, the brackets are complete; completing twice changes nothing.
+    editMethodParamsExit(editMethodParams);
+    // A declaration cut to its field's size would not compile.
+    if (DeclarationLength() > DeclarationFieldSize(QStringLiteral("Declaration"))) {
+        lblParamsProblem->setText(QStringLiteral("Too long to declare: shorten the parameters."));
+        editMethodParams->setFocus();
+        return;
+    }
+    TWizardState& m = FState;
+    m.FMethodName = editMethodName->text();
+    m.FMethodKind = cmbMethodType->currentIndex();
+    m.FMethodParams = editMethodParams->text();
+    m.FMethodReturnType = cmbReturnType->currentText();
+    m.FMethodAccess = AccessIndex();
+    m.FMethodAbstract = cbAbstractMethod->isChecked();
+    m.FMethodOverride = cbOverrideMethod->isChecked();
+    done(mrOk);
+}
+
+void TfrmAddMethod::reject() {
+    done(mrCancel);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+struct TWizardState;
+
+// The names of the message list, in the list's order: Windows messages and notifications and
+// the class library's control messages.
+const QStringList& KnownMessageNames();
+// The record types offered for the handler's Message parameter, in the list's order.
+const QStringList& MessageRecordTypes();
+// True when name is an entry of the message list in any letter case.
+bool IsKnownMessageName(const QString& name);
+
+// The Add Message Handler dialog: message name, record type and, for a new message, its offset
+// from WM_APP. The offset starts at the wizard state's FMaxMsgConst + 1, the next free one.
+// btnOKClick alone writes the wizard state, then closes with mrOk.
+class TfrmAddMsg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAddMsg(TWizardState& State, QWidget* owner = nullptr);
+
+    // Controls in tab order, with their labels.
+    QLabel* lblMsgName = nullptr;
+    QLineEdit* editMsgName = nullptr;
+    QLabel* lblNameProblem = nullptr; // why the name is refused; empty while it is not
+    QLabel* lblMsgConst = nullptr;
+    QSpinBox* spinMsgConst = nullptr;
+    QLabel* lblMsgType = nullptr;
+    QComboBox* cmbMsgType = nullptr;
+    QListWidget* lbWMsgs = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QCheckBox* cbDisableMsgConst = nullptr;
+
+    void FormCreate();
+    void editMsgNameChange(QObject* Sender);
+    void lbWMsgsDblClick(QObject* Sender);
+    void cbDisableMsgConstClick(QObject* Sender);
+    void btnOKClick(QObject* Sender);
+
+    void reject() override; // Escape is Cancel: mrCancel
+
+private:
+    TWizardState& FState;
+    void CreateLayout();
+    void ConnectEvents();
+    // The offset label and spin edit, which are always switched together.
+    void EnableConstant(bool on);
+};
+
+// The dialog while Add Message Handler shows it; null otherwise.
+extern TfrmAddMsg* frmAddMsg;
