@@ -150,7 +150,7 @@ TEST(MutationTest, TheCatalogueLoaderRefusesOrAcceptsEveryMutantWhole) {
     EXPECT_LT(accepted, runs);
 }
 
-TEST(MutationTest, OpenProjectRefusesOrShowsEveryMutantAndChangesNothing) {
+TEST(MutationTest, OpenProjectAndTheUnitCommandRefuseOrReadEveryMutantAndChangeNothing) {
     QByteArray seed;
     {
         ProjectFixture project;
@@ -177,14 +177,22 @@ TEST(MutationTest, OpenProjectRefusesOrShowsEveryMutantAndChangesNothing) {
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
         const int boxes = QuietPrompterBoxes();
-        const auto problem = OpenProjectBytes(form, mutator.Mutate(seed, false, 4096), dir.path());
+        const QByteArray mutant = mutator.Mutate(seed, false, 4096);
+        const auto problem = OpenProjectBytes(form, mutant, dir.path());
         ASSERT_FALSE(problem) << problem->toStdString();
+        // kiv2 --unit reads the same bytes on its own path, through a copy.
+        if (run % 4 == 0) {
+            const auto unitProblem = UnitOfBytes(mutant, dir.path());
+            ASSERT_FALSE(unitProblem) << unitProblem->toStdString();
+        }
         if (QuietPrompterBoxes() == boxes)
             ++opened;
     }
     for (const QByteArray& input : Corpus("project")) {
         const auto problem = OpenProjectBytes(form, input, dir.path());
         EXPECT_FALSE(problem) << problem->toStdString();
+        const auto unitProblem = UnitOfBytes(input, dir.path());
+        EXPECT_FALSE(unitProblem) << unitProblem->toStdString();
     }
     SetPrompter(std::move(scripted));
     std::cout << "[          ] " << opened << " of " << runs << " mutants opened\n";

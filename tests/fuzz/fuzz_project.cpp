@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes as a project file opened through the main window's Open
-// Project (see tests/fuzz/README.md).
+// Project and to kiv2 --unit (see tests/fuzz/README.md).
 #include "fuzz/FuzzMain.h"
 #include "support/FuzzEntries.h"
 
@@ -24,9 +24,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (const auto problem = OpenProjectBytes(*Form, bytes, Scratch)) {
-        std::fprintf(stderr, "%s\n", problem->toUtf8().constData());
-        std::abort();
+    for (const auto& problem :
+         {OpenProjectBytes(*Form, bytes, Scratch), UnitOfBytes(bytes, Scratch)}) {
+        if (problem) {
+            std::fprintf(stderr, "%s\n", problem->toUtf8().constData());
+            std::abort();
+        }
     }
     return 0;
 }

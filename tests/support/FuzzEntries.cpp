@@ -3,6 +3,8 @@
 #include "support/Probe.h"
 #include "support/SqlFile.h"
 
+#include "host/UnitCommand.h"
+
 #include "platform/Prompts.h"
 #include "platform/TypInfo.h"
 #include "wizard/TreeNodes.h"
@@ -122,4 +124,21 @@ std::optional<QString> OpenProjectBytes(TfrmMain& form, const QByteArray& bytes,
     if (DirectoryState(dir) != before)
         problem = QStringLiteral("opening changed the file or its directory");
     return problem;
+}
+
+std::optional<QString> UnitOfBytes(const QByteArray& bytes, const QString& dir) {
+    const QString path = dir + QStringLiteral("/Fuzz.DB");
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(dir + u'/' + name);
+    if (!WriteAll(path, bytes))
+        return QStringLiteral("cannot write ") + path;
+    const auto before = DirectoryState(dir);
+    const TUnitOutput out = ProjectUnit(path, false);
+    if (out.Ok ? !out.Text.startsWith("unit ") || !out.Text.trimmed().endsWith("end.")
+               : out.Error.isEmpty() || out.Error.contains(u'\n'))
+        return QStringLiteral("neither a unit nor one line of error: ") +
+               (out.Ok ? QString::fromUtf8(out.Text.left(200)) : out.Error);
+    if (DirectoryState(dir) != before)
+        return QStringLiteral("--unit changed the file or its directory");
+    return std::nullopt;
 }

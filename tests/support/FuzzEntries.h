@@ -28,6 +28,10 @@ std::optional<QString> LoadCatalogueBytes(const QByteArray& bytes, const QString
 std::optional<QString> OpenProjectBytes(TfrmMain& form, const QByteArray& bytes,
                                         const QString& dir);
 
+// Writes the bytes as dir/Fuzz.DB and runs `kiv2 --unit` on it (in this process): a unit or one
+// line of error, and the file and its directory as they were.
+std::optional<QString> UnitOfBytes(const QByteArray& bytes, const QString& dir);
+
 // A prompter for runs without a test around them: it answers every open dialog with one path,
 // No to every question, and counts the boxes it was shown.
 // Returns the prompter it replaced.
