@@ -6,6 +6,7 @@
 #include "wizard/TreeNodes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -131,11 +132,18 @@ void WriteSyntheticProject(TfrmMain& form, const QString& path, int count) {
 }
 
 QString SyntheticProjectFile(int count) {
-    static QTemporaryDir dir;
+    static QTemporaryDir temp;
     static std::map<int, QString> files;
     if (const auto found = files.find(count); found != files.end())
         return found->second;
-    const QString path = dir.path() + QStringLiteral("/Big%1.DB").arg(count);
+    // KIV2_BENCH_PROJECTS keeps the projects from one run to the next (for a profiler's run).
+    const QByteArray kept = qgetenv("KIV2_BENCH_PROJECTS");
+    const QString dir = kept.isEmpty() ? temp.path() : QString::fromLocal8Bit(kept);
+    const QString path = dir + QStringLiteral("/Big%1.DB").arg(count);
+    if (!kept.isEmpty() && QFileInfo::exists(path)) {
+        files[count] = path;
+        return path;
+    }
     {
         TfrmMain form;
         WriteSyntheticProject(form, path, count);

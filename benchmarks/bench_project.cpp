@@ -108,6 +108,25 @@ void BM_FloorWriteFsync(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorWriteFsync)->Unit(benchmark::kMicrosecond);
 
+// The same with fdatasync, which the engine syncs its log with: the file's times are not
+// flushed with the data.
+void BM_FloorWriteFdatasync(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path() + QStringLiteral("/floor"));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const QByteArray block(4096 + 24, 'k');
+    off_t at = 0;
+    for (auto _ : state) {
+        if (::pwrite(fd, block.constData(), static_cast<size_t>(block.size()), at) != block.size())
+            state.SkipWithError("write failed");
+        if (::fdatasync(fd) != 0)
+            state.SkipWithError("fdatasync failed");
+        at = at > 4 * 1024 * 1024 ? 0 : at + block.size();
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_FloorWriteFdatasync)->Unit(benchmark::kMicrosecond);
+
 // One raw pass over the same rows through the engine's C API, every column read.
 void BM_FloorRawSqlitePass(benchmark::State& state) {
     const QString path = SyntheticProjectFile(static_cast<int>(state.range(0)));
@@ -252,6 +271,47 @@ void BM_DuplicateScan(benchmark::State& state) {
         benchmark::DoNotOptimize(DeclarationScan(*table, QStringLiteral("NotDeclared")));
 }
 BENCHMARK(BM_DuplicateScan)->Unit(benchmark::kMillisecond);
+
+// ---- The unit
+
+void BM_GetOutputCode(benchmark::State& state) {
+    TfrmMain form;
+    Prompts->Path = SyntheticProjectFile(static_cast<int>(state.range(0)));
+    form.btnOpenClick(form.btnOpen);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(form.GetOutputCode());
+}
+BENCHMARK(BM_GetOutputCode)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+// kiv2 --unit as a whole process, its output read through a pipe.
+void BM_UnitCommand(benchmark::State& state) {
+    const QByteArray project = QFile::encodeName(SyntheticProjectFile(10000));
+    const QByteArray program = QFile::encodeName(QStringLiteral(KIV2_BINARY));
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return state.SkipWithError("no pipe");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipeFds[1], 1);
+            ::execl(program.constData(), "kiv2", "--unit", project.constData(),
+                    static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(pipeFds[1]);
+        char buffer[65536];
+        qint64 bytes = 0;
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            bytes += n;
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes == 0)
+            return state.SkipWithError("kiv2 --unit failed");
+        state.counters["bytes"] = static_cast<double>(bytes);
+    }
+}
+BENCHMARK(BM_UnitCommand)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---- The window
 

@@ -413,7 +413,10 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
     table.autoIncrement = autoInc != 0;
 
     {
-        Statement check(db, QStringLiteral("PRAGMA integrity_check(1)"), path);
+        // Every page and record is checked, in one pass over the file. The index is not held
+        // against the table (which would cost a lookup per record): reads never go through
+        // it, and a write that meets a damaged index fails with the engine's message.
+        Statement check(db, QStringLiteral("PRAGMA quick_check(1)"), path);
         rc = sqlite3_step(check.Get());
         if (rc != SQLITE_ROW)
             Fail(damaged.arg(path, EngineMessage(db)));
