@@ -130,6 +130,8 @@ private:
 const TTypeCatalogue& Catalogue();
 void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
 inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
+// The Lazarus component library's catalogue, shipped beside it (scripts/lcl_catalogue.py).
+inline constexpr const char* LclCatalogue = ":/data/lcl.cat";
 
 // The host operations relied upon, in the class library's own terms.
 TClass GetClass(const QString& className); // nullptr when "not registered"
