@@ -427,6 +427,17 @@ class Catalogue:
                 continue
             host, line = found
             placed.setdefault((host.key, ev), (host, line))
+        # A lookup walks the class and its ancestors for the nearest line: where that would
+        # answer a class with another class's method, the class gets its own line.
+        for c in self.classes:
+            chain = lib.chain(c)
+            for (ckey, ev), found in answers.items():
+                if ckey != c.key or found is None:
+                    continue
+                nearest = next((placed[(a.key, ev)] for a in chain if (a.key, ev) in placed),
+                               None)
+                if nearest is None or line_key(nearest[1]) != line_key(found[1]):
+                    placed[(c.key, ev)] = (c, found[1])
         for (hkey, ev), (host, line) in placed.items():
             self.dispatch.setdefault(hkey, []).append(line)
 
@@ -439,10 +450,27 @@ class Catalogue:
                                           for m in a.decl.members):
                 event_intro = a
                 break
+        found = None
         for cand in candidates:
             found = self.dispatch_method(chain, cand, event)
-            if found is None:
-                continue
+            if found is not None:
+                break
+        if found is None:
+            # Else the one overridable method of the chain whose code calls the event and
+            # whose name is the event's: TTrackBar fires OnChange in Changed,
+            # TCustomTabControl OnChanging in CanChange (but TCustomCoolBar's MouseUp, which
+            # calls OnChange too, is no dispatch method of it).
+            names = []
+            for a in chain:
+                for m in a.decl.members if a.decl is not None else []:
+                    if m.kind == "method" and m.name not in names:
+                        names.append(m.name)
+            calls = [f for f in (self.dispatch_method(chain, n, event, call=True) for n in names)
+                     if f is not None]
+            calls = [f for f in calls if related(stem, f[1].name)]
+            if len(calls) == 1:
+                found = calls[0]
+        if found is not None:
             intro, member = found
             depth = {a.key: i for i, a in enumerate(chain)}
             host = intro
@@ -451,7 +479,7 @@ class Catalogue:
             return host, self.dispatch_line(event, member)
         return None
 
-    def dispatch_method(self, chain, name, event):
+    def dispatch_method(self, chain, name, event, call=False):
         low = name.lower()
         decls = []  # (class, member), nearest first
         for a in chain:
@@ -473,14 +501,16 @@ class Catalogue:
         if m.visibility.endswith("private") or m.method_word not in ("procedure", "function"):
             return None
         if any(g.default is not None or g.ref is None for g in m.params):
-            self.skipped_dispatch.append("%s.%s" % (a.name, m.name))
+            if not call:
+                self.skipped_dispatch.append("%s.%s" % (a.name, m.name))
             return None
         fields = {"f" + event.lower(), event.lower()}
         for c, _ in decls:
             for body in c.decl.unit.bodies.get((c.name.lower(), low), []):
                 for i, t in enumerate(body):
                     if t.low in fields and (i == 0 or body[i - 1].low != "." or (
-                            i > 1 and body[i - 2].low == "self")):
+                            i > 1 and body[i - 2].low == "self")) and (
+                            not call or (i + 1 < len(body) and body[i + 1].low == "(")):
                         return intro
             if c is a:
                 break
@@ -498,6 +528,25 @@ class Catalogue:
             result = self.lib.resolve(m.result, m.unit)
             self.use(result)
         return ("dispatch", event, binding, m.method_word, m.name, params, result)
+
+
+def line_key(line):
+    _, event, binding, word, method, params, result = line
+    return (event, binding, word, method, tuple((id(g), e.key) for g, e in params),
+            result.key if result is not None else None)
+
+
+def related(stem, method):
+    """Whether a method's name is an event's (without its On): it contains it, or a word of
+    each begins alike (Changing and CanChange, Expanded and Expand, Deletion and Delete)."""
+    if stem.lower() in method.lower():
+        return True
+
+    def words(name):
+        return [w.lower() for w in re.findall(r"[A-Z][a-z0-9]*|[a-z0-9]+", name)]
+
+    return any(len(os.path.commonprefix([a, b])) >= 5 for a in words(stem)
+               for b in words(method))
 
 
 # --- writing ---
@@ -726,9 +775,7 @@ def dispatch_checks(cat):
             bodies.append("%s %s.%s%s;\nbegin\n  %s;\nend;\n" % (
                 word, check, sig, res, ("Result := " + call) if word == "function" else call))
         decls.append("  end;")
-    if not decls:
-        return ""
-    return "type\n" + "\n".join(decls) + "\n\n" + "\n".join(bodies)
+    return decls, bodies
 
 
 class CheckError(Exception):
@@ -785,18 +832,29 @@ def run_dump(cat, work):
     for name, _, unit, _, _ in cat.classes:
         units.add(unit)
     units -= {"System", "ObjPas"}
-    base = {"classes", "sysutils", "typinfo", "interfaces", "lazaruspackageintf", "registerlcl"}
+    base = {"classes", "sysutils", "typinfo", "interfaces", "lazaruspackageintf", "registerlcl",
+            "lclchecks"}
+    uses = sorted(u for u in units if u.lower() not in base) or ["Types"]
     with open(os.path.join(work, "lcluses.inc"), "w") as f:
-        f.write(", ".join(sorted(u for u in units if u.lower() not in base) or ["Types"]))
+        f.write(", ".join(uses))
     with open(os.path.join(work, "lcltypes.inc"), "w") as f:
         for name, unit, *_ in cat.types:
             f.write("DumpType('%s.%s', TypeInfo(%s));\n" % (unit, name, pascal_name(unit, name)))
         for name, _, unit, _, _ in cat.classes:
             f.write("DumpType('%s.%s', TypeInfo(%s));\n" % (unit, name, pascal_name(unit, name)))
-    with open(os.path.join(work, "lclchecks.inc"), "w") as f:
-        f.write(dispatch_checks(cat))
+    # The overrides are a unit of their own in mode delphi, the mode of the units Kiv2
+    # writes: mode objfpc would also refuse a parameter named like a property of the class
+    # (TCustomEditButton.Button and MouseDown's Button).
+    decls, bodies = dispatch_checks(cat)
+    with open(os.path.join(work, "lclchecks.pas"), "w") as f:
+        f.write("unit lclchecks;\n\n{$mode delphi}{$H+}\n\ninterface\n\nuses\n  %s;\n\n" % (
+            ", ".join(["Interfaces", "Classes", "SysUtils"] + uses)))
+        if decls:
+            f.write("type\n" + "\n".join(decls) + "\n")
+        f.write("\nimplementation\n\n" + "\n".join(bodies) + "\nend.\n")
     arch = "x86_64-linux"
     args = ["fpc", "-Mobjfpc", "-Sh", "-vew", "-FU" + work, "-FE" + work, "-Fi" + work,
+            "-Fu" + work,
             "-Fu" + os.path.join(top, "lcl", "units", arch, "nogui"),
             "-Fu" + os.path.join(top, "lcl", "units", arch),
             "-Fu" + os.path.join(top, "components", "lazutils", "lib", arch),

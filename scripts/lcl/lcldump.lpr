@@ -1,18 +1,17 @@
 { Dumps the run-time type information of the LCL's palette components: the classes of their
   ancestor chains with units, parents and own published properties, the method types of those
   properties, the palette pages in registration order, and the catalogue's own type names
-  (lcltypes.inc, written by scripts/lcl_catalogue.py) resolved by the compiler; lclchecks.inc
-  overrides the catalogue's dispatch methods, so that it compiles only if they are right.
+  (lcltypes.inc, written by scripts/lcl_catalogue.py) resolved by the compiler; the unit
+  lclchecks, written beside it, overrides the catalogue's dispatch methods, so that it compiles
+  only if they are right.
   scripts/lcl_catalogue.py compares this output with data/lcl.cat. }
 program lcldump;
 
 {$mode objfpc}{$H+}
 
 uses
-  Interfaces, Classes, SysUtils, TypInfo, LazarusPackageIntf, RegisterLCL,
+  Interfaces, Classes, SysUtils, TypInfo, LazarusPackageIntf, RegisterLCL, lclchecks,
   {$I lcluses.inc};
-
-{$I lclchecks.inc}
 
 var
   Registered: TFPList;    // palette component classes in registration order
