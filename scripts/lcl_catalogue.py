@@ -240,7 +240,6 @@ class Library:
         key = id(decl)
         if key in self.entities:
             return self.entities[key]
-        unit = self.units[decl.unit.name.lower()] if isinstance(decl.unit, pascal.Unit) else None
         u = decl.unit
         spec = decl.spec
         simple = {"enum": "tkEnumeration", "set": "tkSet", "class": "tkClass",
@@ -349,7 +348,9 @@ class Catalogue:
     def read(self):
         lib = self.lib
         reg = lib.unit("RegisterLCL")
-        body = reg and reg.bodies.get(("", "register"))
+        body = reg.bodies.get(("", "register")) if reg is not None else None
+        if not body:
+            raise pascal.SourceError("RegisterLCL and its Register procedure not found")
         # RegisterLCLBase names the package, Register the units in palette order.
         for toks in [b for k, bs in reg.bodies.items() for b in bs]:
             for i, t in enumerate(toks):
@@ -785,7 +786,9 @@ class CheckError(Exception):
 def lcl_units_dir():
     """The LCL units built from the sources for the nogui widget set, cached by version."""
     fpc = subprocess.run(["fpc", "-iV"], capture_output=True, text=True).stdout.strip()
-    stamp = hashlib.sha1(("%s %s" % (fpc, os.path.realpath(LAZARUS))).encode()).hexdigest()[:10]
+    with open(os.path.join(LAZARUS, "lcl", "lclversion.pas"), "rb") as f:
+        version = f.read()
+    stamp = hashlib.sha1(fpc.encode() + version).hexdigest()[:10]
     cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
     final = os.path.join(cache, "kiv2", "lcl-nogui-" + stamp)
     os.makedirs(os.path.dirname(final), exist_ok=True)

@@ -726,7 +726,6 @@ class Parser:
                 while self.take().low != ")":
                     pass
                 return TypeDecl(name, unit, "newtype", ref=ref)
-            start = self.i
             sub = self.read_type(name, unit)
             if sub.spec == "alias":
                 return TypeDecl(name, unit, "newtype", ref=sub.ref)
