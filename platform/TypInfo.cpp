@@ -71,11 +71,18 @@ struct RawProp {
     int Line;
 };
 
+struct RawDispatch {
+    TDispatchMethod Method; // all but the parsed parameters and the result's resolved name
+    QString ResultRef;
+    int Line;
+};
+
 struct RawClass {
     TClassInfo* Info;
     QString ParentName;
     int Line;
     std::vector<RawProp> Props;
+    std::vector<RawDispatch> Dispatches;
 };
 
 struct RawEvent {
@@ -124,6 +131,7 @@ public:
         ResolveClasses();
         ResolveEvents();
         ResolveProperties();
+        ResolveDispatches();
         ResolvePackages();
     }
 
@@ -184,7 +192,10 @@ private:
             Fail(number,
                  QStringLiteral("syntax error: indented line outside a class, package or palette"));
         case TBlock::Class:
-            ReadProperty(line, number);
+            if (IsDispatchLine(line))
+                ReadDispatch(line, number);
+            else
+                ReadProperty(line, number);
             return;
         case TBlock::Package:
             for (const QString& name : Words(line)) {
@@ -266,7 +277,7 @@ private:
         info->ClassType = cls.get();
         cls->TypeInfo = Declare(std::move(info), number, true);
         d.ClassByName.insert(Key(w[1]), cls.get());
-        FClasses.push_back({cls.get(), root ? QString() : w[2], number, {}});
+        FClasses.push_back({cls.get(), root ? QString() : w[2], number, {}, {}});
         d.Classes.push_back(std::move(cls));
         FBlock = TBlock::Class;
     }
@@ -286,6 +297,87 @@ private:
                                  .arg(p.Line));
         }
         cls.Props.push_back({name, type, number});
+    }
+
+    // A property may itself be called "dispatch": only "dispatch" followed by more than a
+    // colon starts a dispatch line.
+    static bool IsDispatchLine(const QString& line) {
+        const QStringList w = Words(line);
+        return w.size() > 1 && w[0] == QLatin1String("dispatch") &&
+               !w[1].startsWith(QLatin1Char(':'));
+    }
+
+    //   dispatch <Event> <virtual|dynamic> procedure <Method>[(<parameters>)]
+    //   dispatch <Event> <virtual|dynamic> function <Method>[(<parameters>)]: <Result>
+    void ReadDispatch(const QString& line, int number) {
+        static const QRegularExpression head(
+            QStringLiteral("^dispatch\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(.*)$"));
+        const auto m = head.match(line);
+        if (!m.hasMatch())
+            Fail(number, QStringLiteral("syntax error: expected 'dispatch <event> "
+                                        "<virtual|dynamic> procedure|function <method>...'"));
+        const QString event = m.captured(1);
+        const QString binding = m.captured(2);
+        const QString kind = m.captured(3);
+        const QString rest = m.captured(4).trimmed();
+        if (!IsIdent(event))
+            Fail(number, QStringLiteral("syntax error: bad event name %1").arg(Quoted(event)));
+        if (binding != QLatin1String("virtual") && binding != QLatin1String("dynamic"))
+            Fail(
+                number,
+                QStringLiteral("bad binding %1: expected virtual or dynamic").arg(Quoted(binding)));
+        const bool function = kind == QLatin1String("function");
+        if (!function && kind != QLatin1String("procedure"))
+            Fail(number, QStringLiteral("syntax error: expected procedure or function, not %1")
+                             .arg(Quoted(kind)));
+
+        QString name = rest;
+        QString params;
+        QString tail;
+        bool brackets = false;
+        if (const qsizetype open = rest.indexOf(QLatin1Char('(')); open >= 0) {
+            const qsizetype close = rest.lastIndexOf(QLatin1Char(')'));
+            if (close < open)
+                Fail(number, QStringLiteral("syntax error: parameter list without ')'"));
+            brackets = true;
+            name = rest.left(open).trimmed();
+            params = rest.mid(open + 1, close - open - 1).trimmed();
+            tail = rest.mid(close + 1).trimmed();
+        } else if (const qsizetype colon = rest.indexOf(QLatin1Char(':')); colon >= 0) {
+            name = rest.left(colon).trimmed();
+            tail = rest.mid(colon).trimmed();
+        }
+        if (!IsIdent(name))
+            Fail(number, QStringLiteral("syntax error: bad method name %1").arg(Quoted(name)));
+        if (brackets && params.isEmpty())
+            Fail(number,
+                 QStringLiteral("syntax error: empty parameter list: leave out the parentheses"));
+        QString result;
+        if (function) {
+            if (!tail.startsWith(QLatin1Char(':')) || !IsTypeRef(tail.mid(1).trimmed()))
+                Fail(number, QStringLiteral("syntax error: function %1 needs ': <result>'")
+                                 .arg(Quoted(name)));
+            result = tail.mid(1).trimmed();
+        } else if (!tail.isEmpty()) {
+            Fail(number, QStringLiteral("syntax error: %1 after procedure %2")
+                             .arg(Quoted(tail), Quoted(name)));
+        }
+
+        RawClass& cls = FClasses.back();
+        for (const RawDispatch& other : cls.Dispatches) {
+            if (other.Method.EventName.compare(event, Qt::CaseInsensitive) == 0)
+                Fail(number, QStringLiteral("duplicate dispatch of %1 in %2 (first on line %3)")
+                                 .arg(Quoted(event), cls.Info->ClassName)
+                                 .arg(other.Line));
+        }
+        TDispatchMethod method;
+        method.EventName = event;
+        method.MethodName = name;
+        method.Binding = binding == QLatin1String("virtual") ? dbVirtual : dbDynamic;
+        method.IsFunction = function;
+        method.ParamText = params;
+        method.Owner = cls.Info;
+        cls.Dispatches.push_back({std::move(method), result, number});
     }
 
     void ReadPackage(const QString& line, int number) {
@@ -358,46 +450,54 @@ private:
         }
     }
 
-    void ResolveEvents() {
+    // A parameter list as written between the parentheses of a Pascal declaration, one entry
+    // per parameter name.
+    std::vector<TParamInfo> ParseParams(const QString& text, int number) const {
         static const QRegularExpression modifier(QStringLiteral("^(var|const|out)\\s+(.*)$"),
                                                  QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression openArray(QStringLiteral("^array\\s+of\\s+(\\S+)$"),
                                                   QRegularExpression::CaseInsensitiveOption);
+        std::vector<TParamInfo> params;
+        if (text.isEmpty())
+            return params;
+        for (QString group : text.split(QLatin1Char(';'))) {
+            group = group.trimmed();
+            TParamFlags flags = 0;
+            if (const auto m = modifier.match(group); m.hasMatch()) {
+                const QString word = m.captured(1).toLower();
+                flags = word == QLatin1String("var")     ? pfVar
+                        : word == QLatin1String("const") ? pfConst
+                                                         : pfOut;
+                group = m.captured(2);
+            }
+            const int colon = group.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                Fail(number, QStringLiteral("syntax error: parameter group %1 has no type")
+                                 .arg(Quoted(group)));
+            QString type = group.mid(colon + 1).trimmed();
+            if (const auto m = openArray.match(type); m.hasMatch()) {
+                flags |= pfArray;
+                type = m.captured(1);
+            }
+            if (!IsTypeRef(type))
+                Fail(number,
+                     QStringLiteral("syntax error: bad parameter type %1").arg(Quoted(type)));
+            const QString typeName = Resolve(type, number)->Name;
+            for (const QString& name : group.left(colon).split(QLatin1Char(','))) {
+                if (!IsIdent(name.trimmed()))
+                    Fail(number, QStringLiteral("syntax error: bad parameter name %1")
+                                     .arg(Quoted(name.trimmed())));
+                params.push_back({flags, name.trimmed(), typeName});
+            }
+        }
+        return params;
+    }
+
+    void ResolveEvents() {
         for (const RawEvent& raw : FEvents) {
             if (!raw.ResultRef.isEmpty())
                 raw.Info->ResultType = PlainName(Resolve(raw.ResultRef, raw.Line)->Name);
-            if (raw.ParamText.isEmpty())
-                continue;
-            for (QString group : raw.ParamText.split(QLatin1Char(';'))) {
-                group = group.trimmed();
-                TParamFlags flags = 0;
-                if (const auto m = modifier.match(group); m.hasMatch()) {
-                    const QString word = m.captured(1).toLower();
-                    flags = word == QLatin1String("var")     ? pfVar
-                            : word == QLatin1String("const") ? pfConst
-                                                             : pfOut;
-                    group = m.captured(2);
-                }
-                const int colon = group.indexOf(QLatin1Char(':'));
-                if (colon < 0)
-                    Fail(raw.Line, QStringLiteral("syntax error: parameter group %1 has no type")
-                                       .arg(Quoted(group)));
-                QString type = group.mid(colon + 1).trimmed();
-                if (const auto m = openArray.match(type); m.hasMatch()) {
-                    flags |= pfArray;
-                    type = m.captured(1);
-                }
-                if (!IsTypeRef(type))
-                    Fail(raw.Line,
-                         QStringLiteral("syntax error: bad parameter type %1").arg(Quoted(type)));
-                const QString typeName = Resolve(type, raw.Line)->Name;
-                for (const QString& name : group.left(colon).split(QLatin1Char(','))) {
-                    if (!IsIdent(name.trimmed()))
-                        Fail(raw.Line, QStringLiteral("syntax error: bad parameter name %1")
-                                           .arg(Quoted(name.trimmed())));
-                    raw.Info->Params.push_back({flags, name.trimmed(), typeName});
-                }
-            }
+            raw.Info->Params = ParseParams(raw.ParamText, raw.Line);
         }
     }
 
@@ -410,6 +510,22 @@ private:
                                                 "published")
                                      .arg(Quoted(t->Name)));
                 raw.Info->OwnProps.push_back({p.Name, t});
+            }
+        }
+    }
+
+    void ResolveDispatches() {
+        for (RawClass& raw : FClasses) {
+            for (RawDispatch& dispatch : raw.Dispatches) {
+                TDispatchMethod& method = dispatch.Method;
+                method.Params = ParseParams(method.ParamText, dispatch.Line);
+                if (method.IsFunction)
+                    method.ResultType = PlainName(Resolve(dispatch.ResultRef, dispatch.Line)->Name);
+                QStringList names;
+                for (const TParamInfo& p : method.Params)
+                    names.append(p.ParamName);
+                method.InheritedArgs = names.join(QLatin1String(", "));
+                raw.Info->OwnDispatches.push_back(std::move(method));
             }
         }
     }
@@ -464,6 +580,16 @@ bool TClassInfo::InheritsFrom(const TClassInfo* other) const {
     return false;
 }
 
+QString TDispatchMethod::Heading() const {
+    QString s =
+        (IsFunction ? QLatin1String("function ") : QLatin1String("procedure ")) + MethodName;
+    if (!ParamText.isEmpty())
+        s += QLatin1Char('(') + ParamText + QLatin1Char(')');
+    if (IsFunction)
+        s += QLatin1String(": ") + ResultType;
+    return s;
+}
+
 TTypeCatalogue::TTypeCatalogue() : d(std::make_unique<Impl>()) {
 }
 TTypeCatalogue::~TTypeCatalogue() = default;
@@ -507,6 +633,16 @@ const std::vector<TPackageInfo>& TTypeCatalogue::Packages() const {
 
 const QStringList& TTypeCatalogue::PalettePages() const {
     return d->PalettePages;
+}
+
+const TDispatchMethod* TTypeCatalogue::FindDispatch(TClass cls, const QString& eventName) const {
+    for (TClass c = cls; c; c = c->ClassParent) {
+        for (const TDispatchMethod& m : c->OwnDispatches) {
+            if (m.EventName.compare(eventName, Qt::CaseInsensitive) == 0)
+                return &m;
+        }
+    }
+    return nullptr;
 }
 
 const TTypeCatalogue& Catalogue() {

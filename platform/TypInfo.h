@@ -73,13 +73,34 @@ struct TPropInfo {
 };
 using PPropInfo = const TPropInfo*;
 
+enum TDispatchBinding : int { dbVirtual, dbDynamic };
+
+// The method through which a class fires one of its events, as the class library declares it:
+// what a descendant overrides to take part in the event.
+struct TDispatchMethod {
+    QString EventName;  // as written, e.g. "OnMouseDown"
+    QString MethodName; // e.g. "MouseDown"
+    TDispatchBinding Binding = dbVirtual;
+    bool IsFunction = false;
+    QString ResultType;             // a function's result type name, else empty
+    QString ParamText;              // the parameter list as written, without "(" ")"; may be empty
+    std::vector<TParamInfo> Params; // one per name, in declaration order
+    QString InheritedArgs;          // "Button, Shift, X, Y": the names joined; empty without any
+    const TClassInfo* Owner = nullptr; // the class that introduces the method
+
+    // "procedure MouseDown(Button: TMouseButton; ...)", "function CanResize(...): Boolean",
+    // "procedure Click": the heading as declared, without directives or ";".
+    QString Heading() const;
+};
+
 // A catalogued class. ClassParent is null only for TObject.
 struct TClassInfo {
     QString ClassName;
     QString UnitName;
     const TClassInfo* ClassParent = nullptr;
-    std::vector<TPropInfo> OwnProps; // published properties it declares itself, in order
-    PTypeInfo TypeInfo = nullptr;    // its tkClass type information
+    std::vector<TPropInfo> OwnProps;            // published properties it declares itself, in order
+    std::vector<TDispatchMethod> OwnDispatches; // dispatch methods it introduces, in order
+    PTypeInfo TypeInfo = nullptr;               // its tkClass type information
     bool InheritsFrom(const TClassInfo* other) const;
 };
 using TClass = const TClassInfo*;
@@ -118,6 +139,9 @@ public:
     const std::vector<std::unique_ptr<TTypeInfo>>& Types() const;
     const std::vector<TPackageInfo>& Packages() const;
     const QStringList& PalettePages() const; // the IDE palette key's value names
+    // The dispatch method for eventName (ignoring case) that cls has: the nearest one on the
+    // chain from cls up to TObject; nullptr when the class has none for that event.
+    const TDispatchMethod* FindDispatch(TClass cls, const QString& eventName) const;
 
 private:
     struct Impl;

@@ -283,6 +283,218 @@ TEST(CatalogueParse, RejectsMalformedOrInconsistentTextNamingFileAndLine) {
     }
 }
 
+// --- Dispatch methods ----------------------------------------------------------------------
+
+const char* const DispatchCatalogue = R"(class TObject nil System
+class TPersistent TObject Classes
+class TComponent TPersistent Classes
+class TControl TComponent Controls
+  OnClick: TNotifyEvent
+  dispatch OnClick dynamic procedure Click
+  dispatch OnMouseDown dynamic procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)
+  dispatch OnCanResize virtual function CanResize(var NewWidth, NewHeight: Integer): Boolean
+class TListBox TControl StdCtrls
+  dispatch OnDrawItem virtual procedure DrawItem(Index: Integer; Rect: TRect; State: TOwnerDrawState)
+  dispatch: Integer
+class TOwnList TListBox OwnUnit
+  dispatch onclick virtual procedure DoClick
+
+type Integer integer System
+type Boolean enumeration System
+type TRect record Windows
+type TShiftState set Classes
+type TMouseButton enumeration Controls
+type TOwnerDrawState set StdCtrls
+event TNotifyEvent Classes = Sender: TObject
+)";
+
+TEST(CatalogueDispatch, ALookupWalksTheAncestorsAndTheNearestLineWins) {
+    const TTypeCatalogue c =
+        TTypeCatalogue::Parse(QString::fromLatin1(DispatchCatalogue), QStringLiteral("d"));
+    TClass control = c.FindClass(QStringLiteral("TControl"));
+    TClass listBox = c.FindClass(QStringLiteral("TListBox"));
+    TClass ownList = c.FindClass(QStringLiteral("TOwnList"));
+    ASSERT_TRUE(control && listBox && ownList);
+    const struct {
+        TClass Class;
+        const char* Event;
+        const char* Method; // nullptr: no dispatch method for that event on the chain
+        TClass Owner;
+    } cases[] = {
+        {control, "OnClick", "Click", control},
+        {listBox, "ONCLICK", "Click", control},
+        {ownList, "OnClick", "DoClick", ownList}, // its own line hides TControl's
+        {ownList, "OnMouseDown", "MouseDown", control},
+        {ownList, "onDrawItem", "DrawItem", listBox},
+        {control, "OnDrawItem", nullptr, nullptr}, // a descendant's line is not the ancestor's
+        {c.FindClass(QStringLiteral("TComponent")), "OnClick", nullptr, nullptr},
+        {listBox, "OnKeyDown", nullptr, nullptr},
+        {listBox, "Click", nullptr, nullptr}, // events are found by event name only
+        {nullptr, "OnClick", nullptr, nullptr},
+    };
+    for (const auto& k : cases) {
+        const TDispatchMethod* m = c.FindDispatch(k.Class, QString::fromLatin1(k.Event));
+        const std::string where = (k.Class ? S(k.Class->ClassName) : "null") + " " + k.Event;
+        if (!k.Method) {
+            EXPECT_EQ(m, nullptr) << where;
+            continue;
+        }
+        ASSERT_TRUE(m) << where;
+        EXPECT_EQ(S(m->MethodName), k.Method) << where;
+        EXPECT_EQ(m->Owner, k.Owner) << where;
+    }
+    // A property may be called dispatch.
+    ASSERT_EQ(listBox->OwnProps.size(), 1u);
+    EXPECT_EQ(listBox->OwnProps[0].Name, QStringLiteral("dispatch"));
+    EXPECT_EQ(control->OwnDispatches.size(), 3u);
+    EXPECT_EQ(control->OwnDispatches[1].EventName, QStringLiteral("OnMouseDown"));
+}
+
+// One dispatch line in a class block, and what the loader makes of it.
+struct TGoodDispatch {
+    const char* Line;
+    const char* Heading;
+    TDispatchBinding Binding;
+    QStringList Params;
+    const char* InheritedArgs;
+    const char* ResultType;
+};
+
+TEST(CatalogueDispatch, ReadsTheMethodWithItsParametersResultAndArguments) {
+    const TGoodDispatch cases[] = {
+        {"dispatch OnClick dynamic procedure Click", "procedure Click", dbDynamic, {}, "", ""},
+        {"dispatch OnMouseDown dynamic procedure MouseDown(Button: TMouseButton; "
+         "Shift: TShiftState; X, Y: Integer)",
+         "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)",
+         dbDynamic,
+         {"Button: TMouseButton", "Shift: TShiftState", "X: Integer", "Y: Integer"},
+         "Button, Shift, X, Y",
+         ""},
+        {"dispatch OnCanResize virtual function CanResize(var NewWidth, NewHeight: Integer): "
+         "Boolean",
+         "function CanResize(var NewWidth, NewHeight: Integer): Boolean",
+         dbVirtual,
+         {"var NewWidth: Integer", "var NewHeight: Integer"},
+         "NewWidth, NewHeight",
+         "Boolean"},
+        {"dispatch OnAsk virtual function Ask: Boolean",
+         "function Ask: Boolean",
+         dbVirtual,
+         {},
+         "",
+         "Boolean"},
+        {"dispatch OnAsk virtual function Ask : Boolean",
+         "function Ask: Boolean",
+         dbVirtual,
+         {},
+         "",
+         "Boolean"},
+        {"dispatch OnAsk virtual function Ask(const S: string):Classes.TStyle",
+         "function Ask(const S: string): TStyle",
+         dbVirtual,
+         {"const S: string"},
+         "S",
+         "TStyle"},
+        {"dispatch OnFill dynamic procedure Fill ( out Data: Pointer; Values: array of Integer )",
+         "procedure Fill(out Data: Pointer; Values: array of Integer)",
+         dbDynamic,
+         {"out Data: Pointer", "Values: array of Integer"},
+         "Data, Values",
+         ""},
+        {"dispatch BeforeOpen virtual procedure DoBeforeOpen",
+         "procedure DoBeforeOpen",
+         dbVirtual,
+         {},
+         "",
+         ""},
+    };
+    for (const TGoodDispatch& k : cases) {
+        const QString text = QStringLiteral("class TObject nil System\n"
+                                            "class TPersistent TObject Classes\n"
+                                            "class TFoo TPersistent Foo\n  ") +
+                             QString::fromLatin1(k.Line) +
+                             QStringLiteral("\ntype Integer integer System\n"
+                                            "type Boolean enumeration System\n"
+                                            "type string lstring System\n"
+                                            "type Pointer unknown System\n"
+                                            "type TShiftState set Classes\n"
+                                            "type TMouseButton enumeration Controls\n"
+                                            "type TStyle enumeration Classes\n");
+        const TTypeCatalogue c = TTypeCatalogue::Parse(text, QStringLiteral("good.cat"));
+        TClass foo = c.FindClass(QStringLiteral("TFoo"));
+        ASSERT_EQ(foo->OwnDispatches.size(), 1u) << k.Line;
+        const TDispatchMethod& m = foo->OwnDispatches[0];
+        EXPECT_EQ(S(m.Heading()), k.Heading);
+        EXPECT_EQ(m.Binding, k.Binding) << k.Line;
+        EXPECT_EQ(m.IsFunction, *k.ResultType != '\0') << k.Line;
+        EXPECT_EQ(S(m.ResultType), k.ResultType) << k.Line;
+        QStringList params;
+        for (const TParamInfo& p : m.Params)
+            params << ParamText(p);
+        EXPECT_EQ(params, k.Params) << k.Line;
+        EXPECT_EQ(S(m.InheritedArgs), k.InheritedArgs) << k.Line;
+        EXPECT_EQ(m.Owner, foo) << k.Line;
+        EXPECT_EQ(c.FindDispatch(foo, m.EventName), &m) << k.Line;
+    }
+}
+
+TEST(CatalogueDispatch, RejectsMalformedLinesNamingFileAndLine) {
+    const char* const root = "class TObject nil System\n"
+                             "class TPersistent TObject Classes\n"
+                             "type Integer integer System\n"
+                             "type Boolean enumeration System\n"
+                             "class TFoo TPersistent Foo\n"; // lines 1-5
+    const TMalformed cases[] = {
+        {"  dispatch OnClick static procedure Click\n", 6, "bad binding 'static'"},
+        {"  dispatch OnClick Virtual procedure Click\n", 6, "bad binding 'Virtual'"},
+        {"  dispatch OnClick virtual method Click\n", 6,
+         "syntax error: expected procedure or function, not 'method'"},
+        {"  dispatch OnClick virtual procedure\n", 6, "syntax error: expected 'dispatch"},
+        {"  dispatch On-Click virtual procedure Click\n", 6, "syntax error: bad event name"},
+        {"  dispatch OnClick virtual procedure Cl ick\n", 6, "syntax error: bad method name"},
+        {"  dispatch OnClick virtual procedure Click;\n", 6, "syntax error: bad method name"},
+        {"  dispatch OnClick virtual procedure Click()\n", 6, "syntax error: empty parameter list"},
+        {"  dispatch OnClick virtual procedure Click(A: Integer\n", 6,
+         "syntax error: parameter list without ')'"},
+        {"  dispatch OnClick virtual procedure Click: Boolean\n", 6,
+         "syntax error: ': Boolean' after procedure 'Click'"},
+        {"  dispatch OnResize virtual function CanResize(var A: Integer)\n", 6,
+         "syntax error: function 'CanResize' needs ': <result>'"},
+        {"  dispatch OnResize virtual function CanResize\n", 6,
+         "syntax error: function 'CanResize' needs"},
+        {"  dispatch OnResize virtual function CanResize: TThing\n", 6, "unknown type 'TThing'"},
+        {"  dispatch OnClick virtual procedure Click(A: TThing)\n", 6, "unknown type 'TThing'"},
+        {"  dispatch OnClick virtual procedure Click(A)\n", 6,
+         "syntax error: parameter group 'A' has no type"},
+        {"  dispatch OnClick virtual procedure Click(1A: Integer)\n", 6,
+         "syntax error: bad parameter name '1A'"},
+        {"  dispatch OnClick virtual procedure Click\n  dispatch onclick dynamic procedure "
+         "DoClick\n",
+         7, "duplicate dispatch of 'onclick' in TFoo (first on line 6)"},
+        {"dispatch OnClick virtual procedure Click\n", 6,
+         "syntax error: unknown keyword 'dispatch'"},
+        {"  Size: Integer\n  dispatch OnClick virtual procedure Click(X: Extended)\n", 7,
+         "unknown type 'Extended'"},
+    };
+    for (const TMalformed& k : cases) {
+        const QString text = QString::fromLatin1(root) + QString::fromLatin1(k.Text);
+        try {
+            TTypeCatalogue::Parse(text, QStringLiteral("bad.cat"));
+            ADD_FAILURE() << "accepted: " << k.Text;
+        } catch (const ECatalogueError& e) {
+            EXPECT_EQ(e.Line, k.Line) << S(e.Message());
+            EXPECT_TRUE(e.Problem.startsWith(QString::fromLatin1(k.Problem))) << S(e.Message());
+            EXPECT_EQ(e.Message(), QStringLiteral("bad.cat:%1: %2").arg(e.Line).arg(e.Problem));
+        }
+    }
+    // The same event in two classes of one chain is no duplicate: the nearest wins.
+    EXPECT_NO_THROW(TTypeCatalogue::Parse(
+        QString::fromLatin1(root) + QStringLiteral("  dispatch OnClick virtual procedure Click\n"
+                                                   "class TBar TFoo Bar\n"
+                                                   "  dispatch OnClick virtual procedure Click\n"),
+        QStringLiteral("ok.cat")));
+}
+
 TEST(CatalogueParse, AnUnreadableFileIsAnErrorNamingIt) {
     try {
         TTypeCatalogue::LoadFile(QStringLiteral("/nonexistent/vcl.cat"));
@@ -655,7 +867,8 @@ TEST(ShippedCatalogue, AnswersForTheCommonComponents) {
         {"TStringGrid",
          "Grids",
          QStringList{"TDrawGrid", "TCustomGrid"} + custom,
-         {"ColCount: Longint", "Options: TGridOptions", "OnDrawCell: TDrawCellEvent",
+         {"ColCount: Longint", "Options: TGridOptions", "VisibleColCount: Integer",
+          "VisibleRowCount: Integer", "OnDrawCell: TDrawCellEvent",
           "OnSelectCell: TSelectCellEvent", "OnSetEditText: TSetEditEvent",
           "OnRowMoved: TMovedEvent"},
          {}},
@@ -753,6 +966,135 @@ TEST(ShippedCatalogue, ARepublishedPropertyKeepsItsAncestorsPlace) {
     EXPECT_EQ(all.mid(0, inherited.size()), inherited);
     EXPECT_TRUE(all.contains(QStringLiteral("Kind: TBitBtnKind")));
     EXPECT_EQ(all.count(QStringLiteral("Caption: TCaption")), 1);
+}
+
+// The event properties a class publishes (its own and inherited ones), by lower-case name.
+QHash<QString, PPropInfo> PublishedEvents(TClass cls) {
+    std::vector<PPropInfo> list;
+    GetPropList(cls->TypeInfo, tkMethods, list);
+    QHash<QString, PPropInfo> events;
+    for (PPropInfo p : list)
+        events.insert(p->Name.toLower(), p);
+    return events;
+}
+
+TEST(ShippedCatalogue, EveryDispatchLineFiresAnEventTheClassOrADescendantPublishes) {
+    const TTypeCatalogue& c = Shipped();
+    int lines = 0;
+    for (const auto& owner : c.Classes()) {
+        for (const TDispatchMethod& m : owner->OwnDispatches) {
+            ++lines;
+            const std::string where = S(owner->ClassName + QLatin1Char('.') + m.EventName);
+            EXPECT_EQ(m.Owner, owner.get()) << where;
+            bool published = false;
+            for (const auto& cls : c.Classes()) {
+                if (cls->InheritsFrom(owner.get()) &&
+                    PublishedEvents(cls.get()).contains(m.EventName.toLower()))
+                    published = true;
+            }
+            EXPECT_TRUE(published) << where << ": no class publishes the event";
+        }
+    }
+    EXPECT_GT(lines, 0);
+}
+
+// A class that publishes an inherited event name anew with another type fires it through a
+// method of its own: the nearest line must then be its own, not the one of the ancestor's
+// event. So every line serves classes that publish its event with one type only.
+TEST(ShippedCatalogue, EveryDispatchLineServesOneEventType) {
+    const TTypeCatalogue& c = Shipped();
+    QHash<const TDispatchMethod*, QHash<QString, QString>> typesByLine; // type -> a class
+    for (const auto& cls : c.Classes()) {
+        const QHash<QString, PPropInfo> events = PublishedEvents(cls.get());
+        for (PPropInfo p : events) {
+            if (const TDispatchMethod* m = c.FindDispatch(cls.get(), p->Name))
+                typesByLine[m].insert(p->PropType->UnitName + QLatin1Char('.') + p->PropType->Name,
+                                      cls->ClassName);
+        }
+    }
+    // TTabbedNotebook's OnChange (TPageChangeEvent) replaces the tab control's OnChange, and
+    // the library gives it no dispatch method of its own: it is answered with the tab
+    // control's Change, which a descendant can override but which does not fire it.
+    const QString known = QStringLiteral("TCustomTabControl.OnChange");
+    for (auto it = typesByLine.cbegin(); it != typesByLine.cend(); ++it) {
+        const QString line = it.key()->Owner->ClassName + QLatin1Char('.') + it.key()->EventName;
+        QStringList types = it.value().keys();
+        types.sort();
+        if (line == known) {
+            EXPECT_EQ(types, QStringList({"Classes.TNotifyEvent", "TabNotBk.TPageChangeEvent"}));
+            continue;
+        }
+        EXPECT_EQ(types.size(), 1) << S(line) << " serves " << S(types.join(QLatin1String(", ")));
+    }
+}
+
+TEST(ShippedCatalogue, AnswersTheDispatchMethodsOfCommonEvents) {
+    const struct {
+        const char* Class;
+        const char* Event;
+        const char* Heading; // nullptr: no dispatch method
+        const char* Owner;
+        TDispatchBinding Binding;
+        const char* InheritedArgs;
+    } cases[] = {
+        {"TListBox", "OnDrawItem",
+         "procedure DrawItem(Index: Integer; Rect: TRect; State: TOwnerDrawState)",
+         "TCustomListBox", dbVirtual, "Index, Rect, State"},
+        {"TListBox", "OnMeasureItem", "procedure MeasureItem(Index: Integer; var Height: Integer)",
+         "TCustomListBox", dbVirtual, "Index, Height"},
+        {"TPanel", "OnCanResize", "function CanResize(var NewWidth, NewHeight: Integer): Boolean",
+         "TControl", dbVirtual, "NewWidth, NewHeight"},
+        {"TSplitter", "OnCanResize", "function CanResize(var NewSize: Integer): Boolean",
+         "TSplitter", dbVirtual, "NewSize"},
+        {"TEdit", "OnChange", "procedure Change", "TCustomEdit", dbDynamic, ""},
+        {"TEdit", "OnKeyDown", "procedure KeyDown(var Key: Word; Shift: TShiftState)",
+         "TWinControl", dbDynamic, "Key, Shift"},
+        {"TEdit", "onenter", "procedure DoEnter", "TWinControl", dbDynamic, ""},
+        {"TEdit", "OnClick", "procedure Click", "TControl", dbDynamic, ""},
+        {"TEdit", "OnMouseDown",
+         "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)", "TControl",
+         dbDynamic, "Button, Shift, X, Y"},
+        {"TLabel", "OnStartDock", "procedure DoStartDock(var DragObject: TDragObject)", "TControl",
+         dbDynamic, "DragObject"},
+        {"TPanel", "OnUnDock",
+         "function DoUnDock(NewTarget: TWinControl; Client: TControl): Boolean", "TWinControl",
+         dbDynamic, "NewTarget, Client"},
+        {"TUpDown", "OnClick", "procedure Click(Button: TUDBtnType)", "TCustomUpDown", dbDynamic,
+         "Button"},
+        {"TStringGrid", "OnDrawCell",
+         "procedure DrawCell(ACol, ARow: Longint; ARect: TRect; AState: TGridDrawState)",
+         "TDrawGrid", dbVirtual, "ACol, ARow, ARect, AState"},
+        {"TStringGrid", "OnSelectCell", "function SelectCell(ACol, ARow: Longint): Boolean",
+         "TCustomGrid", dbVirtual, "ACol, ARow"},
+        {"TTreeView", "OnExpanded", "procedure Expand(Node: TTreeNode)", "TCustomTreeView",
+         dbDynamic, "Node"},
+        {"TTable", "BeforeOpen", "procedure DoBeforeOpen", "TDataSet", dbVirtual, ""},
+        {"TDataModule", "OnCreate", "procedure DoCreate", "TDataModule", dbVirtual, ""},
+        {"TTimer", "OnTimer", "procedure Timer", "TTimer", dbDynamic, ""},
+        {"TOpenDialog", "OnClose", "procedure DoClose", "TCommonDialog", dbDynamic, ""},
+        // A graphic control has no focus events; other events fire from message handlers only.
+        {"TLabel", "OnEnter", nullptr, nullptr, dbVirtual, nullptr},
+        {"THotKey", "OnChange", nullptr, nullptr, dbVirtual, nullptr},
+        {"TClientSocket", "OnConnect", nullptr, nullptr, dbVirtual, nullptr},
+        {"TTreeView", "OnCompare", nullptr, nullptr, dbVirtual, nullptr},
+        {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
+    };
+    const TTypeCatalogue& c = Shipped();
+    for (const auto& k : cases) {
+        const std::string where = std::string(k.Class) + "." + k.Event;
+        TClass cls = c.FindClass(QString::fromLatin1(k.Class));
+        ASSERT_TRUE(cls) << where;
+        const TDispatchMethod* m = c.FindDispatch(cls, QString::fromLatin1(k.Event));
+        if (!k.Heading) {
+            EXPECT_EQ(m, nullptr) << where << " answers " << S(m->Heading());
+            continue;
+        }
+        ASSERT_TRUE(m) << where;
+        EXPECT_EQ(S(m->Heading()), k.Heading) << where;
+        EXPECT_EQ(S(m->Owner->ClassName), k.Owner) << where;
+        EXPECT_EQ(m->Binding, k.Binding) << where;
+        EXPECT_EQ(S(m->InheritedArgs), k.InheritedArgs) << where;
+    }
 }
 
 TEST(ShippedCatalogue, TheProgramsCatalogueIsTheShippedOne) {
