@@ -101,6 +101,9 @@ struct TClassInfo {
     std::vector<TPropInfo> OwnProps;            // published properties it declares itself, in order
     std::vector<TDispatchMethod> OwnDispatches; // dispatch methods it introduces, in order
     PTypeInfo TypeInfo = nullptr;               // its tkClass type information
+    // Events it publishes anew but fires through no method a descendant could override (a
+    // "dispatch <event> none" line): they hide the ancestors' dispatch methods of that name.
+    QStringList NoDispatches;
     bool InheritsFrom(const TClassInfo* other) const;
 };
 using TClass = const TClassInfo*;

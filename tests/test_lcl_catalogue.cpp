@@ -3,6 +3,8 @@
 // equals the LCL's type information is the test lcl_catalogue_equals_rtti (scripts/).
 #include "platform/TypInfo.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,4 +199,176 @@ TEST(LclCatalogue, ThePackageInstallsThePaletteComponentsInRegistrationOrder) {
     }
     EXPECT_EQ(c.PalettePages(), QStringList({"Standard", "Additional", "System", "Common Controls",
                                              "Dialogs", "Misc", "Data Controls"}));
+}
+
+namespace {
+
+QHash<QString, PPropInfo> PublishedEvents(TClass cls) {
+    std::vector<PPropInfo> list;
+    GetPropList(cls->TypeInfo, tkMethods, list);
+    QHash<QString, PPropInfo> events;
+    for (PPropInfo p : list)
+        events.insert(p->Name.toLower(), p);
+    return events;
+}
+
+} // namespace
+
+TEST(LclCatalogue, AnswersTheDispatchMethodsOfCommonEvents) {
+    const struct {
+        const char* Class;
+        const char* Event;
+        const char* Heading; // nullptr: no dispatch method
+        const char* Owner;
+        TDispatchBinding Binding;
+        const char* InheritedArgs;
+    } cases[] = {
+        {"TListBox", "OnDrawItem",
+         "procedure DrawItem(Index: Integer; ARect: TRect; State: TOwnerDrawState)",
+         "TCustomListBox", dbVirtual, "Index, ARect, State"},
+        {"TButton", "OnClick", "procedure Click", "TControl", dbVirtual, ""},
+        {"TEdit", "OnKeyDown", "procedure KeyDown(var Key: Word; Shift: TShiftState)",
+         "TWinControl", dbVirtual, "Key, Shift"},
+        {"TEdit", "onchange", "procedure Change", "TCustomEdit", dbVirtual, ""},
+        {"TCheckBox", "OnChange", "procedure DoOnChange", "TButtonControl", dbVirtual, ""},
+        {"TPanel", "OnMouseDown",
+         "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)", "TControl",
+         dbVirtual, "Button, Shift, X, Y"},
+        // TControl.Resize only calls DoOnResize, which fires the event.
+        {"TPanel", "OnResize", "procedure DoOnResize", "TControl", dbVirtual, ""},
+        {"TPaintBox", "OnPaint", "procedure Paint", "TGraphicControl", dbVirtual, ""},
+        {"TTimer", "OnTimer", "procedure DoOnTimer", "TCustomTimer", dbVirtual, ""},
+        {"TTrackBar", "OnChange", "procedure Changed", "TCustomTrackBar", dbVirtual, ""},
+        {"TTreeView", "OnChanging", "function CanChange(Node: TTreeNode): Boolean",
+         "TCustomTreeView", dbVirtual, "Node"},
+        // DrawCell comes in with TCustomGrid; TCustomDrawGrid's fires OnDrawCell.
+        {"TStringGrid", "OnDrawCell",
+         "procedure DrawCell(aCol, aRow: Integer; aRect: TRect; aState: TGridDrawState)",
+         "TCustomDrawGrid", dbVirtual, "aCol, aRow, aRect, aState"},
+        {"TActionList", "OnExecute", "function ExecuteAction(Action: TBasicAction): Boolean",
+         "TCustomActionList", dbDynamic, "Action"},
+        // A graphic control has no focus events; DoUnDock has a parameter with a default.
+        {"TLabel", "OnEnter", nullptr, nullptr, dbVirtual, nullptr},
+        {"TPanel", "OnUnDock", nullptr, nullptr, dbVirtual, nullptr},
+        {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
+    };
+    const TTypeCatalogue& c = Lcl();
+    for (const auto& k : cases) {
+        const std::string where = std::string(k.Class) + "." + k.Event;
+        TClass cls = c.FindClass(QString::fromLatin1(k.Class));
+        ASSERT_TRUE(cls) << where;
+        const TDispatchMethod* m = c.FindDispatch(cls, QString::fromLatin1(k.Event));
+        if (!k.Heading) {
+            EXPECT_EQ(m, nullptr) << where << " answers " << S(m->Heading());
+            continue;
+        }
+        ASSERT_TRUE(m) << where;
+        EXPECT_EQ(S(m->Heading()), k.Heading) << where;
+        EXPECT_EQ(S(m->Owner->ClassName), k.Owner) << where;
+        EXPECT_EQ(m->Binding, k.Binding) << where;
+        EXPECT_EQ(S(m->InheritedArgs), k.InheritedArgs) << where;
+    }
+}
+
+// Every line fires an event that its class or a descendant publishes, and serves classes that
+// publish the event with one type (a class publishing the name anew with another type fires it
+// through a method of its own, on a line of its own).
+TEST(LclCatalogue, EveryDispatchLineServesAPublishedEventOfOneType) {
+    const TTypeCatalogue& c = Lcl();
+    int lines = 0;
+    for (const auto& owner : c.Classes()) {
+        for (const TDispatchMethod& m : owner->OwnDispatches) {
+            ++lines;
+            bool published = false;
+            for (const auto& cls : c.Classes()) {
+                if (cls->InheritsFrom(owner.get()) &&
+                    PublishedEvents(cls.get()).contains(m.EventName.toLower()))
+                    published = true;
+            }
+            EXPECT_TRUE(published) << S(owner->ClassName + QLatin1Char('.') + m.EventName);
+        }
+    }
+    EXPECT_GT(lines, 100);
+    QHash<const TDispatchMethod*, QSet<QString>> typesByLine;
+    for (const auto& cls : c.Classes()) {
+        for (PPropInfo p : PublishedEvents(cls.get())) {
+            if (const TDispatchMethod* m = c.FindDispatch(cls.get(), p->Name))
+                typesByLine[m].insert(p->PropType->UnitName + QLatin1Char('.') + p->PropType->Name);
+        }
+    }
+    for (auto it = typesByLine.cbegin(); it != typesByLine.cend(); ++it) {
+        EXPECT_EQ(it.value().size(), 1)
+            << S(it.key()->Owner->ClassName + QLatin1Char('.') + it.key()->EventName) << " serves "
+            << S(QStringList(it.value().cbegin(), it.value().cend()).join(QLatin1String(", ")));
+    }
+}
+
+// "dispatch <event> none": a class that publishes an event anew and fires it through no
+// overridable method hides its ancestors' dispatch method for it, down to a descendant's own.
+TEST(CatalogueNoDispatch, HidesTheAncestorsLineUpToADescendantsOwn) {
+    const TTypeCatalogue c =
+        TTypeCatalogue::Parse(QStringLiteral(R"(event TNotifyEvent Classes = Sender: TObject
+class TObject nil System
+class TPersistent TObject Classes
+class TControl TPersistent Controls
+  OnClick: TNotifyEvent
+  dispatch OnClick virtual procedure Click
+class TGrouped TControl Grouped
+  OnClick: TNotifyEvent
+  dispatch onclick none
+class TGroupedEdit TGrouped Grouped
+class TOwnClick TGroupedEdit Grouped
+  dispatch OnClick virtual procedure ClickItem(Index: Integer)
+type Integer integer System
+)"),
+                              QStringLiteral("n"));
+    const struct {
+        const char* Class;
+        const char* Method; // nullptr: no dispatch method
+    } cases[] = {{"TControl", "Click"},
+                 {"TGrouped", nullptr},
+                 {"TGroupedEdit", nullptr},
+                 {"TOwnClick", "ClickItem"}};
+    for (const auto& k : cases) {
+        const TDispatchMethod* m =
+            c.FindDispatch(c.FindClass(QString::fromLatin1(k.Class)), QStringLiteral("OnClick"));
+        if (!k.Method) {
+            EXPECT_EQ(m, nullptr) << k.Class;
+            continue;
+        }
+        ASSERT_TRUE(m) << k.Class;
+        EXPECT_EQ(m->MethodName, QLatin1String(k.Method)) << k.Class;
+    }
+    TClass grouped = c.FindClass(QStringLiteral("TGrouped"));
+    EXPECT_TRUE(grouped->OwnDispatches.empty());
+    EXPECT_EQ(grouped->NoDispatches, QStringList({"onclick"}));
+}
+
+TEST(CatalogueNoDispatch, RejectsABadOrSecondLineForTheEvent) {
+    const QString head = QStringLiteral("event TNotifyEvent Classes = Sender: TObject\n"
+                                        "class TObject nil System\n"
+                                        "class TControl TObject Controls\n"
+                                        "  OnClick: TNotifyEvent\n");
+    const struct {
+        const char* Lines;
+        int Line;
+        const char* Problem;
+    } cases[] = {
+        {"  dispatch OnClick none\n  dispatch OnClick none\n", 6,
+         "duplicate dispatch of 'OnClick'"},
+        {"  dispatch OnClick virtual procedure Click\n  dispatch onclick none\n", 6,
+         "duplicate dispatch of 'onclick'"},
+        {"  dispatch OnClick none\n  dispatch OnClick virtual procedure Click\n", 6,
+         "duplicate dispatch of 'OnClick'"},
+        {"  dispatch 1Click none\n", 5, "bad event name '1Click'"},
+    };
+    for (const auto& k : cases) {
+        try {
+            TTypeCatalogue::Parse(head + QString::fromLatin1(k.Lines), QStringLiteral("n"));
+            ADD_FAILURE() << k.Lines << " was accepted";
+        } catch (const ECatalogueError& e) {
+            EXPECT_EQ(e.Line, k.Line) << k.Lines;
+            EXPECT_TRUE(e.Problem.contains(QLatin1String(k.Problem))) << S(e.Problem);
+        }
+    }
 }
