@@ -415,6 +415,7 @@ class Catalogue:
         up to the one that introduces the method) calls the event."""
         lib = self.lib
         answers = {}
+        spelled = {}
         for c in self.classes:
             chain = lib.chain(c)
             for a in chain:
@@ -422,38 +423,59 @@ class Catalogue:
                     if e.kind != "tkMethod" or (c.key, name.lower()) in answers:
                         continue
                     answers[(c.key, name.lower())] = self.find_dispatch(chain, name)
-        placed = {}
+                    spelled.setdefault(name.lower(), name)
+        placed = {}  # (class key, event): (class, line), or (class, None) for "none"
         for (ckey, ev), found in answers.items():
-            if found is None:
-                continue
-            host, line = found
-            placed.setdefault((host.key, ev), (host, line))
-        # A lookup walks the class and its ancestors for the nearest line: where that would
-        # answer a class with another class's method, the class gets its own line.
-        for c in self.classes:
-            chain = lib.chain(c)
+            if found is not None:
+                placed.setdefault((found[0].key, ev), found)
+        # A lookup walks the class and its ancestors for the nearest line. Where that would
+        # answer a class with another class's method, the class gets its own line; where it
+        # would answer for an event that the class publishes anew and fires through no
+        # method (TCustomEditButton's OnKeyDown is its inner edit's), the class that
+        # publishes it anew gets a "none" line.
+        classes = {c.key: c for c in self.classes}
+        changed = True
+        while changed:
+            changed = False
             for (ckey, ev), found in answers.items():
-                if ckey != c.key or found is None:
-                    continue
+                chain = lib.chain(classes[ckey])
                 nearest = next((placed[(a.key, ev)] for a in chain if (a.key, ev) in placed),
                                None)
-                if nearest is None or line_key(nearest[1]) != line_key(found[1]):
-                    placed[(c.key, ev)] = (c, found[1])
+                have = nearest[1] if nearest is not None else None
+                want = found[1] if found is not None else None
+                if (have and line_key(have)) == (want and line_key(want)):
+                    continue
+                host = classes[ckey]
+                if want is None:
+                    intro = self.event_intro(chain, ev)
+                    if intro is not None and (intro.key, ev) not in placed and \
+                            chain.index(intro) < chain.index(nearest[0]):
+                        host = intro
+                placed[(host.key, ev)] = (host, want)
+                changed = True
         for (hkey, ev), (host, line) in placed.items():
-            self.dispatch.setdefault(hkey, []).append(line)
+            self.dispatch.setdefault(hkey, []).append(line or ("none", spelled[ev]))
+
+    def event_intro(self, chain, event):
+        """The class that brings in the event as the first of chain publishes it: the nearest
+        declaration that gives it a type (TDBNavigator's OnClick is not TControl's)."""
+        for a in chain:
+            if a.decl is not None and any(m.kind == "property" and m.name.lower() == event.lower()
+                                          and m.ref is not None for m in a.decl.members):
+                return a
+        return None
 
     def find_dispatch(self, chain, event):
         stem = event[2:] if event.lower().startswith("on") else event
         candidates = [stem, "Do" + stem, "DoOn" + stem]
-        event_intro = None
-        for a in reversed(chain):
-            if a.decl is not None and any(m.kind == "property" and m.name.lower() == event.lower()
-                                          for m in a.decl.members):
-                event_intro = a
-                break
+        # Only code from the class that brings in the event fires it: TControl's Click does not
+        # fire TDBNavigator's OnClick.
+        event_intro = self.event_intro(chain, event)
+        if event_intro is None:
+            return None
         found = None
         for cand in candidates:
-            found = self.dispatch_method(chain, cand, event)
+            found = self.dispatch_method(chain, cand, event, event_intro)
             if found is not None:
                 break
         if found is None:
@@ -466,21 +488,22 @@ class Catalogue:
                 for m in a.decl.members if a.decl is not None else []:
                     if m.kind == "method" and m.name not in names:
                         names.append(m.name)
-            calls = [f for f in (self.dispatch_method(chain, n, event, call=True) for n in names)
-                     if f is not None]
+            calls = [f for f in (self.dispatch_method(chain, n, event, event_intro, call=True)
+                                 for n in names) if f is not None]
             calls = [f for f in calls if related(stem, f[1].name)]
             if len(calls) == 1:
                 found = calls[0]
         if found is not None:
-            intro, member = found
+            # The line goes in the class that introduces the method, or lower where the event
+            # or the code that fires it first comes in.
+            intro, member, firing = found
             depth = {a.key: i for i, a in enumerate(chain)}
-            host = intro
-            if event_intro is not None and depth[event_intro.key] < depth[intro.key]:
-                host = event_intro
+            host = min((c for c in (intro, event_intro, firing) if c is not None),
+                       key=lambda c: depth[c.key])
             return host, self.dispatch_line(event, member)
         return None
 
-    def dispatch_method(self, chain, name, event, call=False):
+    def dispatch_method(self, chain, name, event, event_intro, call=False):
         low = name.lower()
         decls = []  # (class, member), nearest first
         for a in chain:
@@ -505,17 +528,23 @@ class Catalogue:
             if not call:
                 self.skipped_dispatch.append("%s.%s" % (a.name, m.name))
             return None
+        # The highest class from here up to the one that introduces the method (and not above
+        # the event's) whose code fires the event: below it, the method fires the event.
         fields = {"f" + event.lower(), event.lower()}
+        firing = None
+        below_event = {a.key for a in chain[:chain.index(event_intro) + 1]}
         for c, _ in decls:
+            if c.key not in below_event:
+                break
             for body in c.decl.unit.bodies.get((c.name.lower(), low), []):
                 for i, t in enumerate(body):
                     if t.low in fields and (i == 0 or body[i - 1].low != "." or (
                             i > 1 and body[i - 2].low == "self")) and (
                             not call or (i + 1 < len(body) and body[i + 1].low == "(")):
-                        return intro
+                        firing = c
             if c is a:
                 break
-        return None
+        return None if firing is None else (a, m, firing)
 
     def dispatch_line(self, event, m):
         binding = "virtual" if "virtual" in m.directives else "dynamic"
@@ -628,6 +657,9 @@ def write_catalogue(cat, with_dispatch=True):
             lines.append("  %s: %s" % (name, ref(e)))
         if with_dispatch:
             for d in sorted(cat.dispatch.get(c.key, []), key=lambda d: d[1].lower()):
+                if d[0] == "none":
+                    lines.append("  dispatch %s none" % d[1])
+                    continue
                 _, event, binding, word, method, params, result = d
                 text = "  dispatch %s %s %s %s" % (event, binding, word, method)
                 if params:
@@ -745,6 +777,9 @@ def dispatch_checks(cat):
             continue
         check = "TDispatchCheck" + name
         methods = {}
+        lines = [l for l in lines if not re.match(r"\w+ none$", l)]
+        if not lines:
+            continue
         for line in lines:
             m = re.match(r"(\w+) (virtual|dynamic) (procedure|function) (\w+)"
                          r"(?:\((.*)\))?(?:: (\S+))?$", line)
@@ -998,10 +1033,11 @@ def check(text, keep=None):
 def summary(cat):
     props = sum(len(c[3]) for c in cat.classes)
     events = sum(1 for t in cat.types if t[2] == "method")
-    dispatch = sum(len(c[4]) for c in cat.classes)
-    return ("%d classes, %d published properties, %d types, %d event types, %d dispatch lines, "
-            "%d palette components on %d pages" % (
-                len(cat.classes), props, len(cat.types) - events, events, dispatch,
+    dispatch = sum(1 for c in cat.classes for d in c[4] if not d.endswith(" none"))
+    none = sum(1 for c in cat.classes for d in c[4] if d.endswith(" none"))
+    return ("%d classes, %d published properties, %d types, %d event types, %d dispatch lines "
+            "(and %d none), %d palette components on %d pages" % (
+                len(cat.classes), props, len(cat.types) - events, events, dispatch, none,
                 sum(len(p[1]) for p in cat.packages), len(cat.pages)))
 
 
