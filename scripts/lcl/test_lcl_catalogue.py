@@ -70,10 +70,9 @@ class CheckFindsDifferences(unittest.TestCase):
                 self.assertTrue(any(expected in e for e in errors), errors)
 
     def test_a_wrong_dispatch_line_does_not_compile(self):
-        line = re.search(r"(?m)^  dispatch OnKeyDown virtual procedure KeyDown\(var Key", self.text)
-        if line is None:
-            self.skipTest("the catalogue has no dispatch lines")
-        text = self.text[:line.end() - 3] + self.text[line.end():]  # drops the "var"
+        text, n = re.subn(r"(?m)^(  dispatch OnKeyDown virtual procedure KeyDown\()var ", r"\1",
+                          self.text, count=1)
+        self.assertEqual(n, 1, "the catalogue has no dispatch line for OnKeyDown")
         with tempfile.TemporaryDirectory(prefix="lcldump-") as work:
             with self.assertRaisesRegex(L.CheckError, "KeyDown"):
                 L.run_dump(L.CatFile(text), work)
