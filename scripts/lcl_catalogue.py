@@ -601,7 +601,7 @@ def write_catalogue(cat, with_dispatch=True):
              e.key not in shared_keys]
     events = [e for e in cat.referenced if e.kind == "tkMethod" and e.key not in shared_keys]
     for group in (types, events, shared):
-        units = []
+        units = ["System", "ObjPas"]
         for e in group:
             if e.unit not in units:
                 units.append(e.unit)
