@@ -5,7 +5,7 @@
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
 #include "wizard/UnitNames.h"
-#include "wizard/frmKiv.h"
+#include "wizard/WizardState.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -97,7 +97,7 @@ QStringList AncestorNames() {
 
 } // namespace
 
-TfrmNewComp::TfrmNewComp(QWidget* owner) : QDialog(owner) {
+TfrmNewComp::TfrmNewComp(TWizardState& State, QWidget* owner) : QDialog(owner), FState(State) {
     setObjectName(QStringLiteral("frmNewComp"));
     setWindowTitle(QStringLiteral("Kiv2 - New Component Project"));
     CreateLayout();
@@ -122,6 +122,9 @@ void TfrmNewComp::CreateLayout() {
     cmbAncestor = new QComboBox(this);
     cmbAncestor->setObjectName(QStringLiteral("cmbAncestor"));
     cmbAncestor->setEditable(false);
+    // A list of about twenty, not a menu the height of the screen.
+    cmbAncestor->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    cmbAncestor->setMaxVisibleItems(20);
     editClassName = new QLineEdit(this);
     editClassName->setObjectName(QStringLiteral("editClassName"));
     cmbPage = new QComboBox(this);
@@ -232,8 +235,8 @@ void TfrmNewComp::cmbAncestorChange(QObject*) {
 }
 
 void TfrmNewComp::editClassNameChange(QObject*) {
-    const QString defDir = frmMain ? frmMain->FCompDefDir : QString();
-    const QString unitDir = frmMain ? frmMain->FCompUnitDir : QString();
+    const QString& defDir = FState.FCompDefDir;
+    const QString& unitDir = FState.FCompUnitDir;
     const QString className = editClassName->text();
     if (!className.isEmpty()) {
         const QString unit = UnitNameOf(className);
@@ -295,32 +298,30 @@ bool TfrmNewComp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmNewComp::btnBrowseClick(QObject*) {
-    BrowseFor(*editUnitFileName, frmMain ? frmMain->FCompUnitDir : QString());
+    BrowseFor(*editUnitFileName, FState.FCompUnitDir);
 }
 
 void TfrmNewComp::btnDefBrowseClick(QObject*) {
-    BrowseFor(*editDefFileName, frmMain ? frmMain->FCompDefDir : QString());
+    BrowseFor(*editDefFileName, FState.FCompDefDir);
 }
 
 void TfrmNewComp::btnOKClick(QObject*) {
-    if (frmMain) {
-        TfrmMain& m = *frmMain;
-        m.FAncestorName = cmbAncestor->currentText();
-        m.FCompClassName = editClassName->text();
-        m.FPaletteName = cmbPage->currentText();
-        m.FUnitFileName = editUnitFileName->text();
-        const QString defDir = DirectoryPart(editDefFileName->text());
-        const QString unitDir = DirectoryPart(editUnitFileName->text());
-        m.FDefDir = defDir;
-        // A unit directory that does not exist leaves the current directory as it was.
-        if (!unitDir.isEmpty())
-            QDir::setCurrent(WithoutTrailingSeparator(unitDir));
-        // The table always takes the unit name, whatever file the definition text names.
-        m.FUnitName = UnitNameOf(m.FCompClassName);
-        m.FDefFileName = m.FUnitName + QStringLiteral(".DB");
-        OfferAsDefault(m.FCompDefDir, defDir, QStringLiteral("definition"));
-        OfferAsDefault(m.FCompUnitDir, unitDir, QStringLiteral("unit"));
-    }
+    TWizardState& m = FState;
+    m.FAncestorName = cmbAncestor->currentText();
+    m.FCompClassName = editClassName->text();
+    m.FPaletteName = cmbPage->currentText();
+    m.FUnitFileName = editUnitFileName->text();
+    const QString defDir = DirectoryPart(editDefFileName->text());
+    const QString unitDir = DirectoryPart(editUnitFileName->text());
+    m.FDefDir = defDir;
+    // A unit directory that does not exist leaves the current directory as it was.
+    if (!unitDir.isEmpty())
+        QDir::setCurrent(WithoutTrailingSeparator(unitDir));
+    // The table always takes the unit name, whatever file the definition text names.
+    m.FUnitName = UnitNameOf(m.FCompClassName);
+    m.FDefFileName = m.FUnitName + QStringLiteral(".DB");
+    OfferAsDefault(m.FCompDefDir, defDir, QStringLiteral("definition"));
+    OfferAsDefault(m.FCompUnitDir, unitDir, QStringLiteral("unit"));
     done(mrOk);
 }
 

@@ -6,14 +6,15 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct TWizardState;
 
 // The new-project dialog: ancestor, class name, palette page, unit file and definition file.
-// The change handlers only fill and enable controls; btnOKClick alone writes the wizard state
-// (through frmMain), and then closes the dialog with mrOk.
+// It reads the default directories of the wizard state it is given; the change handlers only
+// fill and enable controls, btnOKClick alone writes that state and then closes with mrOk.
 class TfrmNewComp : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmNewComp(QWidget* owner = nullptr);
+    explicit TfrmNewComp(TWizardState& State, QWidget* owner = nullptr);
 
     // Controls in tab order, with their labels.
     QLabel* Label1 = nullptr;
@@ -50,6 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TWizardState& FState;
     void CreateLayout();
     void ConnectEvents();
     // The file rules may enable OK: ancestor, class name and page filled, and the directory

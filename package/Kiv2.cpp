@@ -1,6 +1,6 @@
 #include "package/Kiv2.h"
 
-#include "wizard/ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QScopeGuard>
+
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -21,3 +24,13 @@ inline constexpr const char* ModalResultProperty = "modalResult";
 int ShowModal(QWidget& window);
 // Installs a runner and returns the previous one; nullptr restores the real modal loop.
 std::unique_ptr<TModalRunner> SetModalRunner(std::unique_ptr<TModalRunner> runner);
+
+// Creates a TDialog from args, shows it modally through ShowModal and frees it however the run
+// ends, also by an exception; returns the modal result. While it runs, current (the dialog's
+// global) points at it; afterwards it is null again.
+template <class TDialog, class... Args> int RunModalDialog(TDialog*& current, Args&&... args) {
+    auto dialog = std::make_unique<TDialog>(std::forward<Args>(args)...);
+    current = dialog.get();
+    const auto forget = qScopeGuard([&current] { current = nullptr; });
+    return ShowModal(*dialog);
+}

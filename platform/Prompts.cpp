@@ -1,12 +1,18 @@
 #include "platform/Prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <utility>
@@ -18,6 +24,45 @@ QWidget* DialogParent() {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
+}
+
+// Qt's font dialog has no colour: a "Color..." button joins its effects, and the sample
+// shows the colour chosen.
+void AddColorChoice(QFontDialog& dialog, QColor& color) {
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    QGroupBox* effects = nullptr;
+    QLineEdit* sample = nullptr;
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+        if (!effects && !box->findChildren<QCheckBox*>().isEmpty())
+            effects = box;
+        else if (!sample)
+            sample = box->findChild<QLineEdit*>();
+    }
+    auto* button = new QPushButton(QStringLiteral("&Color..."), &dialog);
+    button->setObjectName(QStringLiteral("btnFontColor"));
+    button->setAutoDefault(false);
+    const auto show = [button, sample](const QColor& c) {
+        QPixmap swatch(16, 12);
+        swatch.fill(c);
+        button->setIcon(QIcon(swatch));
+        if (sample) {
+            QPalette p = sample->palette();
+            p.setColor(QPalette::Text, c);
+            sample->setPalette(p);
+        }
+    };
+    show(color);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &color, show] {
+        QColorDialog colors(color, &dialog);
+        if (colors.exec() != QDialog::Accepted)
+            return;
+        color = colors.selectedColor();
+        show(color);
+    });
+    if (effects && effects->layout())
+        effects->layout()->addWidget(button);
+    else if (dialog.layout())
+        dialog.layout()->addWidget(button);
 }
 
 QString MessageTitle() {
@@ -71,8 +116,11 @@ public:
         box.exec();
     }
 
-    void ShowMessage(const QString& text) override {
+    void ShowMessage(const QString& text, const QString& detail) override {
         QMessageBox box(QMessageBox::NoIcon, MessageTitle(), text, QMessageBox::Ok, DialogParent());
+        box.setInformativeText(detail);
+        // A message may hold something to copy, an address or a path.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         box.exec();
     }
 
@@ -125,11 +173,13 @@ public:
         return WithoutTrailingSeparator(dialog.selectedFiles().first());
     }
 
-    std::optional<QFont> ChooseFont(const QFont& initial) override {
-        QFontDialog dialog(initial, DialogParent());
+    std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) override {
+        QFontDialog dialog(initial.Font, DialogParent());
+        QColor color = initial.Color;
+        AddColorChoice(dialog, color);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return dialog.selectedFont();
+        return TFontChoice{dialog.selectedFont(), color};
     }
 
     std::optional<QColor> ChooseColor(const QColor& initial) override {

@@ -29,16 +29,23 @@ struct TDirectoryRequest {
 };
 // The chosen directory comes back without a trailing separator (except a root directory).
 
+// The font dialog's choice: the font and the colour it is drawn in.
+struct TFontChoice {
+    QFont Font;
+    QColor Color;
+};
+
 class TPrompter {
 public:
     virtual ~TPrompter() = default;
-    virtual void ErrorBox(const QString& text) = 0;    // error icon, one OK
-    virtual void ShowMessage(const QString& text) = 0; // plain box, one OK
+    virtual void ErrorBox(const QString& text) = 0; // error icon, one OK
+    // Plain box, one OK; a detail (the reason behind the message) shows under the message.
+    virtual void ShowMessage(const QString& text, const QString& detail) = 0;
     // Yes/No, or Yes/No/Cancel; returns mrYes, mrNo or mrCancel.
     virtual TModalResult Confirm(const QString& text, bool withCancel) = 0;
     virtual std::optional<QString> OpenFile(const TOpenFileRequest& request) = 0;
     virtual std::optional<QString> SelectDirectory(const TDirectoryRequest& request) = 0;
-    virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
+    virtual std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) = 0;
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
 };
 
@@ -57,8 +64,8 @@ QStringList QtNameFilters(const QString& hostFilter);
 inline void ErrorBox(const QString& text) {
     Prompter().ErrorBox(text);
 }
-inline void ShowMessage(const QString& text) {
-    Prompter().ShowMessage(text);
+inline void ShowMessage(const QString& text, const QString& detail = QString()) {
+    Prompter().ShowMessage(text, detail);
 }
 inline TModalResult ConfirmYesNo(const QString& text) {
     return Prompter().Confirm(text, false);

@@ -261,11 +261,21 @@ struct TTable::Impl {
         return -1;
     }
 
+    // A record is listed only once the map owns it: a Key already there leaves the record
+    // where it was, and the file is damaged.
+    Record* Own(std::unique_ptr<Record> record) {
+        Record* raw = record.get();
+        const qint64 key = IntegerOf((*raw)[kKey]);
+        if (!byKey.try_emplace(key, std::move(record)).second)
+            Fail(QStringLiteral("Table '%1' is damaged: two records have the Key %2")
+                     .arg(FullPath())
+                     .arg(key));
+        return raw;
+    }
+
     void Load() {
-        for (std::unique_ptr<Record>& record : file->ReadAll()) {
-            rows.push_back(record.get());
-            byKey.emplace(IntegerOf((*record)[kKey]), std::move(record));
-        }
+        for (std::unique_ptr<Record>& record : file->ReadAll())
+            rows.push_back(Own(std::move(record)));
         Sort();
     }
 
@@ -539,10 +549,7 @@ void TTable::Post() {
     if (d->state == TDataSetState::dsInsert) {
         const qint64 key = d->file->Insert(record);
         record[kKey] = static_cast<qlonglong>(key);
-        auto row = std::make_unique<Record>(std::move(record));
-        Record* raw = row.get();
-        d->byKey.emplace(key, std::move(row));
-        d->cur = d->Place(raw);
+        d->cur = d->Place(d->Own(std::make_unique<Record>(std::move(record))));
     } else {
         d->file->Update(record);
         Record* row = d->rows[static_cast<size_t>(d->cur)];

@@ -7,12 +7,21 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
+#include <set>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -163,23 +172,200 @@ QString ColumnSql(const TFieldDef& def) {
     return sql;
 }
 
-// Reads the schema without writing a byte. With no log or journal beside it the file is
-// read as immutable, which creates no companion files either; otherwise their content
-// counts and the file is read through them.
-void CheckDeclarationTable(const QString& path) {
+QString ErrnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+const QString kKeysTable = QStringLiteral("kiv2_keys");
+
+// SQLite refuses a database whose journal name would not fit its path limit: the full path
+// (made absolute, symbolic links resolved) plus "-journal" must fit, counted in bytes.
+QByteArray EnginePath(const QString& path) {
+    const QFileInfo info(path);
+    QString full = info.canonicalFilePath();
+    if (full.isEmpty()) {
+        const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+        full = dir.isEmpty() ? info.absoluteFilePath() : dir + u'/' + info.fileName();
+    }
+    return QFile::encodeName(full);
+}
+
+// extra: the bytes the caller adds to the name for a file of its own beside it.
+void CheckPathLength(const QString& path, int extra, const QString& context) {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const int limit = (vfs ? vfs->mxPathname : 512) - 8 - extra;
+    const qsizetype length = EnginePath(path).size();
+    if (length > limit)
+        Fail(context + QStringLiteral(": the path is too long (%1 bytes; the longest path is %2 "
+                                      "bytes)")
+                           .arg(length)
+                           .arg(limit));
+}
+
+// ---- The project lock
+
+// While a table is open its file carries a lock that the system drops with the process, so a
+// crash leaves no stale lock. It is an open-file-description lock on one byte well above the
+// bytes SQLite locks (at 1 GiB), so that it never meets the engine's own locks, even in this
+// process.
+constexpr off_t kLockOffset = 0x40000000 + 0x10000;
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// Closing any descriptor of a file drops every POSIX lock this process holds on it, the
+// engine's too; so a file held here is refused before a second descriptor is opened for it.
+std::set<FileId>& HeldHere() {
+    static std::set<FileId> held;
+    return held;
+}
+
+class TProjectLock {
+public:
+    enum class TMode { Open, Replace };
+
+    // Open: the file must be a regular file this user may write; it is locked or the call
+    // throws. Replace (for New and Delete Project): a file that is missing, not a regular file
+    // or not writable needs no lock and yields none; one open elsewhere throws.
+    static std::unique_ptr<TProjectLock> Acquire(const QString& path, TMode mode,
+                                                 const QString& context) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0) {
+            const int error = errno;
+            if (mode == TMode::Replace && error == ENOENT)
+                return nullptr;
+            Fail(context + QStringLiteral(": ") + ErrnoText(error));
+        }
+        if (!S_ISREG(st.st_mode)) {
+            if (mode == TMode::Replace)
+                return nullptr;
+            Fail(context + (S_ISDIR(st.st_mode) ? QStringLiteral(": it is a directory")
+                                                : QStringLiteral(": it is not a regular file")));
+        }
+        const FileId id{st.st_dev, st.st_ino};
+        if (HeldHere().count(id))
+            Fail(context + OpenElsewhere());
+
+        // Non-blocking, so that a file swapped for a pipe since the check cannot hang the open.
+        int flags = O_RDWR;
+        int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && mode == TMode::Replace &&
+            (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            // A read lock still meets the write lock of a window that holds the file.
+            flags = O_RDONLY;
+            fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        }
+        if (fd < 0) {
+            const int error = errno;
+            if (mode == TMode::Replace)
+                return nullptr;
+            if (error == EACCES || error == EPERM || error == EROFS)
+                Fail(context +
+                     QStringLiteral(": the file cannot be written (%1)").arg(ErrnoText(error)));
+            Fail(context + QStringLiteral(": ") + ErrnoText(error));
+        }
+        std::unique_ptr<TProjectLock> lock(new TProjectLock(fd));
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != id.first ||
+            opened.st_ino != id.second)
+            Fail(context + QStringLiteral(": the file changed while it was being opened"));
+
+        struct flock range {};
+        range.l_type = flags == O_RDWR ? F_WRLCK : F_RDLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = kLockOffset;
+        range.l_len = 1;
+        int rc = ::fcntl(fd, F_OFD_SETLK, &range);
+        int error = rc == 0 ? 0 : errno;
+        if (error == EINVAL) { // a file system without descriptor locks
+            rc = ::flock(fd, (flags == O_RDWR ? LOCK_EX : LOCK_SH) | LOCK_NB);
+            error = rc == 0 ? 0 : errno;
+        }
+        if (rc != 0) {
+            if (error == EAGAIN || error == EACCES || error == EWOULDBLOCK)
+                Fail(context + OpenElsewhere());
+            Fail(context + QStringLiteral(": cannot lock the file (%1)").arg(ErrnoText(error)));
+        }
+        lock->FId = id;
+        HeldHere().insert(id);
+        return lock;
+    }
+
+    ~TProjectLock() {
+        if (FId)
+            HeldHere().erase(*FId);
+        ::close(FFd);
+    }
+    TProjectLock(const TProjectLock&) = delete;
+    TProjectLock& operator=(const TProjectLock&) = delete;
+
+    static QString OpenElsewhere() { return QStringLiteral(": it is open in another Kiv2 window"); }
+
+private:
+    explicit TProjectLock(int fd) : FFd(fd) {}
+    int FFd;
+    std::optional<FileId> FId;
+};
+
+struct TLoadedTable {
+    std::vector<std::unique_ptr<Record>> records; // in Key order
+    qint64 highKey = 0;         // the highest Key the file has given out, as far as it tells
+    bool autoIncrement = false; // the engine itself never gives a Key twice
+};
+
+TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog);
+
+// Reads the schema and every record without writing a byte or creating a file. With no log or
+// journal beside it the file is read as immutable. A log is read in exclusive locking mode,
+// which keeps its index in memory instead of a new "-shm" file, on a connection that does not
+// fold the log into the file when it closes. A journal is read through read-only.
+TLoadedTable ReadDeclarationTable(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString notATable = QStringLiteral("'%1' is not a declaration table: ").arg(path);
+    // SQLite would delete a log beside an empty file.
+    if (QFileInfo(path).size() == 0)
+        Fail(notATable + QStringLiteral("it holds no table \"%1\"").arg(kTableName));
+
     QByteArray name;
     int flags = SQLITE_OPEN_READONLY;
-    if (HasCompanion(path, kCompanionSuffixes[0]) || HasCompanion(path, kCompanionSuffixes[2])) {
+    bool throughLog = false;
+    if (HasCompanion(path, kCompanionSuffixes[2])) {
         name = absolute.toUtf8();
+    } else if (HasCompanion(path, kCompanionSuffixes[0])) {
+        name = absolute.toUtf8();
+        flags = SQLITE_OPEN_READWRITE;
+        throughLog = true;
     } else {
         name = QUrl::fromLocalFile(absolute).toEncoded() + "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
-    const QString notATable = QStringLiteral("'%1' is not a declaration table: ").arg(path);
-    Database db = OpenDatabase(name, flags, QStringLiteral("Cannot open table '%1'").arg(path));
+    Database db = OpenDatabase(name, flags | SQLITE_OPEN_NOMUTEX,
+                               QStringLiteral("Cannot open table '%1'").arg(path));
+    try {
+        return ReadOpenedTable(db.get(), path, throughLog);
+    } catch (const EDatabaseError&) {
+        // A program that is not Kiv2 holds the file, e.g. the sqlite3 shell in a transaction.
+        const int code = sqlite3_errcode(db.get());
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            Fail(QStringLiteral("Cannot open table '%1': another program is using it").arg(path));
+        throw;
+    }
+}
 
-    Statement info(db.get(), QStringLiteral("PRAGMA table_info(\"%1\")").arg(kTableName),
+TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) {
+    const QString notATable = QStringLiteral("'%1' is not a declaration table: ").arg(path);
+    const QString damaged = QStringLiteral("Cannot open table '%1': the file is damaged (%2)");
+    if (throughLog) {
+        int applied = 0;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &applied);
+        if (applied != 1)
+            Fail(QStringLiteral("Cannot open table '%1': the engine cannot read its log without "
+                                "changing it")
+                     .arg(path));
+        Exec(db, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), notATable.chopped(2));
+    }
+
+    Statement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(kTableName),
                    notATable.chopped(2));
     const auto& defs = DeclarationFieldDefs();
     std::size_t count = 0;
@@ -200,19 +386,104 @@ void CheckDeclarationTable(const QString& path) {
         ++count;
     }
     if (rc != SQLITE_DONE)
-        Fail(notATable + EngineMessage(db.get()));
+        Fail(notATable + EngineMessage(db));
     if (count == 0)
         Fail(notATable + QStringLiteral("it holds no table \"%1\"").arg(kTableName));
+    // "INTEGER PRIMARY KEY DESC" and WITHOUT ROWID tables make Key an ordinary column behind
+    // an index of its own; only then does the index list show a primary key index.
+    Statement indexes(db, QStringLiteral("PRAGMA index_list(\"%1\")").arg(kTableName),
+                      notATable.chopped(2));
+    while ((rc = sqlite3_step(indexes.Get())) == SQLITE_ROW) {
+        const auto* origin = reinterpret_cast<const char*>(sqlite3_column_text(indexes.Get(), 3));
+        if (origin && std::strcmp(origin, "pk") == 0)
+            same = false;
+    }
+    if (rc != SQLITE_DONE)
+        Fail(notATable + EngineMessage(db));
     if (!same || count != defs.size())
         Fail(notATable + QStringLiteral("the columns of its table \"%1\" are not the declaration "
-                                        "fields")
+                                        "fields, with \"Key\" as its INTEGER PRIMARY KEY")
                              .arg(kTableName));
+
+    TLoadedTable table;
+    int autoInc = 0;
+    if (sqlite3_table_column_metadata(db, "main", kTableName.toUtf8().constData(), "Key", nullptr,
+                                      nullptr, nullptr, nullptr, &autoInc) != SQLITE_OK)
+        Fail(notATable + EngineMessage(db));
+    table.autoIncrement = autoInc != 0;
+
+    {
+        Statement check(db, QStringLiteral("PRAGMA integrity_check(1)"), path);
+        rc = sqlite3_step(check.Get());
+        if (rc != SQLITE_ROW)
+            Fail(damaged.arg(path, EngineMessage(db)));
+        const QString verdict =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)));
+        if (verdict != QLatin1String("ok"))
+            Fail(damaged.arg(path, verdict));
+    }
+
+    Statement select(
+        db, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"Key\"").arg(ColumnList(), kTableName),
+        path);
+    sqlite3_stmt* s = select.Get();
+    std::unordered_set<qint64> keys;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        auto record = std::make_unique<Record>();
+        if (sqlite3_column_type(s, kKey) != SQLITE_INTEGER)
+            Fail(damaged.arg(path, QStringLiteral("a record has no integer Key")));
+        const qint64 key = sqlite3_column_int64(s, kKey);
+        if (!keys.insert(key).second)
+            Fail(damaged.arg(path, QStringLiteral("two records have the Key %1").arg(key)));
+        table.highKey = std::max(table.highKey, key);
+        for (int i = 0; i < kFieldCount; ++i) {
+            if (sqlite3_column_type(s, i) == SQLITE_NULL)
+                continue;
+            if (IsInteger(FieldDef(i))) {
+                (*record)[static_cast<size_t>(i)] =
+                    static_cast<qlonglong>(sqlite3_column_int64(s, i));
+            } else {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                (*record)[static_cast<size_t>(i)] =
+                    QString::fromUtf8(text, sqlite3_column_bytes(s, i));
+            }
+        }
+        table.records.push_back(std::move(record));
+    }
+    if (rc != SQLITE_DONE)
+        Fail(damaged.arg(path, EngineMessage(db)));
+
+    // The highest Key given out may belong to a record deleted since.
+    const QString high =
+        table.autoIncrement
+            ? QStringLiteral("SELECT max(\"seq\") FROM \"sqlite_sequence\" WHERE \"name\" = '%1'")
+                  .arg(kTableName)
+            : QStringLiteral("SELECT max(\"High\") FROM \"%1\"").arg(kKeysTable);
+    const bool haveKeysTable =
+        table.autoIncrement ||
+        sqlite3_table_column_metadata(db, "main", kKeysTable.toUtf8().constData(), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (haveKeysTable) {
+        Statement highest(db, high, notATable.chopped(2));
+        rc = sqlite3_step(highest.Get());
+        if (rc != SQLITE_ROW)
+            Fail(notATable + EngineMessage(db));
+        table.highKey = std::max(table.highKey, sqlite3_column_int64(highest.Get(), 0));
+    }
+    return table;
 }
 
 } // namespace
 
 struct TDeclarationFile::Impl {
+    // Declared first so that it is released last, once the engine has closed the file.
+    std::unique_ptr<TProjectLock> lock;
     QString path;
+    std::vector<std::unique_ptr<Record>> loaded; // until ReadAll takes them
+    qint64 highKey = 0;
+    bool autoIncrement = false;
+    // The file is opened for writing at the first write, so that a file only looked at (and
+    // perhaps refused by the window for what it holds) is left exactly as it was.
     // Declared before the statements so that they are finalized first.
     Database db;
     Statement insertStmt;
@@ -220,13 +491,62 @@ struct TDeclarationFile::Impl {
     Statement deleteStmt;
 
     QString WriteContext() const { return QStringLiteral("Cannot write to table '%1'").arg(path); }
+
+    sqlite3* Writer();
+    void Commit(const QString& context);
 };
+
+sqlite3* TDeclarationFile::Impl::Writer() {
+    if (db)
+        return db.get();
+    const QString context = QStringLiteral("Cannot open table '%1'").arg(path);
+    Database opened =
+        OpenDatabase(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, context);
+    sqlite3* raw = opened.get();
+    if (sqlite3_db_readonly(raw, "main") == 1)
+        Fail(context + QStringLiteral(": the file is read-only"));
+    sqlite3_busy_timeout(raw, 2000);
+    // A commit in the log costs one sync; with a rollback journal it costs several.
+    Exec(raw, QStringLiteral("PRAGMA journal_mode=WAL"), context);
+    Exec(raw, QStringLiteral("PRAGMA synchronous=FULL"), context);
+
+    QStringList columns;
+    QStringList params;
+    QStringList assignments;
+    const auto& defs = DeclarationFieldDefs();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        columns << Quoted(defs[i].Name);
+        params << QStringLiteral("?%1").arg(i + 1);
+        if (i > 0)
+            assignments << QStringLiteral("%1 = ?%2").arg(Quoted(defs[i].Name)).arg(i);
+    }
+    Statement insert(raw,
+                     QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                         .arg(kTableName, columns.join(u", "), params.join(u", ")),
+                     context);
+    Statement update(raw,
+                     QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"Key\" = ?%3")
+                         .arg(kTableName, assignments.join(u", "))
+                         .arg(defs.size()),
+                     context);
+    Statement remove(raw, QStringLiteral("DELETE FROM \"%1\" WHERE \"Key\" = ?1").arg(kTableName),
+                     context);
+    db = std::move(opened);
+    insertStmt = std::move(insert);
+    updateStmt = std::move(update);
+    deleteStmt = std::move(remove);
+    return raw;
+}
 
 void TDeclarationFile::Create(const QString& path) {
     const QString context = QStringLiteral("Cannot create table '%1'").arg(path);
     // Built beside the target and renamed over it, so that a crash leaves either the old
     // table or the complete new one, never a half-created file.
     const QString fresh = path + QStringLiteral(".creating");
+    CheckPathLength(path, static_cast<int>(QFile::encodeName(QStringLiteral(".creating")).size()),
+                    context);
+    // A table open in another window is not replaced under it.
+    const auto lock = TProjectLock::Acquire(path, TProjectLock::TMode::Replace, context);
     auto removeFresh = [&] {
         for (const QString& suffix : kCompanionSuffixes)
             RemoveFile(fresh + suffix, context);
@@ -240,6 +560,8 @@ void TDeclarationFile::Create(const QString& path) {
         QStringList columns;
         for (const TFieldDef& def : DeclarationFieldDefs())
             columns << ColumnSql(def);
+        // In log mode from the start, so that opening it later need not change it.
+        Exec(db.get(), QStringLiteral("PRAGMA journal_mode=WAL"), context);
         Exec(db.get(), QStringLiteral("PRAGMA synchronous=FULL"), context);
         Exec(db.get(), QStringLiteral("BEGIN"), context);
         Exec(db.get(),
@@ -278,6 +600,7 @@ void TDeclarationFile::Create(const QString& path) {
 void TDeclarationFile::Remove(const QString& path) {
     // The file goes first: should that fail, its log still holds the latest records.
     const QString context = QStringLiteral("Cannot delete table '%1'").arg(path);
+    const auto lock = TProjectLock::Acquire(path, TProjectLock::TMode::Replace, context);
     RemoveFile(path, context);
     for (const QString& suffix : kCompanionSuffixes)
         RemoveFile(path + suffix, context);
@@ -286,90 +609,74 @@ void TDeclarationFile::Remove(const QString& path) {
 
 TDeclarationFile::TDeclarationFile(const QString& path) : d(std::make_unique<Impl>()) {
     d->path = path;
-    // Nothing may be written to a file that turns out not to be a declaration table.
-    CheckDeclarationTable(path);
-
     const QString context = QStringLiteral("Cannot open table '%1'").arg(path);
-    d->db = OpenDatabase(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, context);
-    sqlite3* db = d->db.get();
-    if (sqlite3_db_readonly(db, "main") == 1)
-        Fail(context + QStringLiteral(": the file is read-only"));
-    sqlite3_busy_timeout(db, 2000);
-    // A commit in the log costs one sync; with a rollback journal it costs several.
-    Exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), context);
-    Exec(db, QStringLiteral("PRAGMA synchronous=FULL"), context);
-
-    QStringList columns;
-    QStringList params;
-    QStringList assignments;
-    const auto& defs = DeclarationFieldDefs();
-    for (std::size_t i = 1; i < defs.size(); ++i) {
-        columns << Quoted(defs[i].Name);
-        params << QStringLiteral("?%1").arg(i);
-        assignments << QStringLiteral("%1 = ?%2").arg(Quoted(defs[i].Name)).arg(i);
-    }
-    d->insertStmt = Statement(db,
-                              QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                  .arg(kTableName, columns.join(u", "), params.join(u", ")),
-                              context);
-    d->updateStmt = Statement(db,
-                              QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"Key\" = ?%3")
-                                  .arg(kTableName, assignments.join(u", "))
-                                  .arg(defs.size()),
-                              context);
-    d->deleteStmt = Statement(
-        db, QStringLiteral("DELETE FROM \"%1\" WHERE \"Key\" = ?1").arg(kTableName), context);
+    CheckPathLength(path, 0, context);
+    d->lock = TProjectLock::Acquire(path, TProjectLock::TMode::Open, context);
+    // Nothing may be written to a file that turns out not to be a declaration table.
+    TLoadedTable table = ReadDeclarationTable(path);
+    d->loaded = std::move(table.records);
+    d->highKey = table.highKey;
+    d->autoIncrement = table.autoIncrement;
 }
 
 TDeclarationFile::~TDeclarationFile() = default;
 
 std::vector<std::unique_ptr<Record>> TDeclarationFile::ReadAll() {
-    const QString context = QStringLiteral("Cannot read table '%1'").arg(d->path);
-    Statement select(
-        d->db.get(),
-        QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"Key\"").arg(ColumnList(), kTableName),
-        context);
-    sqlite3_stmt* s = select.Get();
-    std::vector<std::unique_ptr<Record>> records;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        auto record = std::make_unique<Record>();
-        for (int i = 0; i < kFieldCount; ++i) {
-            if (sqlite3_column_type(s, i) == SQLITE_NULL)
-                continue;
-            if (IsInteger(FieldDef(i))) {
-                (*record)[static_cast<size_t>(i)] =
-                    static_cast<qlonglong>(sqlite3_column_int64(s, i));
-            } else {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                (*record)[static_cast<size_t>(i)] =
-                    QString::fromUtf8(text, sqlite3_column_bytes(s, i));
-            }
-        }
-        records.push_back(std::move(record));
-    }
-    if (rc != SQLITE_DONE)
-        Fail(context + QStringLiteral(": ") + EngineMessage(d->db.get()));
-    return records;
+    return std::exchange(d->loaded, {});
+}
+
+void TDeclarationFile::Impl::Commit(const QString& context) {
+    Exec(db.get(), QStringLiteral("COMMIT"), context);
 }
 
 qint64 TDeclarationFile::Insert(const Record& record) {
+    // Keys go up from the highest ever given out, also in a table without AUTOINCREMENT, where
+    // the engine would give the Key of a deleted last record again. The wizard holds Keys as
+    // int.
+    if (d->highKey >= std::numeric_limits<int>::max())
+        Fail(d->WriteContext() + QStringLiteral(": no Key is left for a new record"));
+    const qint64 key = d->highKey + 1;
+    sqlite3* db = d->Writer();
+    const QString context = d->WriteContext();
+    d->insertStmt.Bind(1, FieldDef(kKey), static_cast<qlonglong>(key));
     for (int i = 1; i < kFieldCount; ++i)
-        d->insertStmt.Bind(i, FieldDef(i), record[static_cast<size_t>(i)]);
-    d->insertStmt.Run(d->WriteContext());
-    return sqlite3_last_insert_rowid(d->db.get());
+        d->insertStmt.Bind(i + 1, FieldDef(i), record[static_cast<size_t>(i)]);
+    if (d->autoIncrement) {
+        d->insertStmt.Run(context); // the engine keeps the highest Key itself
+    } else {
+        // The highest Key is kept beside the table, in the same transaction as the record.
+        Exec(db, QStringLiteral("BEGIN IMMEDIATE"), context);
+        try {
+            d->insertStmt.Run(context);
+            Exec(db,
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\"High\" INTEGER NOT NULL)")
+                     .arg(kKeysTable),
+                 context);
+            Exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(kKeysTable), context);
+            Exec(db, QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(kKeysTable).arg(key),
+                 context);
+            d->Commit(context);
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+    d->highKey = key;
+    return key;
 }
 
 void TDeclarationFile::Update(const Record& record) {
+    sqlite3* db = d->Writer();
     for (int i = 1; i < kFieldCount; ++i)
         d->updateStmt.Bind(i, FieldDef(i), record[static_cast<size_t>(i)]);
     d->updateStmt.Bind(kFieldCount, FieldDef(kKey), record[kKey]);
     d->updateStmt.Run(d->WriteContext());
-    if (sqlite3_changes(d->db.get()) == 0)
+    if (sqlite3_changes(db) == 0)
         Fail(d->WriteContext() + QStringLiteral(": the record is no longer in the table"));
 }
 
 void TDeclarationFile::Delete(const QVariant& key) {
+    d->Writer();
     d->deleteStmt.Bind(1, FieldDef(kKey), key);
     d->deleteStmt.Run(QStringLiteral("Cannot delete from table '%1'").arg(d->path));
 }

@@ -4,8 +4,10 @@
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "support/ScriptedModal.h"
+#include "support/ScriptedPrompter.h"
 #include "wizard/frmKiv.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -131,6 +134,26 @@ TEST_F(AboutTest, TheBoxShowsProductVersionAndIconAtItsDesignSize) {
     EXPECT_TRUE(varies);
 }
 
+// Laid out, not placed: a larger font makes the box grow so that every text still fits.
+TEST_F(AboutTest, TheBoxGrowsToFitALargerFont) {
+    const QFont standard = QApplication::font();
+    QFont large = standard;
+    large.setPointSizeF(standard.pointSizeF() * 2.5);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(standard); });
+    TAboutBox box(nullptr);
+    box.show();
+    EXPECT_GT(box.width(), 298);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{box.ProductName, box.Version, box.OKButton, box.btnMail}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_GE(w->width(), w->sizeHint().width());
+        const QRect inBox(w->mapTo(&box, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(box.rect().contains(inBox));
+    }
+    EXPECT_EQ(box.ProgramIcon->size(), QSize(33, 33));
+}
+
 TEST_F(AboutTest, MailButtonOpensAMailtoLinkAndKeepsTheBoxOpen) {
     struct Case {
         const char* name;
@@ -164,6 +187,38 @@ TEST_F(AboutTest, MailButtonOpensAMailtoLinkAndKeepsTheBoxOpen) {
         // The address is read, never written.
         EXPECT_EQ(QFile::exists(registry::StorePath()), !c.store.isEmpty());
     }
+}
+
+TEST_F(AboutTest, WithoutAMailProgramTheMailButtonShowsTheAddress) {
+    QFile::remove(registry::StorePath());
+    // Nothing to open the link with: no launcher on the path, no browser named.
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", "/nonexistent");
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+        if (!defaultBrowser.isEmpty())
+            qputenv("DEFAULT_BROWSER", defaultBrowser);
+    });
+    TfrmMain frm;
+    ScopedPrompter prompts;
+    ScopedModal modal;
+    modal->Then<TAboutBox>([&](TAboutBox& box) {
+        box.btnMail->click();
+        EXPECT_TRUE(box.isVisible());
+        box.OKButton->click();
+        return ScriptedModal::Result(box);
+    });
+    frm.btnAboutClick(frm.btnAbout);
+    const QStringList messages = prompts->Texts(PromptKind::Message);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("oskarvel@kivforge.org")))
+        << messages.front().toStdString();
 }
 
 TEST_F(AboutTest, HelpCommandsLeaveTheHostsHelpFileAsTheIdeExpects) {

@@ -3,10 +3,9 @@
 #include "platform/Registry.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
-#include "support/Probe.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestCatalogue.h"
-#include "wizard/frmKiv.h"
+#include "wizard/WizardState.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,24 +65,19 @@ protected:
         ASSERT_TRUE(Temp.isValid());
         TRegistry::SeedKeyIfMissing(PaletteKey, {"Standard", "Standard.Hidden", "Samples", "Hidden",
                                                  "ActiveX", "hidden lower case"});
-        Form = std::make_unique<TfrmMain>();
-        frmMain = Form.get();
-        TfrmMainProbe p{*Form};
-        p.FCompDefDir() = Root + QStringLiteral("/Comp/");
-        p.FCompUnitDir() = Root + QStringLiteral("/Units/");
+        State.FCompDefDir = Root + QStringLiteral("/Comp/");
+        State.FCompUnitDir = Root + QStringLiteral("/Units/");
         BorlandIDEServices = &Ide;
     }
     void TearDown() override {
         BorlandIDEServices = nullptr;
-        frmMain = nullptr;
-        Form.reset();
         QDir::setCurrent(FOldDir);
         qputenv("KIV2_CONFIG_DIR", FOldConfig);
     }
 
-    // A shown dialog, as New Project shows it.
+    // A shown dialog over a bare wizard state: no main window is needed.
     std::unique_ptr<TfrmNewComp> Shown() {
-        auto dlg = std::make_unique<TfrmNewComp>(Form.get());
+        auto dlg = std::make_unique<TfrmNewComp>(State);
         dlg->show();
         return dlg;
     }
@@ -92,17 +86,16 @@ protected:
         ASSERT_GE(index, 0) << ancestor.toStdString();
         dlg.cmbAncestor->setCurrentIndex(index);
     }
-    TfrmMainProbe Probe() const { return TfrmMainProbe{*Form}; }
     QString MakeDir(const QString& dir) const {
         EXPECT_TRUE(QDir().mkpath(dir));
         return dir;
     }
 
-    ScopedCatalogue Catalogue{TestClasses}; // before the main window, which reads it
+    ScopedCatalogue Catalogue{TestClasses};
     QTemporaryDir Temp;
     QString Root;
     FakeIDE Ide;
-    std::unique_ptr<TfrmMain> Form;
+    TWizardState State;
 
 private:
     QByteArray FOldConfig;
@@ -140,7 +133,7 @@ TEST_F(NewCompTest, StartsWithTheListsAndNothingChosen) {
     EXPECT_TRUE(dlg->editDefFileName->text().isEmpty());
     EXPECT_FALSE(dlg->btnOK->isEnabled());
     EXPECT_TRUE(dlg->Button2->isEnabled());
-    EXPECT_TRUE(Probe().FCompClassName().isEmpty());
+    EXPECT_TRUE(State.FCompClassName.isEmpty());
 }
 
 TEST_F(NewCompTest, WithoutPackageServicesOnlyTComponentIsOffered) {
@@ -166,8 +159,8 @@ TEST_F(NewCompTest, ChoosingAnAncestorFillsEveryName) {
     EXPECT_EQ(dlg->editUnitFileName->text(), Root + QStringLiteral("/Units/Edit1.pas"));
     EXPECT_TRUE(dlg->btnOK->isEnabled());
     // The rules fill controls only.
-    EXPECT_TRUE(Probe().FCompClassName().isEmpty());
-    EXPECT_TRUE(Probe().FUnitFileName().isEmpty());
+    EXPECT_TRUE(State.FCompClassName.isEmpty());
+    EXPECT_TRUE(State.FUnitFileName.isEmpty());
 }
 
 TEST_F(NewCompTest, ClassNameGivesTheUnitName) {
@@ -279,17 +272,17 @@ TEST_F(NewCompTest, OkWritesTheStateAndAsksAboutOtherDirectories) {
                            "Component unit directory is different than the default\r\n"
                            "directory. Change default component unit directory to\r\n" +
                                unitDir + " ?"}));
-    TfrmMainProbe p = Probe();
-    EXPECT_EQ(p.FAncestorName(), QStringLiteral("TEdit"));
-    EXPECT_EQ(p.FCompClassName(), QStringLiteral("TEdit1"));
-    EXPECT_EQ(p.FPaletteName(), QStringLiteral("My Page"));
-    EXPECT_EQ(p.FUnitFileName(), unitDir + QStringLiteral("Edit1.pas"));
-    EXPECT_EQ(p.FDefDir(), defDir);
-    EXPECT_EQ(p.FUnitName(), QStringLiteral("Edit1"));
+    const TWizardState& p = State;
+    EXPECT_EQ(p.FAncestorName, QStringLiteral("TEdit"));
+    EXPECT_EQ(p.FCompClassName, QStringLiteral("TEdit1"));
+    EXPECT_EQ(p.FPaletteName, QStringLiteral("My Page"));
+    EXPECT_EQ(p.FUnitFileName, unitDir + QStringLiteral("Edit1.pas"));
+    EXPECT_EQ(p.FDefDir, defDir);
+    EXPECT_EQ(p.FUnitName, QStringLiteral("Edit1"));
     // The table takes the unit name, not the file the definition text names.
-    EXPECT_EQ(p.FDefFileName(), QStringLiteral("Edit1.DB"));
-    EXPECT_EQ(p.FCompDefDir(), defDir);
-    EXPECT_EQ(p.FCompUnitDir(), Root + QStringLiteral("/Units/"));
+    EXPECT_EQ(p.FDefFileName, QStringLiteral("Edit1.DB"));
+    EXPECT_EQ(p.FCompDefDir, defDir);
+    EXPECT_EQ(p.FCompUnitDir, Root + QStringLiteral("/Units/"));
     EXPECT_EQ(QDir::currentPath(), unitDir.chopped(1));
 }
 
@@ -300,7 +293,7 @@ TEST_F(NewCompTest, OkInTheDefaultDirectoriesAsksNothing) {
     dlg->btnOK->click();
     EXPECT_EQ(dlg->result(), mrOk);
     EXPECT_EQ(prompts->Count(), 0);
-    EXPECT_EQ(Probe().FDefDir(), Root + QStringLiteral("/Comp/"));
+    EXPECT_EQ(State.FDefDir, Root + QStringLiteral("/Comp/"));
 }
 
 TEST_F(NewCompTest, CancelAndEscapeWriteNothing) {
@@ -313,8 +306,8 @@ TEST_F(NewCompTest, CancelAndEscapeWriteNothing) {
         } else
             dlg->Button2->click();
         EXPECT_EQ(dlg->result(), mrCancel);
-        EXPECT_TRUE(Probe().FCompClassName().isEmpty());
-        EXPECT_TRUE(Probe().FDefFileName().isEmpty());
+        EXPECT_TRUE(State.FCompClassName.isEmpty());
+        EXPECT_TRUE(State.FDefFileName.isEmpty());
     }
 }
 
@@ -350,7 +343,7 @@ TEST_F(NewCompTest, EnterInAFieldClicksNoButton) {
         EXPECT_EQ(prompts->Count(), 0);
         EXPECT_TRUE(dlg->isVisible());
     }
-    EXPECT_TRUE(Probe().FCompClassName().isEmpty());
+    EXPECT_TRUE(State.FCompClassName.isEmpty());
 }
 
 // A page name that begins like an offered page stays as typed.

@@ -6,6 +6,7 @@
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SqlFile.h"
 #include "support/TestCatalogue.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -24,7 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,8 +94,8 @@ protected:
         FOldDir = QDir::currentPath();
         QDir().mkpath(Root + QStringLiteral("/Comp"));
         QDir().mkpath(Root + QStringLiteral("/Units"));
+        // A window of its own, as no run of the expert made it: it needs no frmMain.
         Form = std::make_unique<TfrmMain>();
-        frmMain = Form.get();
         BorlandIDEServices = &Ide;
         Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
         Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
@@ -98,7 +103,6 @@ protected:
     }
     ~ProjectTest() override {
         BorlandIDEServices = nullptr;
-        frmMain = nullptr;
         Form.reset();
         QDir::setCurrent(FOldDir);
     }
@@ -308,11 +312,53 @@ TEST_F(ProjectTest, CancelledDialogLeavesTheOpenProject) {
     EXPECT_FALSE(QFile::exists(DbPath(QStringLiteral("Other"))));
 }
 
+// Each dialog writes into the window that opened it: neither a window of an earlier run, freed by
+// then, nor the global frmMain is read.
+TEST_F(ProjectTest, WindowsOneAfterTheOtherEachCreateTheirProject) {
+    QStringList tables;
+    {
+        ScopedModal modal;
+        for (const char* className : {"TFirst", "TSecond"}) {
+            modal->Then<TfrmMain>([&](TfrmMain& window) {
+                EXPECT_EQ(frmMain, &window);
+                TfrmMainProbe probe{window};
+                probe.FCompDefDir() = Root + QStringLiteral("/Comp/");
+                probe.FCompUnitDir() = Root + QStringLiteral("/Units/");
+                window.btnNewClick(window.btnNew);
+                tables << (probe.FTable() ? probe.FTable()->FullPath() : QString());
+                return int(mrCancel);
+            });
+            modal->Then<TfrmNewComp>([className](TfrmNewComp& dlg) {
+                dlg.cmbAncestor->setCurrentIndex(
+                    dlg.cmbAncestor->findText(QStringLiteral("TEdit")));
+                dlg.editClassName->setText(QString::fromLatin1(className));
+                dlg.btnOK->click();
+                return ScriptedModal::Result(dlg);
+            });
+        }
+        RunExpert();
+        RunExpert();
+    }
+    EXPECT_EQ(frmMain, nullptr); // the last run's window is gone
+    // A window made after the runs.
+    Form = std::make_unique<TfrmMain>();
+    Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
+    Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
+    NewProject(QStringLiteral("TEdit"),
+               [](TfrmNewComp& dlg) { dlg.editClassName->setText(QStringLiteral("TThird")); });
+    tables << (Probe().FTable() ? Probe().FTable()->FullPath() : QString());
+
+    EXPECT_EQ(tables,
+              (QStringList{DbPath(QStringLiteral("First")), DbPath(QStringLiteral("Second")),
+                           DbPath(QStringLiteral("Third"))}));
+    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TThird"));
+    EXPECT_EQ(ClassNode(*Form)->text(0), QStringLiteral("TThird: TEdit"));
+}
+
 TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
     for (const bool hadProject : {false, true}) {
         SCOPED_TRACE(hadProject);
         Form = std::make_unique<TfrmMain>();
-        frmMain = Form.get();
         Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
         Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
         if (hadProject)
@@ -519,6 +565,237 @@ TEST_F(ProjectTest, DeleteRemovesTheTableFiles) {
 
     Form->btnOpenClick(Form->btnOpen);
     EXPECT_TRUE(prompts->Last().OpenFile.FileName.isEmpty());
+}
+
+// The columns of the declaration table, with the Key column given.
+QString DeclarationsSql(const QString& key, const QString& tail = QString()) {
+    return QStringLiteral("CREATE TABLE declarations (%1, Parent INTEGER NOT NULL, ParentKey "
+                          "INTEGER, ImgIndex INTEGER NOT NULL, DeclareType INTEGER, Desc TEXT NOT "
+                          "NULL, Name TEXT, Parameters TEXT, DataType TEXT, DefaultValue TEXT, "
+                          "MsgConstant INTEGER, Declaration TEXT, Code TEXT)%2;")
+        .arg(key, tail);
+}
+
+// A root folder and a class record under it: all that Open Project needs.
+QString ProjectRowsSql(const QString& firstKey, const QString& secondKey) {
+    return QStringLiteral("INSERT INTO declarations (Key, Parent, ImgIndex, Desc, Name) VALUES "
+                          "(%1, 0, 1, 'Classes', 'Classes');"
+                          "INSERT INTO declarations (Key, Parent, ImgIndex, Desc, Name, DataType) "
+                          "VALUES (%2, 1, 0, 'TFoo: TEdit', 'TFoo', 'TEdit');")
+        .arg(firstKey, secondKey);
+}
+
+void PatchFile(const QString& path, qint64 offset, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The second cell of the table's root page given the first cell's row id; the cells of a
+// small record begin with its one-byte length and its one-byte row id.
+void RepeatTheFirstKey(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const qint64 page = 4096; // page 2, the table's root, is its only page
+    ASSERT_EQ(static_cast<unsigned char>(bytes.at(page)), 0x0D) << "a table leaf page";
+    const auto cell = [&](int i) {
+        return (static_cast<unsigned char>(bytes.at(page + 8 + 2 * i)) << 8) |
+               static_cast<unsigned char>(bytes.at(page + 9 + 2 * i));
+    };
+    const char first = bytes.at(page + cell(0) + 1);
+    ASSERT_EQ(first, 1);
+    ASSERT_EQ(bytes.at(page + cell(1) + 1), 2);
+    ASSERT_TRUE(file.seek(page + cell(1) + 1));
+    file.write(&first, 1);
+}
+
+// Every kind of file that is not a project Kiv2 can open, opened through the window: a box
+// that says why, no project, and the file and its directory exactly as they were.
+TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
+    NewProject(QStringLiteral("TEdit"));
+    Form->btnCloseProjectClick(Form->btnCloseProject);
+    const QString project = DbPath(QStringLiteral("Edit1"));
+    ASSERT_TRUE(QFile::exists(project));
+    ASSERT_FALSE(QFile::exists(project + QStringLiteral("-wal")));
+
+    // A project file written in rollback-journal mode, as another tool may leave it.
+    const auto rollbackCopy = [&](const QString& to) {
+        ASSERT_TRUE(QFile::copy(project, to));
+        PatchFile(to, 18, QByteArray("\x01\x01", 2));
+    };
+    const QString classes = ProjectRowsSql(QStringLiteral("1"), QStringLiteral("2"));
+    bool cannotLockOut = false; // root without the right to set the immutable attribute
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        const char* reason; // a part of the detail text, or of the error box for "no class"
+    };
+    const Case cases[] = {
+        {"damaged page",
+         [&](const QString& p) {
+             rollbackCopy(p);
+             PatchFile(p, 4096, QByteArray(64, '\xEE'));
+         },
+         "damaged"},
+        {"repeated key",
+         [&](const QString& p) {
+             RunSql(p, DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY")) + classes);
+             RepeatTheFirstKey(p);
+         },
+         "damaged"},
+        {"DESC key",
+         [&](const QString& p) {
+             RunSql(p, DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY DESC")) + classes);
+         },
+         "not a declaration table"},
+        {"WITHOUT ROWID",
+         [&](const QString& p) {
+             RunSql(p, DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY"),
+                                       QStringLiteral(" WITHOUT ROWID")) +
+                           ProjectRowsSql(QStringLiteral("1.5"), QStringLiteral("'two'")));
+         },
+         "not a declaration table"},
+        {"FIFO",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "not a regular file"},
+        {"directory", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "directory"},
+        {"no permission",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::copy(project, p));
+             cannotLockOut = !MakeUnwritable(p);
+         },
+         "cannot be written"},
+        {"long path", [&](const QString& p) { ASSERT_TRUE(QFile::copy(project, p)); }, "too long"},
+        {"no class record",
+         [&](const QString& p) {
+             RunSql(p, DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY AUTOINCREMENT")) +
+                           QStringLiteral("INSERT INTO declarations (Parent, ImgIndex, Desc) "
+                                          "VALUES (0, 1, 'Classes');"));
+         },
+         "no class record"},
+        {"foreign log without -shm",
+         [](const QString& p) {
+             const QString source = QFileInfo(p).absolutePath() + QStringLiteral("/source.db");
+             RunSql(source,
+                    QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE notes (t TEXT);"
+                                   "INSERT INTO notes VALUES ('kept in the log');"),
+                    [&] {
+                        ASSERT_TRUE(QFile::copy(source, p));
+                        ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"),
+                                                p + QStringLiteral("-wal")));
+                    });
+             QFile::remove(source);
+             ASSERT_TRUE(QFileInfo::exists(p + QStringLiteral("-wal")));
+         },
+         "not a declaration table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString dir = Root + QStringLiteral("/") + QString::fromLatin1(c.what);
+        if (QString::fromLatin1(c.what) == QLatin1String("long path")) {
+            for (int i = 0; i < 6; ++i)
+                dir += QStringLiteral("/") + QString(90, QLatin1Char('d'));
+        }
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = dir + QStringLiteral("/Foo.DB");
+        c.make(path);
+        if (testing::Test::HasFatalFailure())
+            return;
+        if (cannotLockOut) {
+            std::cout << "[  SKIPPED ] " << c.what << ": the file cannot be made unwritable\n";
+            MakeWritable(path);
+            cannotLockOut = false;
+            continue;
+        }
+        const auto before = DirectoryState(dir);
+        const bool isFile = QFileInfo(path).isFile();
+        const QString hash = isFile ? Sha256(path) : QString();
+
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(path);
+        Form->btnOpenClick(Form->btnOpen);
+        ASSERT_EQ(prompts->Count(), 2) << prompts->Texts().join(u'|').toStdString();
+        const AskedPrompt& box = prompts->Last();
+        const QString reason = QString::fromLatin1(c.reason);
+        if (reason == QLatin1String("no class record")) {
+            EXPECT_EQ(box.Kind, PromptKind::Error);
+            EXPECT_TRUE(box.Text.contains(reason)) << box.Text.toStdString();
+        } else {
+            EXPECT_EQ(box.Kind, PromptKind::Message);
+            EXPECT_EQ(box.Text, QStringLiteral("Unable to open database"));
+            EXPECT_TRUE(box.Detail.contains(reason)) << box.Detail.toStdString();
+            EXPECT_TRUE(box.Detail.contains(path)) << box.Detail.toStdString();
+        }
+        EXPECT_FALSE(Probe().FTable());
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - Kivwright"));
+        if (isFile) {
+            EXPECT_EQ(Sha256(path), hash);
+        }
+        EXPECT_EQ(DirectoryState(dir), before);
+        if (reason == QLatin1String("cannot be written"))
+            MakeWritable(path);
+    }
+}
+
+// A project open in another process: Open and New Project in this window refuse it, name the
+// file and change nothing, and the other process goes on writing.
+TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
+    NewProject(QStringLiteral("TEdit"));
+    Form->btnCloseProjectClick(Form->btnCloseProject);
+    const QString path = DbPath(QStringLiteral("Edit1"));
+
+    QProcess holder;
+    holder.start(QStringLiteral(KIV2_TABLE_HOLDER), {path, QStringLiteral("Before")});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("ready"));
+    const auto before = DirectoryState(Root + QStringLiteral("/Comp"));
+
+    ScopedPrompter prompts;
+    prompts->AnswerOpenFile(path);
+    Form->btnOpenClick(Form->btnOpen);
+    ASSERT_EQ(prompts->Count(PromptKind::Message), 1);
+    EXPECT_EQ(prompts->Last().Text, QStringLiteral("Unable to open database"));
+    EXPECT_TRUE(prompts->Last().Detail.contains(path));
+    EXPECT_TRUE(prompts->Last().Detail.contains(QStringLiteral("open in another Kiv2 window")))
+        << prompts->Last().Detail.toStdString();
+    EXPECT_FALSE(Probe().FTable());
+
+    prompts->Clear();
+    NewProject(QStringLiteral("TEdit"));
+    const QStringList errors = prompts->Texts(PromptKind::Error);
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].contains(path) && errors[0].contains(QStringLiteral("another Kiv2")))
+        << errors[0].toStdString();
+    EXPECT_EQ(errors[1], QStringLiteral("Could not create database"));
+    EXPECT_FALSE(Probe().FTable());
+
+    TTable other;
+    other.SetDatabaseName(Root + QStringLiteral("/Comp/"));
+    other.SetTableName(QStringLiteral("Edit1.DB"));
+    EXPECT_THROW(other.DeleteTable(), EDatabaseError);
+    EXPECT_EQ(DirectoryState(Root + QStringLiteral("/Comp")), before);
+
+    holder.write("After\n");
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    EXPECT_EQ(holder.readLine().trimmed(), QByteArray("added 14"));
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(holder.exitCode(), 0) << holder.readAll().toStdString();
+
+    // Nothing of either is lost: the project and both records of the other process.
+    prompts->AnswerOpenFile(path);
+    Form->btnOpenClick(Form->btnOpen);
+    ASSERT_TRUE(Probe().FTable());
+    TTable& t = *Probe().FTable();
+    EXPECT_EQ(t.RecordCount(), 14);
+    for (const auto& [key, desc] : {std::pair{13, "Before"}, std::pair{14, "After"}}) {
+        ASSERT_TRUE(t.Locate(QStringLiteral("Key"), key));
+        EXPECT_EQ(t.FieldByName(QStringLiteral("Desc")).AsString(), QString::fromLatin1(desc));
+    }
+    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TEdit1"));
 }
 
 } // namespace

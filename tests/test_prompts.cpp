@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -183,7 +184,8 @@ TEST(ScriptedPrompter, AnswersEachKindInScriptedOrderAndRecordsEveryPrompt) {
     EXPECT_EQ(Prompter().OpenFile(OpenRequest(QStringLiteral("Export"))), std::nullopt);
     EXPECT_EQ(Prompter().SelectDirectory({QStringLiteral("/defs"), false}),
               QStringLiteral("/defs/new"));
-    EXPECT_EQ(Prompter().ChooseFont(QFont(QStringLiteral("Serif"), 9))->pointSize(), 14);
+    EXPECT_EQ(
+        Prompter().ChooseFont({QFont(QStringLiteral("Serif"), 9), Qt::blue})->Font.pointSize(), 14);
     EXPECT_EQ(Prompter().ChooseColor(QColor(Qt::blue)), QColor(Qt::red));
 
     const QStringList texts = {
@@ -226,7 +228,7 @@ TEST(ScriptedPrompter, APromptWithoutAnAnswerFailsTheTestAndGetsTheSafeAnswer) {
         "OpenFile \"Open Table\"");
     EXPECT_NONFATAL_FAILURE(
         EXPECT_EQ(Prompter().SelectDirectory({QStringLiteral("/start")}), std::nullopt), "/start");
-    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(Prompter().ChooseFont(QFont()), std::nullopt), "ChooseFont");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(Prompter().ChooseFont({}), std::nullopt), "ChooseFont");
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(Prompter().ChooseColor(QColor(Qt::green)), std::nullopt),
                             "#00ff00");
     // The unanswered prompts are on the record too.
@@ -320,21 +322,37 @@ TEST_F(QtPrompterTest, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
     const QString oldName = QApplication::applicationDisplayName();
     QApplication::setApplicationDisplayName(QStringLiteral("Kiv2 Test"));
     QMessageBox::Icon icon = QMessageBox::Critical;
-    QString title;
+    QString title, text, detail;
     QMessageBox::StandardButtons buttons;
+    Qt::TextInteractionFlags interaction;
+    const auto watch = [&](QMessageBox& box) {
+        icon = box.icon();
+        title = box.windowTitle();
+        text = box.text();
+        detail = box.informativeText();
+        buttons = box.standardButtons();
+        interaction = box.textInteractionFlags();
+        PressEscape(box);
+    };
     {
-        WhenModal<QMessageBox> user([&](QMessageBox& box) {
-            icon = box.icon();
-            title = box.windowTitle();
-            buttons = box.standardButtons();
-            PressEscape(box);
-        });
+        WhenModal<QMessageBox> user(watch);
         ShowMessage(QStringLiteral("Unit written"));
     }
-    QApplication::setApplicationDisplayName(oldName);
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(title, QStringLiteral("Kiv2 Test"));
     EXPECT_EQ(buttons, QMessageBox::Ok);
+    EXPECT_TRUE(detail.isEmpty());
+    // Its text can be copied.
+    EXPECT_TRUE(interaction.testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(interaction.testFlag(Qt::TextSelectableByKeyboard));
+    {
+        // The reason behind a message shows under it.
+        WhenModal<QMessageBox> user(watch);
+        ShowMessage(QStringLiteral("Unable to open database"), QStringLiteral("it is damaged"));
+    }
+    QApplication::setApplicationDisplayName(oldName);
+    EXPECT_EQ(text, QStringLiteral("Unable to open database"));
+    EXPECT_EQ(detail, QStringLiteral("it is damaged"));
 }
 
 TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
@@ -488,25 +506,46 @@ TEST_F(QtPrompterTest, ChooseColorAndFontReturnTheChoiceOrNothing) {
     QFont initialFont = QApplication::font();
     initialFont.setPointSize(9);
     int presetSize = 0;
-    std::optional<QFont> font;
+    QColor presetColor;
+    std::optional<TFontChoice> font;
     {
+        // The font dialog's own colour button, which starts from the font's colour.
         WhenModal<QFontDialog> user([&](QFontDialog& dialog) {
             presetSize = dialog.currentFont().pointSize();
             QFont bigger = dialog.currentFont();
             bigger.setPointSize(14);
             dialog.setCurrentFont(bigger);
+            auto* colorButton = dialog.findChild<QPushButton*>(QStringLiteral("btnFontColor"));
+            ASSERT_NE(colorButton, nullptr);
+            {
+                WhenModal<QColorDialog> colors([&](QColorDialog& colorDialog) {
+                    presetColor = colorDialog.currentColor();
+                    colorDialog.setCurrentColor(QColor(0x80, 0, 0));
+                    Accept(colorDialog);
+                });
+                colorButton->click();
+            }
             Accept(dialog);
         });
-        font = Prompter().ChooseFont(initialFont);
+        font = Prompter().ChooseFont({initialFont, initial});
     }
     EXPECT_EQ(presetSize, 9);
+    EXPECT_EQ(presetColor, initial);
     ASSERT_TRUE(font.has_value());
-    EXPECT_EQ(font->pointSize(), 14);
+    EXPECT_EQ(font->Font.pointSize(), 14);
+    EXPECT_EQ(font->Color, QColor(0x80, 0, 0));
+    {
+        // Without a colour chosen, the colour stays.
+        WhenModal<QFontDialog> user([](QFontDialog& dialog) { Accept(dialog); });
+        font = Prompter().ChooseFont({initialFont, initial});
+    }
+    ASSERT_TRUE(font.has_value());
+    EXPECT_EQ(font->Color, initial);
     {
         WhenModal<QFontDialog> user([](QFontDialog& dialog) { dialog.reject(); });
-        font = Prompter().ChooseFont(initialFont);
+        font = Prompter().ChooseFont({initialFont, initial});
     }
-    EXPECT_EQ(font, std::nullopt);
+    EXPECT_FALSE(font.has_value());
 }
 
 // ---- Modal seam ----------------------------------------------------------------------------

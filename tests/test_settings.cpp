@@ -3,6 +3,7 @@
 #include "support/Probe.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/WindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,8 +156,9 @@ TEST_F(SettingsTest, FontStylesAreStoredAsABitMaskButTheSizeIsNot) {
             prompts->AnswerFont(chosen);
             frm.btnFont->trigger();
             EXPECT_EQ(prompts->Last().Font.family(), QStringLiteral("MS Sans Serif"));
+            EXPECT_EQ(prompts->Last().Color, ink);
             EXPECT_EQ(frm.memoCode->EditorFont(), chosen); // at once, at its size
-            EXPECT_EQ(frm.memoCode->FontColor(), ink);     // not part of the font
+            EXPECT_EQ(frm.memoCode->FontColor(), ink);     // no other colour chosen
         });
         EXPECT_EQ(Stored("Style"), QString::number(c.mask));
         EXPECT_EQ(Stored("Font"), QStringLiteral("DejaVu Sans Mono"));
@@ -170,6 +172,22 @@ TEST_F(SettingsTest, FontStylesAreStoredAsABitMaskButTheSizeIsNot) {
         EXPECT_EQ(font.underline(), c.underline);
         EXPECT_EQ(font.strikeOut(), c.strikeOut);
     }
+}
+
+TEST_F(SettingsTest, TheFontCommandSetsTheFontColourTooAndTheNextRunHasIt) {
+    Run([](TfrmMain& frm) {
+        ScopedPrompter prompts;
+        prompts->AnswerFont(std::nullopt, QColor(0x11, 0x22, 0x33));
+        const QColor before = frm.memoCode->FontColor();
+        frm.btnFont->trigger(); // cancelled: nothing changes
+        EXPECT_EQ(frm.memoCode->FontColor(), before);
+        prompts->AnswerFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9), QColor(0x80, 0, 0x40));
+        frm.Font1->trigger();
+        EXPECT_EQ(frm.memoCode->FontColor(), QColor(0x80, 0, 0x40));
+    });
+    EXPECT_EQ(Stored("Font Color"), QString::number(0x400080));
+    TfrmMain next;
+    EXPECT_EQ(next.memoCode->FontColor(), QColor(0x80, 0, 0x40));
 }
 
 TEST_F(SettingsTest, EditorColourCommandAsksWithTheCurrentColour) {
@@ -368,23 +386,77 @@ TEST_F(SettingsTest, ARestoredFrameOffEveryScreenIsCentredInstead) {
     }
 }
 
-TEST_F(SettingsTest, TheWindowIsNeverRestoredSmallerThanItsDesignSize) {
+// Hand-edited sizes: never below the design size, never beyond the screen, and what the window
+// was given is what the next run finds.
+TEST_F(SettingsTest, TheRestoredSizeIsKeptBetweenTheDesignSizeAndTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize screen = area.size();
     struct Case {
-        int width, height;
+        qint64 width, height;
         QSize shown;
     };
-    const std::vector<Case> cases{{800, 600, {800, 600}},
+    const std::vector<Case> cases{{700, 500, {700, 500}},
                                   {652, 440, {652, 440}},
                                   {0, -20, {652, 440}},
-                                  {300, 900, {652, 900}}};
+                                  {300, 100000, {652, screen.height()}},
+                                  {30000, 30000, screen},
+                                  {2147483647, 2147483647, screen},
+                                  {-2147483648LL, 2147483647, {652, screen.height()}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        WriteStore(QStringLiteral("[Software\\Kivforge\\Kiv2]\nWidth=%1\nHeight=%2\n")
+        WriteStore(QStringLiteral("[Software\\Kivforge\\Kiv2]\nLeft=%1\nTop=%2\nWidth=%3\n"
+                                  "Height=%4\n")
+                       .arg(area.left())
+                       .arg(area.top())
                        .arg(c.width)
                        .arg(c.height)
                        .toUtf8());
-        TfrmMain frm;
-        EXPECT_EQ(frm.size(), c.shown);
+        Run([&c](TfrmMain& frm) { EXPECT_EQ(frm.size(), c.shown); });
+        EXPECT_EQ(Stored("Width"), QString::number(c.shown.width()));
+        EXPECT_EQ(Stored("Height"), QString::number(c.shown.height()));
+    }
+}
+
+// The placement as a function of the stored values and the screens' areas.
+TEST(WindowPlacement, RestoredFrameKeepsTheWindowUsableOnSomeScreen) {
+    const QSize minimum(652, 440);
+    const QRect primary(0, 0, 1920, 1040);
+    const QRect right(1920, 0, 1280, 1000);
+    const QList<QRect> two{primary, right};
+    const qint64 intMin = -2147483648LL, intMax = 2147483647;
+    struct Case {
+        const char* what;
+        qint64 left, top, width, height;
+        QList<QRect> areas;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"as stored", 100, 50, 800, 600, two, {100, 50, 800, 600}},
+        {"partly off the screen stays", 1700, 900, 800, 600, {primary}, {1700, 900, 800, 600}},
+        {"on the second screen, cut to it", 2000, 10, 5000, 5000, two, {2000, 10, 1280, 1000}},
+        {"smaller than the design size", 10, 10, 1, -5, two, {10, 10, 652, 440}},
+        {"larger than the screen", 0, 0, 30000, 30000, two, {0, 0, 1920, 1040}},
+        {"off every screen is centred", 9000, 9000, 800, 600, two, {560, 220, 800, 600}},
+        {"extreme left does not overflow", intMin, intMin, 800, 600, two, {560, 220, 800, 600}},
+        {"extreme size is centred on the screen",
+         intMax,
+         intMax,
+         intMax,
+         intMax,
+         two,
+         {0, 0, 1920, 1040}},
+        {"a screen smaller than the design size",
+         0,
+         0,
+         900,
+         900,
+         {{0, 0, 600, 400}},
+         {0, 0, 652, 440}},
+        {"no screen", intMax, 20, intMax, intMax, {}, {16777216, 20, 652, 440}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RestoredFrame(c.left, c.top, c.width, c.height, minimum, c.areas), c.expected);
     }
 }
 

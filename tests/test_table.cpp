@@ -1,8 +1,11 @@
 #include "platform/Table.h"
 
+#include "support/SqlFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -587,6 +590,95 @@ TEST_F(TableTest, CreateFailsWithTheEngineMessage) {
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(QDir(locked).isEmpty());
+}
+
+// A table another tool wrote without AUTOINCREMENT: the engine alone would give the Key of a
+// deleted last record again, and deleting by ParentKey would then reach the new record.
+TEST_F(TableTest, KeysKeepRisingInATableWithoutAutoincrement) {
+    RunSql(Path(QStringLiteral("Plain.DB")),
+           QStringLiteral("CREATE TABLE declarations (Key INTEGER PRIMARY KEY, Parent INTEGER NOT "
+                          "NULL, ParentKey INTEGER, ImgIndex INTEGER NOT NULL, DeclareType "
+                          "INTEGER, Desc TEXT NOT NULL, Name TEXT, Parameters TEXT, DataType "
+                          "TEXT, DefaultValue TEXT, MsgConstant INTEGER, Declaration TEXT, Code "
+                          "TEXT);"
+                          "INSERT INTO declarations (Key, Parent, ImgIndex, Desc) VALUES "
+                          "(1, 0, 1, 'One'), (2, 0, 1, 'Two');"));
+    auto t = Reopen(QStringLiteral("Plain.DB"));
+    EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("Three")), 3);
+    t->Delete(); // the cursor is on it
+    EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("Four")), 4);
+    t->Delete();
+    t->Close();
+
+    t = Reopen(QStringLiteral("Plain.DB"));
+    EXPECT_EQ(Traverse(*t), (Traversal{{"One", 1}, {"Two", 2}}));
+    EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("Five")), 5);
+    ASSERT_TRUE(t->Locate(QStringLiteral("Key"), 2));
+    t->Delete();
+    t->Close();
+    // A table of Kiv2's own keeps AUTOINCREMENT, and its keys rise the same way.
+    auto own = Create(QStringLiteral("Own.DB"));
+    Add(*own, 0, 1, QStringLiteral("One"));
+    EXPECT_EQ(Add(*own, 0, 1, QStringLiteral("Two")), 2);
+    own->Delete();
+    own->Close();
+    own = Reopen(QStringLiteral("Own.DB"));
+    EXPECT_EQ(Add(*own, 0, 1, QStringLiteral("Three")), 3);
+}
+
+// One table holds a file at a time, in this process as in another; the lock goes with the
+// table and with a process that dies.
+TEST_F(TableTest, ATableOpenElsewhereIsNeitherOpenedNorReplaced) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    Add(*t, 0, 1, QStringLiteral("Classes"));
+    auto second = Table(QStringLiteral("Foo.DB"));
+    try {
+        second->Open();
+        ADD_FAILURE() << "opened twice";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("open in another Kiv2 window")))
+            << e.what();
+    }
+    EXPECT_THROW(second->CreateTable(), EDatabaseError);
+    EXPECT_THROW(second->DeleteTable(), EDatabaseError);
+    EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("Still written")), 2);
+    t->Close();
+    second->Open();
+    EXPECT_EQ(second->RecordCount(), 2);
+    second->Close();
+
+    QProcess holder;
+    holder.start(QStringLiteral(KIV2_TABLE_HOLDER), {Path(QStringLiteral("Foo.DB"))});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("ready"));
+    EXPECT_THROW(second->Open(), EDatabaseError);
+    holder.write("Posted before the crash\n");
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("added 3"));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    second->Open();
+    EXPECT_EQ(Traverse(*second),
+              (Traversal{{"Classes", 1}, {"Still written", 2}, {"Posted before the crash", 3}}));
+}
+
+// The engine cannot open a longer path: it is refused before any file is written.
+TEST_F(TableTest, APathTooLongIsRefusedBeforeAnythingIsWritten) {
+    QString dir = FDir.path();
+    for (int i = 0; i < 6; ++i)
+        dir += QLatin1Char('/') + QString(90, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    TTable t;
+    t.SetDatabaseName(dir + QLatin1Char('/'));
+    t.SetTableName(QStringLiteral("Foo.DB"));
+    try {
+        t.CreateTable();
+        ADD_FAILURE() << "created";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("the path is too long"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("the longest path is"))) << e.what();
+    }
+    EXPECT_TRUE(QDir(dir).isEmpty());
 }
 
 } // namespace

@@ -97,7 +97,8 @@ TEST(Tree, NewProjectHasTheFixedShapeBeforeAndAfterARebuild) {
     ExpectNewProjectTree(p.Form);
     EXPECT_FALSE(TfrmMainProbe{p.Form}.FTreeSortByCaption());
 
-    // From the file, as a later run opens it.
+    // From the file, as a later run opens it: one table at a time holds the file.
+    TfrmMainProbe{p.Form}.FTable().reset();
     TfrmMainProbe{p.Form}.FTable() = p.Form.OpenDB(p.DbPath);
     ASSERT_TRUE(TfrmMainProbe{p.Form}.FTable());
     p.Form.RestoreTree();
@@ -196,6 +197,7 @@ TEST(Tree, RebuildShowsTheStoredRecordsButNoTypeRecord) {
     const int propKey = NodeKey(prop);
     const int readerKey = NodeKey(reader);
 
+    TfrmMainProbe{form}.FTable().reset();
     TfrmMainProbe{form}.FTable() = form.OpenDB(p.DbPath);
     ASSERT_TRUE(TfrmMainProbe{form}.FTable());
     form.RestoreTree();

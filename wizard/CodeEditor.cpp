@@ -1,5 +1,6 @@
 #include "wizard/CodeEditor.h"
 
+#include "wizard/Colors.h"
 #include "wizard/SettingsKeys.h"
 
 #include <Qsci/qscilexerpascal.h>
@@ -7,6 +8,32 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
+
+namespace {
+
+// The hue of each highlighted style, at the lightness it has on a white paper; the shade
+// drawn is derived from the editor's colours.
+struct StyleHue {
+    int Style;
+    QColor Hue;
+};
+
+const StyleHue StyleHues[] = {
+    {QsciLexerPascal::Keyword, QColor(0, 0, 160)},
+    {QsciLexerPascal::Comment, QColor(0, 128, 0)},
+    {QsciLexerPascal::CommentParenthesis, QColor(0, 128, 0)},
+    {QsciLexerPascal::CommentLine, QColor(0, 128, 0)},
+    {QsciLexerPascal::PreProcessor, QColor(128, 96, 0)},
+    {QsciLexerPascal::PreProcessorParenthesis, QColor(128, 96, 0)},
+    {QsciLexerPascal::Number, QColor(0, 120, 120)},
+    {QsciLexerPascal::HexNumber, QColor(0, 120, 120)},
+    {QsciLexerPascal::SingleQuotedString, QColor(160, 0, 0)},
+    {QsciLexerPascal::UnclosedString, QColor(160, 0, 0)},
+    {QsciLexerPascal::Character, QColor(160, 0, 0)},
+    {QsciLexerPascal::Asm, QColor(110, 0, 140)},
+};
+
+} // namespace
 
 TCodeEditor::TCodeEditor(QWidget* parent)
     : QsciScintilla(parent), FLexer(new QsciLexerPascal(this)), FFont(kiv2settings::FontDefault),
@@ -60,6 +87,8 @@ void TCodeEditor::ApplyStyle() {
     FLexer->setColor(FInk, QsciLexerPascal::Default);
     FLexer->setColor(FInk, QsciLexerPascal::Identifier);
     FLexer->setColor(FInk, QsciLexerPascal::Operator);
+    for (const StyleHue& style : StyleHues)
+        FLexer->setColor(ReadableColor(style.Hue, FPaper, FInk), style.Style);
     setCaretForegroundColor(FInk);
 }
 

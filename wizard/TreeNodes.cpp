@@ -142,3 +142,28 @@ void SortTree(QTreeWidget& tree) {
 void FullExpand(QTreeWidget& tree) {
     tree.expandAll();
 }
+
+QTreeWidgetItem* ClassesNode(const QTreeWidget& tree) {
+    return tree.topLevelItem(0);
+}
+
+QTreeWidgetItem* ConstVarNode(const QTreeWidget& tree) {
+    return tree.topLevelItem(1);
+}
+
+QTreeWidgetItem* ProceduresNode(const QTreeWidget& tree) {
+    return tree.topLevelItem(2);
+}
+
+QTreeWidgetItem* ClassNode(const QTreeWidget& tree) {
+    const QTreeWidgetItem* classes = ClassesNode(tree);
+    return classes ? classes->child(0) : nullptr;
+}
+
+QTreeWidgetItem* SectionNode(const QTreeWidget& tree, TSection section) {
+    return SectionNode(ClassNode(tree), section);
+}
+
+QTreeWidgetItem* SectionNode(const QTreeWidgetItem* classNode, TSection section) {
+    return classNode ? classNode->child(static_cast<int>(section)) : nullptr;
+}

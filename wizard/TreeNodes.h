@@ -7,6 +7,8 @@
 #include <QString>
 #include <Qt>
 
+#include <array>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -41,3 +43,18 @@ void AlphaSort(QTreeWidgetItem* parent);
 void SortTree(QTreeWidget& tree);
 // Expands every node.
 void FullExpand(QTreeWidget& tree);
+
+// The fixed folders of a project's tree, found by position: the root folders "Classes",
+// "Const/Var" and "Procedures", the class node (the only child of "Classes") and its four
+// section folders. Each group is in caption order, so no sort ever moves them. Null where the
+// tree has no such node.
+enum class TSection { Private, Protected, Public, Published };
+inline constexpr std::array<TSection, 4> AllSections{TSection::Private, TSection::Protected,
+                                                     TSection::Public, TSection::Published};
+QTreeWidgetItem* ClassesNode(const QTreeWidget& tree);
+QTreeWidgetItem* ConstVarNode(const QTreeWidget& tree);
+QTreeWidgetItem* ProceduresNode(const QTreeWidget& tree);
+QTreeWidgetItem* ClassNode(const QTreeWidget& tree);
+QTreeWidgetItem* SectionNode(const QTreeWidget& tree, TSection section);
+// The section folder under a given class node.
+QTreeWidgetItem* SectionNode(const QTreeWidgetItem* classNode, TSection section);

@@ -1,11 +1,11 @@
 #include "wizard/frmKiv.h"
 
 #include "platform/Modal.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
 #include "platform/ToolsApi.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Colors.h"
-#include "wizard/ProgramIcon.h"
 #include "wizard/SettingsKeys.h"
 #include "wizard/StatusBar.h"
 
@@ -67,6 +67,8 @@ QLabel* NewHeading(QWidget* parent, const QString& text) {
     f.setBold(true);
     label->setFont(f);
     label->setAlignment(Qt::AlignHCenter);
+    // The pane may be as narrow as 201 pixels: a heading that does not fit wraps.
+    label->setWordWrap(true);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
     label->setPalette(p);
@@ -110,7 +112,11 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // Nothing may reach a freed window through the global.
+    if (frmMain == this)
+        frmMain = nullptr;
+}
 
 void TfrmMain::CreateLayout() {
     auto* central = new QWidget(this);
@@ -160,7 +166,14 @@ void TfrmMain::CreateLayout() {
     inheritedLayout->setContentsMargins(0, 0, 0, 0);
     PageControlProps = new QTabWidget(tbshtInherited);
     PageControlProps->setObjectName(QStringLiteral("PageControlProps"));
-    PageControlProps->setDocumentMode(true); // flat buttons
+    // Flat buttons: no tab frame, the current page's button pressed in.
+    PageControlProps->setDocumentMode(true);
+    PageControlProps->tabBar()->setDrawBase(false);
+    PageControlProps->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { border: 1px solid transparent; border-radius: 2px; padding: 2px 8px;"
+        " margin: 2px 1px; background: transparent; }"
+        "QTabBar::tab:hover { border-color: palette(mid); }"
+        "QTabBar::tab:selected { border-color: palette(dark); background: palette(midlight); }"));
     tbshtInhProps = NewListPage(&tvInhProps, QStringLiteral("tvInhProps"),
                                 QStringLiteral("Published Properties."),
                                 QStringLiteral("Informational Only."), true);

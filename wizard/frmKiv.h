@@ -18,7 +18,9 @@
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
 #include "wizard/DecType.h"
+#include "wizard/Declarations.h"
 #include "wizard/SettingsKeys.h"
+#include "wizard/WizardState.h"
 
 #include <QMainWindow>
 #include <QObject>
@@ -45,28 +47,20 @@ class TStatusBar;
 
 using TTreeNode = QTreeWidgetItem;
 
-// The event type catalogue: (type name, type information) pairs in the order added.
-class TEventTypeList : public QObject {
+// The window's own code reaches the wizard state's fields directly; everything else, the
+// dialogs among them, through State().
+class TfrmMain : public QMainWindow, private TWizardState {
     Q_OBJECT
-public:
-    std::vector<std::pair<QString, PTypeInfo>> Items;
-};
-
-class TfrmMain : public QMainWindow {
-    Q_OBJECT
-
-    // The dialogs write their results into the wizard state.
-    friend class TfrmNewComp;
-    friend class TfrmAddProp;
-    friend class TfrmAddMethod;
-    friend class TfrmAddMsg;
-    friend class TfrmAddEvent;
-    friend class TModCreator;
-    friend struct TfrmMainProbe; // tests read and seed the wizard state
 
 public:
     explicit TfrmMain(QWidget* owner = nullptr);
+    // Clears frmMain when it points at this window.
     ~TfrmMain() override;
+
+    TWizardState& State() { return *this; }
+    const TWizardState& State() const { return *this; }
+    // tvExplore's sort mode: true while it keeps siblings in caption order.
+    bool TreeSortByCaption() const { return FTreeSortByCaption; }
 
     // Controls, named as the form names them.
     QWidget* ControlBar1 = nullptr;
@@ -215,6 +209,9 @@ public:
     // Tree building.
     TTreeNode* AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex, const QString& Name);
     TTreeNode* AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QString& Desc);
+    // Writes every field of Record but Key and Parent: Parent is ParentNode's Key.
+    TTreeNode* AddDecNode(TTreeNode* ParentNode, const TDecRecord& Record);
+    // The same with the fields one by one.
     TTreeNode* AddDecNode(TTreeNode* ParentNode, TDecType DecType, const QString& Name,
                           const QString& Desc, const QString& DataType, const QString& DefaultValue,
                           const QString& Parameters, const QString& Declaration,
@@ -280,12 +277,8 @@ private:
     // A new node in tvExplore, at its sorted place while the tree sorts by caption.
     TTreeNode* AppendExploreNode(TTreeNode* ParentNode, const QString& Caption, int Key,
                                  int ImgIndex);
-    // Drops a record left in insert or edit mode by a failed write.
-    void CancelUnposted() noexcept;
+    // Runs one add operation: an error is shown and gives no node.
     TTreeNode* WriteRecordAndNode(const std::function<TTreeNode*()>& write);
-    // Edits the current record and posts it; what the table refuses is cancelled, so that no
-    // later cursor move retries it, and the error goes on to the caller.
-    void EditCurrentRecord(const std::function<void(TTable&)>& change);
     bool LocateKey(int Key);
     void EnableDeclarationCommands(TTreeNode* Node);
     void ShowNodeCode(TTreeNode* Node);
@@ -300,59 +293,12 @@ private:
     int FPaneWidth = kiv2settings::SplitterDefault;
     int PaneWidth() const; // the width "Splitter" stands for
 
-    // The wizard state, in declaration order.
-    bool FModified = false;
-    QString FDefDir;
-    QString FDefFileName;
-    QString FUnitName;
-    TDecType FAccessorType = dtIntVariable;
-    QString FInheritedCallArgs;
-    QString FEventCallArgs;
-    std::unique_ptr<TTable> FTable;
-    QString FAncestorName;
-    QString FPaletteName;
-    QString FCompClassName;
-    QString FUnitFileName;
-    TClass FAncestorClass = nullptr;
-    bool FPropPointer = false;
-    bool FPropArray = false;
-    bool FPropReadOnly = false;
-    bool FPropReadMethod = false;
-    bool FPropWriteMethod = false;
-    bool FPropStored = false;
-    QString FPropName;
-    QString FPropDataType;
-    QString FPropDefault;
-    QString FEventName;
-    QString FEventType;
-    QString FEventParams;
-    QString FEventHandler;
-    bool FOverrideEvent = false;
-    bool FInheritedEvent = false;
-    bool FStdEvent = false;
-    std::unique_ptr<TEventTypeList> FEventTypes;
-    bool FParamsFromType = true;
-    QString FMethodName;
-    QString FMethodParams;
-    QString FMethodReturnType;
-    int FMethodKind = 0;
-    int FMethodAccess = 0;
-    bool FMethodAbstract = false;
-    bool FMethodOverride = false;
-    QString FMsgName;
-    QString FMsgType;
-    int FMsgConst = 0;
-    int FMaxMsgConst = 0;
-    bool FMsgConstDisabled = false;
-    QString FCompDefDir;
-    QString FCompUnitDir;
-
     // Form plumbing beyond the wizard state.
     bool FTreeSortByCaption = false; // tvExplore's sort mode
     QSize FLastSize;
 };
 
-// The one main window of the current run; not cleared when the window is freed.
+// The main window of the current run, set by RunExpert; null again once that window is freed.
 extern TfrmMain* frmMain;
 
 // Runs one wizard window modally; frees the event type catalogue, then the window.

@@ -3,17 +3,10 @@
 
 #include "wizard/CodeTemplates.h"
 #include "wizard/Fields.h"
+#include "wizard/RecordEdit.h"
 
 QString TfrmMain::GetCode(TDecType DecType, const QString& Name, const QString& Heading) const {
-    TCodeInputs in;
-    in.PropName = FPropName;
-    in.PropDefault = FPropDefault;
-    in.EventName = FEventName;
-    in.EventCallArgs = FEventCallArgs;
-    in.InheritedCallArgs = FInheritedCallArgs;
-    in.CompClassName = FCompClassName;
-    in.PaletteName = FPaletteName;
-    return MemberCode(DecType, Name, Heading, in);
+    return MemberCode(DecType, Name, Heading, CodeInputsOf(State()));
 }
 
 // Only the first constructor record is rewritten; it is found in table order.
@@ -23,10 +16,10 @@ void TfrmMain::UpdateConstructor() {
     FTable->First();
     while (!FTable->Eof()) {
         if (FTable->FieldByName(fld::DeclareType).AsInteger() == dtConstructor) {
-            EditCurrentRecord([this](TTable& table) {
-                TField& code = table.FieldByName(fld::Code);
-                code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
-            });
+            TRecordEdit record(*FTable, TRecordEdit::Edit);
+            TField& code = record.Field(fld::Code);
+            code.SetAsString(AddConstructorDefault(code.AsString(), FPropName, FPropDefault));
+            record.Post();
             return;
         }
         FTable->Next();

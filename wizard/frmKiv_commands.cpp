@@ -1,6 +1,7 @@
 // The command table: every tool-bar button with its menu item, both on one handler.
 #include "wizard/frmKiv.h"
 
+#include "wizard/CommandIcons.h"
 #include "wizard/NodeImages.h"
 
 #include <QAction>
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 
 #include <Qsci/qsciscintilla.h>
@@ -17,21 +17,21 @@ namespace {
 
 using Handler = void (TfrmMain::*)(QObject*);
 
-// A button's picture: a standard one, or one of the node pictures.
+// A button's picture: a standard command's, or one of the node pictures.
 struct ButtonImage {
-    QStyle::StandardPixmap Standard;
+    TCommandPicture Standard;
     int NodeImage; // -1 for the standard picture
 };
 
-constexpr ButtonImage Std(QStyle::StandardPixmap pixmap) {
-    return {pixmap, -1};
+constexpr ButtonImage Std(TCommandPicture picture) {
+    return {picture, -1};
 }
 
 constexpr ButtonImage Picture(int nodeImage) {
-    return {QStyle::SP_CustomBase, nodeImage};
+    return {TCommandPicture::NewDocument, nodeImage};
 }
 
-constexpr ButtonImage NoButton{QStyle::SP_CustomBase, -1}; // menu-only commands
+constexpr ButtonImage NoButton{TCommandPicture::NewDocument, -1}; // menu-only commands
 
 struct Command {
     QAction* TfrmMain::*Button; // null for menu-only commands
@@ -48,21 +48,21 @@ struct Command {
 
 // In tool-bar order.
 const Command Commands[] = {
-    {&TfrmMain::btnNew, "btnNew", Std(QStyle::SP_FileIcon), "New Project",
+    {&TfrmMain::btnNew, "btnNew", Std(TCommandPicture::NewDocument), "New Project",
      &TfrmMain::mnuNewProject1, "mnuNewProject1", "New &Project", true, &TfrmMain::btnNewClick, 0},
-    {&TfrmMain::btnOpen, "btnOpen", Std(QStyle::SP_DialogOpenButton), "Open Project",
+    {&TfrmMain::btnOpen, "btnOpen", Std(TCommandPicture::OpenDocument), "Open Project",
      &TfrmMain::mnuOpen1, "mnuOpen1", "&Open Project", true, &TfrmMain::btnOpenClick, 0},
-    {&TfrmMain::btnCloseProject, "btnCloseProject", Std(QStyle::SP_DialogCloseButton),
+    {&TfrmMain::btnCloseProject, "btnCloseProject", Std(TCommandPicture::CloseDocument),
      "Close Project", &TfrmMain::mnuCloseProject1, "mnuCloseProject1", "&Close Project", false,
      &TfrmMain::btnCloseProjectClick, 0},
-    {&TfrmMain::btnDeleteDB, "btnDeleteDB", Std(QStyle::SP_TrashIcon), "Delete Project",
+    {&TfrmMain::btnDeleteDB, "btnDeleteDB", Std(TCommandPicture::DeleteDocument), "Delete Project",
      &TfrmMain::mnuDeleteProject1, "mnuDeleteProject1", "&Delete Project", false,
      &TfrmMain::btnDeleteDBClick, 0},
-    {&TfrmMain::btnExpandTree, "btnExpandTree", Std(QStyle::SP_ArrowDown), "Expand Tree",
+    {&TfrmMain::btnExpandTree, "btnExpandTree", Std(TCommandPicture::ExpandAll), "Expand Tree",
      &TfrmMain::mnuExpandTree1, "mnuExpandTree1", "&Expand Tree", false,
      &TfrmMain::btnExpandTreeClick, 1},
-    {&TfrmMain::btnCollapseTree, "btnCollapseTree", Std(QStyle::SP_ArrowUp), "Collapse Tree",
-     &TfrmMain::mnuCollapseTree1, "mnuCollapseTree1", "Collapse T&ree", false,
+    {&TfrmMain::btnCollapseTree, "btnCollapseTree", Std(TCommandPicture::CollapseAll),
+     "Collapse Tree", &TfrmMain::mnuCollapseTree1, "mnuCollapseTree1", "Collapse T&ree", false,
      &TfrmMain::btnCollapseTreeClick, 1},
     {&TfrmMain::btnNewProp, "btnNewProp", Picture(7), "New Property", &TfrmMain::mnuProperty1,
      "mnuProperty1", "Property", false, &TfrmMain::btnNewPropClick, 2},
@@ -72,17 +72,17 @@ const Command Commands[] = {
      "mnuMethod1", "Method", false, &TfrmMain::btnNewMethodClick, 2},
     {&TfrmMain::btnNewMsg, "btnNewMsg", Picture(10), "New Message Handler", &TfrmMain::mnuMsg1,
      "mnuMsg1", "Message Handler", false, &TfrmMain::btnNewMsgClick, 2},
-    {&TfrmMain::btnDelete, "btnDelete", Std(QStyle::SP_DialogDiscardButton), "Delete Declaration",
+    {&TfrmMain::btnDelete, "btnDelete", Std(TCommandPicture::RemoveItem), "Delete Declaration",
      &TfrmMain::mnuDeletePropEvent1, "mnuDeletePropEvent1", "Delete Ne&w Declaration", false,
      &TfrmMain::btnDeleteClick, 2},
-    {&TfrmMain::btnUndo, "btnUndo", Std(QStyle::SP_ArrowBack), "Undo", &TfrmMain::mnuUndo1,
+    {&TfrmMain::btnUndo, "btnUndo", Std(TCommandPicture::Undo), "Undo", &TfrmMain::mnuUndo1,
      "mnuUndo1", "&Undo", false, &TfrmMain::btnUndoClick, 4},
-    {&TfrmMain::btnSaveChanges, "btnSaveChanges", Std(QStyle::SP_DialogSaveButton),
-     "Save code changes", &TfrmMain::mnuSaveCodeChanges1, "mnuSaveCodeChanges1",
-     "&Save Code Changes", false, &TfrmMain::btnSaveChangesClick, 5},
-    {&TfrmMain::btnFont, "btnFont", Std(QStyle::SP_FileDialogDetailedView), "Editor Font",
-     &TfrmMain::Font1, "Font1", "&Font", true, &TfrmMain::btnFontClick, 6},
-    {&TfrmMain::btnBackColor, "btnBackColor", Std(QStyle::SP_DesktopIcon), "Editor Color",
+    {&TfrmMain::btnSaveChanges, "btnSaveChanges", Std(TCommandPicture::Save), "Save code changes",
+     &TfrmMain::mnuSaveCodeChanges1, "mnuSaveCodeChanges1", "&Save Code Changes", false,
+     &TfrmMain::btnSaveChangesClick, 5},
+    {&TfrmMain::btnFont, "btnFont", Std(TCommandPicture::Font), "Editor Font", &TfrmMain::Font1,
+     "Font1", "&Font", true, &TfrmMain::btnFontClick, 6},
+    {&TfrmMain::btnBackColor, "btnBackColor", Std(TCommandPicture::FillColor), "Editor Color",
      &TfrmMain::Editor1, "Editor1", "E&ditor", true, &TfrmMain::btnBackColorClick, 6},
     {nullptr, "", NoButton, "", &TfrmMain::Tree1, "Tree1", "&Tree", true, &TfrmMain::Tree1Click, 6},
     {nullptr, "", NoButton, "", &TfrmMain::Synchronize1, "Synchronize1", "S&ynchronize Tree/Editor",
@@ -91,29 +91,26 @@ const Command Commands[] = {
      "Set &Definition Directory", true, &TfrmMain::SetDefinitionDirectory1Click, 6},
     {nullptr, "", NoButton, "", &TfrmMain::SetUnitDirectory1, "SetUnitDirectory1",
      "Set &Unit Directory", true, &TfrmMain::SetUnitDirectory1Click, 6},
-    {&TfrmMain::btnViewOutput, "btnViewOutput", Std(QStyle::SP_FileDialogContentsView),
-     "View Output", &TfrmMain::mnuViewOutputCode1, "mnuViewOutputCode1", "&View Output Code", false,
+    {&TfrmMain::btnViewOutput, "btnViewOutput", Std(TCommandPicture::Preview), "View Output",
+     &TfrmMain::mnuViewOutputCode1, "mnuViewOutputCode1", "&View Output Code", false,
      &TfrmMain::btnViewOutputClick, 7},
-    {&TfrmMain::btnOutToDelphi, "btnOutToDelphi", Std(QStyle::SP_CommandLink),
+    {&TfrmMain::btnOutToDelphi, "btnOutToDelphi", Std(TCommandPicture::Export),
      "Export to Delphi & Exit", &TfrmMain::mnuExportToDelphi1, "mnuExportToDelphi1",
      "&Export to Delphi and Exit", false, &TfrmMain::btnOutToDelphiClick, 7},
-    {&TfrmMain::btnAbout, "btnAbout", Std(QStyle::SP_MessageBoxInformation), "About Kiv2",
+    {&TfrmMain::btnAbout, "btnAbout", Std(TCommandPicture::About), "About Kiv2",
      &TfrmMain::mnuAboutKiv1, "mnuAboutKiv1", "&About Kiv", true, &TfrmMain::btnAboutClick, 8},
-    {&TfrmMain::btnKivHelp, "btnKivHelp", Std(QStyle::SP_DialogHelpButton), "Kiv2 Help",
+    {&TfrmMain::btnKivHelp, "btnKivHelp", Std(TCommandPicture::HelpContents), "Kiv2 Help",
      &TfrmMain::mnuKivHelp1, "mnuKivHelp1", "&Kiv Help", true, &TfrmMain::btnKivHelpClick, 8},
-    {&TfrmMain::btnDelphiHelp, "btnDelphiHelp", Std(QStyle::SP_TitleBarContextHelpButton),
-     "Delphi Help", &TfrmMain::mnuDelphiHelp1, "mnuDelphiHelp1", "&Delphi Help", true,
+    {&TfrmMain::btnDelphiHelp, "btnDelphiHelp", Std(TCommandPicture::ReferenceHelp), "Delphi Help",
+     &TfrmMain::mnuDelphiHelp1, "mnuDelphiHelp1", "&Delphi Help", true,
      &TfrmMain::btnDelphiHelpClick, 8},
-    {&TfrmMain::btnClose, "btnClose", Std(QStyle::SP_DialogCancelButton), "Close Kiv",
-     &TfrmMain::mnuExit1, "mnuExit1", "E&xit", true, &TfrmMain::btnCloseClick, 9},
+    {&TfrmMain::btnClose, "btnClose", Std(TCommandPicture::Exit), "Close Kiv", &TfrmMain::mnuExit1,
+     "mnuExit1", "E&xit", true, &TfrmMain::btnCloseClick, 9},
 };
 
-QIcon StandardIcon(QStyle::StandardPixmap pixmap) {
-    return QApplication::style()->standardIcon(pixmap);
-}
-
 QIcon IconOf(ButtonImage image) {
-    return image.NodeImage >= 0 ? NodeImages().at(image.NodeImage) : StandardIcon(image.Standard);
+    return image.NodeImage >= 0 ? WithGreyedDisabled(NodeImages().at(image.NodeImage))
+                                : CommandIcon(image.Standard);
 }
 
 // The focused text control, for the standard edit actions.
@@ -132,6 +129,7 @@ template <typename OnLine, typename OnCode> void EditAction(OnLine onLine, OnCod
 } // namespace
 
 void TfrmMain::CreateCommands() {
+    UseCommandIconTheme();
     int group = 0;
     for (const Command& c : Commands) {
         // Button and menu item each run the handler with themselves as the Sender.
@@ -191,21 +189,21 @@ void TfrmMain::CreateEditActions() {
         const char* ButtonName;
         const char* Hint;
         const char* MenuName;
-        QStyle::StandardPixmap Pixmap;
+        TCommandPicture Picture;
     };
     const EditCommand edits[] = {
         {&TfrmMain::btnCut, &TfrmMain::mnuCut1, EditCut1, "btnCut", "Cut", "mnuCut1",
-         QStyle::SP_DialogResetButton},
+         TCommandPicture::Cut},
         {&TfrmMain::btnCopy, &TfrmMain::mnuCopy1, EditCopy1, "btnCopy", "Copy", "mnuCopy1",
-         QStyle::SP_FileLinkIcon},
+         TCommandPicture::Copy},
         {&TfrmMain::btnPaste, &TfrmMain::mnuPaste1, EditPaste1, "btnPaste", "Paste", "mnuPaste1",
-         QStyle::SP_DialogApplyButton},
+         TCommandPicture::Paste},
     };
     for (const EditCommand& e : edits) {
         QAction* action = e.Action;
         // The window holds the shortcut once; the button and the menu item only trigger it.
         addAction(action);
-        auto* button = new QAction(StandardIcon(e.Pixmap), QString::fromLatin1(e.Hint), this);
+        auto* button = new QAction(CommandIcon(e.Picture), QString::fromLatin1(e.Hint), this);
         button->setObjectName(QString::fromLatin1(e.ButtonName));
         button->setToolTip(QString::fromLatin1(e.Hint));
         connect(button, &QAction::triggered, action, &QAction::trigger);
@@ -259,6 +257,8 @@ void TfrmMain::CreateMenu() {
     Options1->addSeparator();
     Options1->addActions({SetDefinitionDirectory1, SetUnitDirectory1});
 
+    // The desktop's key for a program's own help.
+    mnuKivHelp1->setShortcut(QKeySequence(Qt::Key_F1));
     Help1 = MenuKiv->addMenu(QStringLiteral("&Help"));
     Help1->addActions({mnuKivHelp1, mnuDelphiHelp1});
     Help1->addSeparator();

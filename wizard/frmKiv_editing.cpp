@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Fields.h"
+#include "wizard/RecordEdit.h"
 #include "wizard/StatusBar.h"
 #include "wizard/TreeNodes.h"
 
@@ -78,8 +79,9 @@ void TfrmMain::ShowNodeCode(TTreeNode* Node) {
 void TfrmMain::WriteEditorCode() {
     if (!FTable)
         return;
-    EditCurrentRecord(
-        [this](TTable& table) { table.FieldByName(fld::Code).SetAsString(memoCode->CodeText()); });
+    TRecordEdit record(*FTable, TRecordEdit::Edit);
+    record.Field(fld::Code).SetAsString(memoCode->CodeText());
+    record.Post();
 }
 
 void TfrmMain::tvExploreChanging(QObject* Sender, TTreeNode*, bool& AllowChange) {

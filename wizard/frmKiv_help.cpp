@@ -5,8 +5,6 @@
 #include "platform/Application.h"
 #include "platform/Modal.h"
 
-#include <QScopeGuard>
-
 namespace {
 
 // The host's application object is the IDE's own: the help file set here is the one the
@@ -18,13 +16,7 @@ constexpr char IdeHelpFileAsOpened[] = "delphi4.hlp";
 } // namespace
 
 void TfrmMain::btnAboutClick(QObject*) {
-    AboutBox = new TAboutBox(this);
-    // Freed however the box ends, also when showing it throws.
-    const auto freeBox = qScopeGuard([] {
-        delete AboutBox;
-        AboutBox = nullptr;
-    });
-    ShowModal(*AboutBox);
+    RunModalDialog(AboutBox, this);
 }
 
 void TfrmMain::btnKivHelpClick(QObject*) {

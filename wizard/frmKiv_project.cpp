@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -69,10 +68,7 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     SaveCodeChanges(Sender);
     SetModified(false);
 
-    auto dialog = std::make_unique<TfrmNewComp>(this);
-    frmNewComp = dialog.get();
-    const auto forget = qScopeGuard([] { frmNewComp = nullptr; });
-    if (ShowModal(*dialog) != mrOk)
+    if (RunModalDialog(frmNewComp, State(), this) != mrOk)
         return;
 
     FMsgConst = 0;
@@ -92,49 +88,32 @@ void TfrmMain::btnNewClick(QObject* Sender) {
         CloseDB();
         ShowNoProject();
     };
-    const QString none;
-    TTreeNode* classes = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Classes"));
-    TTreeNode* constVar = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Const/Var"));
-    TTreeNode* procedures = AddFolder(nullptr, 0, img::RootFolder, QStringLiteral("Procedures"));
-    if (!classes || !constVar || !procedures)
+    const TNewProjectRecords records = NewProjectRecords(State());
+    bool rootsWritten = true;
+    for (const TDecRecord& folder : records.RootFolders)
+        rootsWritten = AddFolder(nullptr, 0, folder.ImgIndex, folder.Name) && rootsWritten;
+    if (!rootsWritten)
         return abandon();
-    // The declarations every project starts with, each with its template code.
-    const auto addStandardDeclaration = [&](TTreeNode* parent, TDecType type, const QString& name,
-                                            const QString& declaration) {
-        AddDecNode(parent, type, name, name + QStringLiteral("; override;"), none, none, none,
-                   declaration, GetCode(type, none, none), img::WriteMember, 0, -1);
-    };
-    addStandardDeclaration(tvExplore->topLevelItem(2), dtRegister, QStringLiteral("Register"),
-                           QStringLiteral("procedure Register;"));
-    TTreeNode* classNode = AddClassNode(tvExplore->topLevelItem(0), img::ClassNode,
-                                        FCompClassName + QStringLiteral(": ") + FAncestorName);
+    AddDecNode(ProceduresNode(*tvExplore), records.Register);
+    TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), records.ClassRecord.ImgIndex,
+                                        records.ClassRecord.Desc);
     if (!classNode)
         return abandon();
     const int classKey = NodeKey(classNode);
-    const std::pair<int, const char*> sections[] = {
-        {img::Private, "Private"},
-        {img::Protected, "Protected"},
-        {img::Public, "Public"},
-        {img::Published, "Published"},
-    };
-    for (const auto& [image, title] : sections) {
-        if (!AddFolder(classNode, classKey, image, QString::fromLatin1(title)))
+    for (const TDecRecord& section : records.Sections) {
+        if (!AddFolder(classNode, classKey, section.ImgIndex, section.Name))
             return abandon();
     }
     SortTree(*tvExplore);
-    TTreeNode* publicFolder = classNode->child(2);
-    addStandardDeclaration(publicFolder, dtConstructor, QStringLiteral("Create"),
-                           QStringLiteral("constructor Create(AOwner: TComponent); override;"));
-    addStandardDeclaration(publicFolder, dtDestructor, QStringLiteral("Destroy"),
-                           QStringLiteral("destructor Destroy; override;"));
-    addStandardDeclaration(classNode->child(1), dtLoaded, QStringLiteral("Loaded"),
-                           QStringLiteral("procedure Loaded; override;"));
+    AddDecNode(SectionNode(classNode, TSection::Public), records.Create);
+    AddDecNode(SectionNode(classNode, TSection::Public), records.Destroy);
+    AddDecNode(SectionNode(classNode, TSection::Protected), records.Loaded);
 
     FAncestorClass = GetClass(FAncestorName);
     FillInheritedLists();
     setWindowTitle(QStringLiteral("Kiv2 - ") + FDefDir + FDefFileName);
     FullExpand(*tvExplore);
-    TTreeNode* selected = tvExplore->topLevelItem(0)->child(0);
+    TTreeNode* selected = ClassNode(*tvExplore);
     tvExplore->setCurrentItem(selected);
     tvExploreChange(tvExplore, selected);
     EnableProjectCommands(true);
@@ -163,9 +142,8 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
     }
     try {
         RestoreTree();
-        const TTreeNode* classes = tvExplore->topLevelItem(0);
         const TTreeNode* node = tvExplore->currentItem();
-        if (!classes || !node || node != classes->child(0))
+        if (!node || node != ClassNode(*tvExplore))
             throw Exception(QStringLiteral("The project has no class record under \"Classes\"."));
         if (FTable->Locate(fld::Key, NodeKey(node))) {
             FAncestorName = FTable->FieldByName(fld::DataType).AsString();

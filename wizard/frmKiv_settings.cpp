@@ -7,6 +7,7 @@
 #include "wizard/Colors.h"
 #include "wizard/SettingsKeys.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/WindowPlacement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,11 +39,17 @@ void SetTreeColor(const std::array<QTreeWidget*, 4>& trees, const QColor& color)
     }
 }
 
-bool OnSomeScreen(const QRect& frame) {
-    const auto screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(), [&frame](const QScreen* screen) {
-        return screen->availableGeometry().intersects(frame);
-    });
+// The primary screen's area first: a frame on no screen is centred on it.
+QList<QRect> ScreenAreas() {
+    QList<QRect> areas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        areas << primary->availableGeometry();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            areas << screen->availableGeometry();
+    }
+    return areas;
 }
 
 int StyleMask(const QFont& font) {
@@ -87,21 +94,18 @@ void TfrmMain::LoadFormSettings() {
 
     const int left = store.ReadInteger(ks::Section, ks::Left, x());
     const int top = store.ReadInteger(ks::Section, ks::Top, y());
-    // The user cannot drag the window below its design size; a smaller stored size was edited
-    // by hand and would leave the window too small to use, or with no size at all.
-    const int width =
-        std::max(store.ReadInteger(ks::Section, ks::Width, this->width()), ks::WidthDefault);
-    const int height =
-        std::max(store.ReadInteger(ks::Section, ks::Height, this->height()), ks::HeightDefault);
-    resize(width, height);
-    if (OnSomeScreen(QRect(left, top, this->width(), this->height()))) {
-        move(left, top);
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - QPoint(this->width() / 2, this->height() / 2));
-    }
+    const int width = store.ReadInteger(ks::Section, ks::Width, this->width());
+    const int height = store.ReadInteger(ks::Section, ks::Height, this->height());
+    // The user cannot drag the window below its design size, and a window larger than the
+    // screen costs memory for nothing: the stored values were edited by hand.
+    const QRect frame = RestoredFrame(left, top, width, height,
+                                      QSize(ks::WidthDefault, ks::HeightDefault), ScreenAreas());
+    resize(frame.size());
+    move(frame.topLeft());
 
     FPaneWidth =
-        std::max(store.ReadInteger(ks::Section, ks::Splitter, PaneWidth()), ks::SplitterDefault);
+        std::clamp(store.ReadInteger(ks::Section, ks::Splitter, PaneWidth()), ks::SplitterDefault,
+                   std::max(ks::SplitterDefault, this->width() - Splitter1->handleWidth()));
     // A hidden splitter keeps the sizes asked for and applies them when it is first shown.
     Splitter1->setSizes(
         {FPaneWidth, std::max(this->width() - FPaneWidth - Splitter1->handleWidth(), 0)});
@@ -156,9 +160,11 @@ void TfrmMain::SaveFormSettings() {
 }
 
 void TfrmMain::btnFontClick(QObject*) {
-    // The font's colour is the editor's ink, which the font dialog does not carry: it stays.
-    if (const auto font = Prompter().ChooseFont(memoCode->EditorFont()))
-        memoCode->SetEditorFont(*font);
+    const auto choice = Prompter().ChooseFont({memoCode->EditorFont(), memoCode->FontColor()});
+    if (!choice)
+        return;
+    memoCode->SetEditorFont(choice->Font);
+    memoCode->SetFontColor(choice->Color);
 }
 
 void TfrmMain::btnBackColorClick(QObject*) {

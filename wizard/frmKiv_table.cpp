@@ -41,9 +41,11 @@ std::unique_ptr<TTable> TfrmMain::OpenDB(const QString& Path) {
         SetPath(*table, Path);
         table->Open();
         table->SetIndexName(fld::ParentIndex);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         table->Close();
-        ShowMessage(QStringLiteral("Unable to open database"));
+        // The reason tells the user what to do: a read-only, damaged or foreign file, a path
+        // too long, or a project open in another window.
+        ShowMessage(QStringLiteral("Unable to open database"), ExceptionMessage(e));
         return nullptr;
     }
     return table;

@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Fields.h"
+#include "wizard/RecordEdit.h"
 #include "wizard/TreeNodes.h"
 
 #include <QLabel>
@@ -28,36 +29,14 @@ TTreeNode* TfrmMain::AppendExploreNode(TTreeNode* ParentNode, const QString& Cap
     return AppendNode(*tvExplore, ParentNode, Caption, Key, ImgIndex, FTreeSortByCaption);
 }
 
-void TfrmMain::CancelUnposted() noexcept {
-    try {
-        if (FTable && (FTable->State() == TDataSetState::dsInsert ||
-                       FTable->State() == TDataSetState::dsEdit))
-            FTable->Cancel();
-    } catch (const std::exception&) {
-        // The table is past saving; the error being reported is the one that matters.
-    }
-}
-
 TTreeNode* TfrmMain::WriteRecordAndNode(const std::function<TTreeNode*()>& write) {
-    // A record that did not reach the table gets no node, and no later cursor move may post
-    // what was left of it.
+    // A record that did not reach the table gets no node; its TRecordEdit has cancelled what
+    // was left of it.
     try {
         return write();
     } catch (const std::exception& e) {
-        CancelUnposted();
         ErrorBox(ExceptionMessage(e));
         return nullptr;
-    }
-}
-
-void TfrmMain::EditCurrentRecord(const std::function<void(TTable&)>& change) {
-    try {
-        FTable->Edit();
-        change(*FTable);
-        FTable->Post();
-    } catch (...) {
-        CancelUnposted();
-        throw;
     }
 }
 
@@ -66,14 +45,13 @@ TTreeNode* TfrmMain::AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex,
     if (!FTable)
         return nullptr;
     return WriteRecordAndNode([&] {
-        TTable& table = *FTable;
-        table.Insert();
-        table.FieldByName(fld::Parent).SetAsInteger(Parent);
-        table.FieldByName(fld::ImgIndex).SetAsInteger(ImgIndex);
-        table.FieldByName(fld::Desc).SetAsString(Name);
-        table.FieldByName(fld::Name).SetAsString(Name);
-        table.Post();
-        const int key = table.FieldByName(fld::Key).AsInteger();
+        TRecordEdit record(*FTable, TRecordEdit::Insert);
+        record.Field(fld::Parent).SetAsInteger(Parent);
+        record.Field(fld::ImgIndex).SetAsInteger(ImgIndex);
+        record.Field(fld::Desc).SetAsString(Name);
+        record.Field(fld::Name).SetAsString(Name);
+        record.Post();
+        const int key = record.Field(fld::Key).AsInteger();
         TTreeNode* node = AppendExploreNode(ParentNode, Name, key, ImgIndex);
         SetTreeSortByCaption(false);
         SetTreeSortByCaption(true);
@@ -85,19 +63,18 @@ TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QSt
     if (!FTable)
         return nullptr;
     TTreeNode* node = WriteRecordAndNode([&] {
-        TTable& table = *FTable;
-        table.Insert();
-        table.FieldByName(fld::DataType).SetAsString(FAncestorName);
-        table.FieldByName(fld::Name).SetAsString(FCompClassName);
-        table.FieldByName(fld::DefaultValue).SetAsString(FPaletteName);
-        table.FieldByName(fld::Parameters).SetAsString(FUnitFileName);
-        table.FieldByName(fld::Parent).SetAsInteger(ClassesKey);
-        table.FieldByName(fld::Desc).SetAsString(Desc);
-        table.FieldByName(fld::ImgIndex).SetAsInteger(img::ClassNode);
-        table.FieldByName(fld::Declaration)
-            .SetAsString(QStringLiteral("%1 = class(%2);").arg(FCompClassName, FAncestorName));
-        table.Post();
-        const int key = table.FieldByName(fld::Key).AsInteger();
+        const TDecRecord r = ClassRecordOf(State(), Desc);
+        TRecordEdit record(*FTable, TRecordEdit::Insert);
+        record.Field(fld::DataType).SetAsString(r.DataType);
+        record.Field(fld::Name).SetAsString(r.Name);
+        record.Field(fld::DefaultValue).SetAsString(r.DefaultValue);
+        record.Field(fld::Parameters).SetAsString(r.Parameters);
+        record.Field(fld::Parent).SetAsInteger(ClassesKey);
+        record.Field(fld::Desc).SetAsString(r.Desc);
+        record.Field(fld::ImgIndex).SetAsInteger(r.ImgIndex);
+        record.Field(fld::Declaration).SetAsString(r.Declaration);
+        record.Post();
+        const int key = record.Field(fld::Key).AsInteger();
         return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
     });
     if (!node)
@@ -108,34 +85,49 @@ TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QSt
     return node;
 }
 
+TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, const TDecRecord& Record) {
+    if (!FTable || !ParentNode)
+        return nullptr;
+    return WriteRecordAndNode([&] {
+        TRecordEdit record(*FTable, TRecordEdit::Insert);
+        record.Field(fld::Parent).SetAsInteger(NodeKey(ParentNode));
+        record.Field(fld::ParentKey).SetAsInteger(Record.ParentKey);
+        record.Field(fld::DeclareType).SetAsInteger(Record.DeclareType);
+        record.Field(fld::Name).SetAsString(Record.Name);
+        record.Field(fld::Desc).SetAsString(Record.Desc);
+        record.Field(fld::DataType).SetAsString(Record.DataType);
+        record.Field(fld::DefaultValue).SetAsString(Record.DefaultValue);
+        record.Field(fld::MsgConstant).SetAsInteger(Record.MsgConstant);
+        record.Field(fld::Parameters).SetAsString(Record.Parameters);
+        record.Field(fld::Declaration).SetAsString(Record.Declaration);
+        record.Field(fld::ImgIndex).SetAsInteger(Record.ImgIndex);
+        record.Field(fld::Code).SetAsString(Record.Code);
+        lblDeclaration->setText(StoredText(fld::Declaration, Record.Declaration));
+        memoCode->SetCodeText(Record.Code);
+        record.Post();
+        const int key = record.Field(fld::Key).AsInteger();
+        return AppendExploreNode(ParentNode, Record.Desc, key, Record.ImgIndex);
+    });
+}
+
 TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, TDecType DecType, const QString& Name,
                                 const QString& Desc, const QString& DataType,
                                 const QString& DefaultValue, const QString& Parameters,
                                 const QString& Declaration, const QString& Code, int ImgIndex,
                                 int MsgConstant, int ParentKey) {
-    if (!FTable || !ParentNode)
-        return nullptr;
-    return WriteRecordAndNode([&] {
-        TTable& table = *FTable;
-        table.Insert();
-        table.FieldByName(fld::Parent).SetAsInteger(NodeKey(ParentNode));
-        table.FieldByName(fld::ParentKey).SetAsInteger(ParentKey);
-        table.FieldByName(fld::DeclareType).SetAsInteger(DecType);
-        table.FieldByName(fld::Name).SetAsString(Name);
-        table.FieldByName(fld::Desc).SetAsString(Desc);
-        table.FieldByName(fld::DataType).SetAsString(DataType);
-        table.FieldByName(fld::DefaultValue).SetAsString(DefaultValue);
-        table.FieldByName(fld::MsgConstant).SetAsInteger(MsgConstant);
-        table.FieldByName(fld::Parameters).SetAsString(Parameters);
-        table.FieldByName(fld::Declaration).SetAsString(Declaration);
-        table.FieldByName(fld::ImgIndex).SetAsInteger(ImgIndex);
-        table.FieldByName(fld::Code).SetAsString(Code);
-        lblDeclaration->setText(StoredText(fld::Declaration, Declaration));
-        memoCode->SetCodeText(Code);
-        table.Post();
-        const int key = table.FieldByName(fld::Key).AsInteger();
-        return AppendExploreNode(ParentNode, Desc, key, ImgIndex);
-    });
+    TDecRecord r;
+    r.ParentKey = ParentKey;
+    r.ImgIndex = ImgIndex;
+    r.DeclareType = DecType;
+    r.Desc = Desc;
+    r.Name = Name;
+    r.Parameters = Parameters;
+    r.DataType = DataType;
+    r.DefaultValue = DefaultValue;
+    r.MsgConstant = MsgConstant;
+    r.Declaration = Declaration;
+    r.Code = Code;
+    return AddDecNode(ParentNode, r);
 }
 
 void TfrmMain::RestoreTree() {
@@ -162,18 +154,19 @@ void TfrmMain::RestoreTree() {
                 AppendExploreNode(nullptr, desc.AsString(), key.AsInteger(), img::RootFolder);
                 table.Next();
             }
-            if (TTreeNode* procedures = tvExplore->topLevelItem(2))
+            if (TTreeNode* procedures = ProceduresNode(*tvExplore))
                 AddChildNodes(procedures);
-            if (TTreeNode* constVar = tvExplore->topLevelItem(1))
+            if (TTreeNode* constVar = ConstVarNode(*tvExplore))
                 AddChildNodes(constVar);
-            if (TTreeNode* classes = tvExplore->topLevelItem(0))
+            if (TTreeNode* classes = ClassesNode(*tvExplore))
                 classNode = AddChildNodes(classes);
             if (classNode) {
                 AddChildNodes(classNode);
-                for (int i = 0; i < 4 && i < classNode->childCount(); ++i) {
-                    TTreeNode* section = classNode->child(i);
-                    AddChildNodes(section);
-                    AlphaSort(section);
+                for (const TSection s : AllSections) {
+                    if (TTreeNode* section = SectionNode(classNode, s)) {
+                        AddChildNodes(section);
+                        AlphaSort(section);
+                    }
                 }
             }
         }

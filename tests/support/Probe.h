@@ -2,10 +2,13 @@
 
 #include "wizard/frmKiv.h"
 
-// Reads and seeds the main window's private wizard state from tests.
+// Reads and seeds the main window's wizard state from tests.
 struct TfrmMainProbe {
     TfrmMain& F;
-#define KIV2_PROBE(name) auto& name() { return F.name; }
+#define KIV2_PROBE(name)                                                                           \
+    auto& name() {                                                                                 \
+        return F.State().name;                                                                     \
+    }
     KIV2_PROBE(FModified)
     KIV2_PROBE(FDefDir)
     KIV2_PROBE(FDefFileName)
@@ -51,6 +54,8 @@ struct TfrmMainProbe {
     KIV2_PROBE(FMsgConstDisabled)
     KIV2_PROBE(FCompDefDir)
     KIV2_PROBE(FCompUnitDir)
-    KIV2_PROBE(FTreeSortByCaption)
 #undef KIV2_PROBE
+    bool FTreeSortByCaption() const {
+        return F.TreeSortByCaption();
+    }
 };

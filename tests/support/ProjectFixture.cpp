@@ -96,21 +96,19 @@ void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString
 }
 
 TTreeNode* ClassesNode(const TfrmMain& form) {
-    return form.tvExplore->topLevelItem(0);
+    return ClassesNode(*form.tvExplore);
 }
 TTreeNode* ConstVarNode(const TfrmMain& form) {
-    return form.tvExplore->topLevelItem(1);
+    return ConstVarNode(*form.tvExplore);
 }
 TTreeNode* ProceduresNode(const TfrmMain& form) {
-    return form.tvExplore->topLevelItem(2);
+    return ProceduresNode(*form.tvExplore);
 }
 TTreeNode* ClassNode(const TfrmMain& form) {
-    TTreeNode* classes = ClassesNode(form);
-    return classes ? classes->child(0) : nullptr;
+    return ClassNode(*form.tvExplore);
 }
 TTreeNode* SectionNode(const TfrmMain& form, int index) {
-    TTreeNode* classNode = ClassNode(form);
-    return classNode ? classNode->child(index) : nullptr;
+    return SectionNode(*form.tvExplore, static_cast<TSection>(index));
 }
 
 TTreeNode* FindNode(const QTreeWidget& tree, const QString& caption) {

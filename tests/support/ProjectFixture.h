@@ -23,7 +23,7 @@ void OpenNewTable(TfrmMain& form, const QString& path);
 // its selection handling.
 void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor);
 
-// The fixed folders, found by position as the wizard finds them.
+// The form's fixed folders (wizard/TreeNodes), for short.
 TTreeNode* ClassesNode(const TfrmMain& form);
 TTreeNode* ConstVarNode(const TfrmMain& form);
 TTreeNode* ProceduresNode(const TfrmMain& form);

@@ -80,8 +80,12 @@ ScriptedPrompter& ScriptedPrompter::AnswerDirectory(std::optional<QString> path)
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::AnswerFont(std::optional<QFont> font) {
-    FFonts.push_back(std::move(font));
+ScriptedPrompter& ScriptedPrompter::AnswerFont(std::optional<QFont> font,
+                                               std::optional<QColor> color) {
+    if (font)
+        FFonts.push_back(FontAnswer{*font, color});
+    else
+        FFonts.push_back(std::nullopt);
     return *this;
 }
 
@@ -132,7 +136,7 @@ QStringList ScriptedPrompter::Unused() const {
         unused << QStringLiteral("SelectDirectory: ") + PathName(path);
     for (const auto& font : FFonts)
         unused << QStringLiteral("ChooseFont: ") +
-                      (font ? font->toString() : QStringLiteral("(cancelled)"));
+                      (font ? font->Font.toString() : QStringLiteral("(cancelled)"));
     for (const auto& color : FColors)
         unused << QStringLiteral("ChooseColor: ") +
                       (color ? color->name() : QStringLiteral("(cancelled)"));
@@ -168,8 +172,8 @@ void ScriptedPrompter::ErrorBox(const QString& text) {
     Record(PromptKind::Error, text);
 }
 
-void ScriptedPrompter::ShowMessage(const QString& text) {
-    Record(PromptKind::Message, text);
+void ScriptedPrompter::ShowMessage(const QString& text, const QString& detail) {
+    Record(PromptKind::Message, text).Detail = detail;
 }
 
 TModalResult ScriptedPrompter::Confirm(const QString& text, bool withCancel) {
@@ -199,11 +203,15 @@ std::optional<QString> ScriptedPrompter::SelectDirectory(const TDirectoryRequest
     return std::nullopt;
 }
 
-std::optional<QFont> ScriptedPrompter::ChooseFont(const QFont& initial) {
-    AskedPrompt& prompt = Record(PromptKind::Font, initial.family());
-    prompt.Font = initial;
-    if (auto answer = Pop(FFonts))
-        return *answer;
+std::optional<TFontChoice> ScriptedPrompter::ChooseFont(const TFontChoice& initial) {
+    AskedPrompt& prompt = Record(PromptKind::Font, initial.Font.family());
+    prompt.Font = initial.Font;
+    prompt.Color = initial.Color;
+    if (auto answer = Pop(FFonts)) {
+        if (!*answer)
+            return std::nullopt;
+        return TFontChoice{(*answer)->Font, (*answer)->Color.value_or(initial.Color)};
+    }
     ReportUnanswered(prompt);
     return std::nullopt;
 }

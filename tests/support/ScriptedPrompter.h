@@ -35,11 +35,12 @@ const char* PromptKindName(PromptKind kind);
 struct AskedPrompt {
     PromptKind Kind = PromptKind::Message;
     QString Text;            // the message; the title of an OpenFile; the start of a Directory
+    QString Detail;          // ShowMessage: the text under the message
     bool WithCancel = false; // Confirm: Yes/No/Cancel rather than Yes/No
     TOpenFileRequest OpenFile;
     TDirectoryRequest Directory;
     QFont Font;   // the font a font dialog started from
-    QColor Color; // the colour a colour dialog started from
+    QColor Color; // the colour a colour or font dialog started from
 };
 
 class ScriptedPrompter : public TPrompter {
@@ -47,7 +48,9 @@ public:
     ScriptedPrompter& AnswerConfirm(TModalResult answer);
     ScriptedPrompter& AnswerOpenFile(std::optional<QString> path);
     ScriptedPrompter& AnswerDirectory(std::optional<QString> path);
-    ScriptedPrompter& AnswerFont(std::optional<QFont> font);
+    // A font answered without a colour keeps the colour the dialog started from.
+    ScriptedPrompter& AnswerFont(std::optional<QFont> font,
+                                 std::optional<QColor> color = std::nullopt);
     ScriptedPrompter& AnswerColor(std::optional<QColor> color);
 
     const std::vector<AskedPrompt>& Asked() const { return FAsked; }
@@ -63,11 +66,11 @@ public:
     void ClearAnswers(); // drops the answers not used yet
 
     void ErrorBox(const QString& text) override;
-    void ShowMessage(const QString& text) override;
+    void ShowMessage(const QString& text, const QString& detail) override;
     TModalResult Confirm(const QString& text, bool withCancel) override;
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override;
     std::optional<QString> SelectDirectory(const TDirectoryRequest& request) override;
-    std::optional<QFont> ChooseFont(const QFont& initial) override;
+    std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
 
 private:
@@ -78,7 +81,11 @@ private:
     std::deque<TModalResult> FConfirms;
     std::deque<std::optional<QString>> FFiles;
     std::deque<std::optional<QString>> FDirectories;
-    std::deque<std::optional<QFont>> FFonts;
+    struct FontAnswer {
+        QFont Font;
+        std::optional<QColor> Color;
+    };
+    std::deque<std::optional<FontAnswer>> FFonts;
     std::deque<std::optional<QColor>> FColors;
 };
 

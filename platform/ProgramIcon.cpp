@@ -1,4 +1,4 @@
-#include "wizard/ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 
 #include <QPainter>
 #include <QPolygonF>

@@ -1,0 +1,82 @@
+#pragma once
+
+// The records the wizard's commands write, computed from the wizard state and the command's
+// inputs without a table or a window, and the declaration scan the add commands check a new
+// name against. Each command gets one T<Command>Records value, whose members are its records
+// in writing order, and one builder of that name; the command writes the members through
+// AddFolder, AddClassNode and AddDecNode and so only decides where each node goes.
+
+#include "wizard/CodeTemplates.h"
+#include "wizard/DecType.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class TTable;
+struct TWizardState;
+
+// One record of a declaration table, field by field. The table gives the Key; a writer takes
+// Parent from the folder node it writes under, so builders leave both 0.
+struct TDecRecord {
+    int Key = 0;
+    int Parent = 0;
+    int ParentKey = 0;
+    int ImgIndex = 0;
+    TDecType DeclareType = dtIntVariable;
+    QString Desc;
+    QString Name;
+    QString Parameters;
+    QString DataType;
+    QString DefaultValue;
+    int MsgConstant = 0;
+    QString Declaration;
+    QString Code;
+
+    bool operator==(const TDecRecord&) const = default;
+};
+
+// The table's current record.
+TDecRecord CurrentDecRecord(TTable& table);
+
+// What the code templates read from the wizard state.
+TCodeInputs CodeInputsOf(const TWizardState& state);
+
+// A folder record: a root folder or a section folder (Desc and Name the title).
+TDecRecord FolderRecord(const QString& title, int imgIndex);
+
+// The class record, which also keeps the project's identity: ancestor, class name, palette page
+// and unit file of the wizard state; desc is its node's caption.
+TDecRecord ClassRecordOf(const TWizardState& state, const QString& desc);
+
+// New Project, from the class name, ancestor, palette page and unit file of the state. Every
+// default member has ParentKey -1, which no command deletes.
+struct TNewProjectRecords {
+    std::array<TDecRecord, 3> RootFolders; // "Classes", "Const/Var", "Procedures" at the root
+    TDecRecord Register;                   // under "Procedures"
+    TDecRecord ClassRecord;                // under "Classes"
+    std::array<TDecRecord, 4> Sections;    // under the class node, Private to Published
+    TDecRecord Create;                     // under "Public"
+    TDecRecord Destroy;                    // under "Public"
+    TDecRecord Loaded;                     // under "Protected"
+};
+TNewProjectRecords NewProjectRecords(const TWizardState& state);
+
+// The declaration scan: from the first record in Parent order, go to the first record whose
+// Parent is that record's Key and visit it and every record after it. In a project New Project
+// made, that is every record but the three root folders; a table without such a record has
+// nothing to visit. Like the commands' own walk, the scan moves the table's cursor.
+struct TScanOptions {
+    // Records directly under this Parent never clash by name (the method command's exemption
+    // of the procedures under "Procedures").
+    std::optional<int> ExemptParent;
+    // Also look for a record holding this message constant.
+    std::optional<int> MsgConstant;
+};
+struct TScanResult {
+    bool NameFound = false;        // a visited record (not exempt) has the name, case-sensitively
+    bool MsgConstantFound = false; // a visited record holds options.MsgConstant
+    int MaxMsgConstant = 0;        // the highest MsgConstant visited; 0 when none is above 0
+};
+TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options = {});
