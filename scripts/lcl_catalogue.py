@@ -17,6 +17,8 @@ method type, the kind of every catalogued type, and that every catalogued type a
 is the type its unit declares (the compiler resolves "Unit.Name"). Each dispatch line becomes
 an override in a descendant class that calls the inherited method with the line's arguments,
 so the compiler checks that the method exists, can be overridden and has those parameters.
+Which method fires which event (and where a class fires a republished event through none) is
+read from the LCL's code; the type information does not show it.
 """
 
 import argparse
@@ -486,11 +488,10 @@ class Catalogue:
             names = []
             for a in chain:
                 for m in a.decl.members if a.decl is not None else []:
-                    if m.kind == "method" and m.name not in names:
+                    if m.kind == "method" and m.name not in names and related(stem, m.name):
                         names.append(m.name)
             calls = [f for f in (self.dispatch_method(chain, n, event, event_intro, call=True)
                                  for n in names) if f is not None]
-            calls = [f for f in calls if related(stem, f[1].name)]
             if len(calls) == 1:
                 found = calls[0]
         if found is not None:
