@@ -101,6 +101,9 @@ struct TClassInfo {
     std::vector<TPropInfo> OwnProps;            // published properties it declares itself, in order
     std::vector<TDispatchMethod> OwnDispatches; // dispatch methods it introduces, in order
     PTypeInfo TypeInfo = nullptr;               // its tkClass type information
+    // Events it publishes anew but fires through no method a descendant could override (a
+    // "dispatch <event> none" line): they hide the ancestors' dispatch methods of that name.
+    QStringList NoDispatches;
     bool InheritsFrom(const TClassInfo* other) const;
 };
 using TClass = const TClassInfo*;
@@ -154,6 +157,8 @@ private:
 const TTypeCatalogue& Catalogue();
 void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
 inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
+// The Lazarus component library's catalogue, shipped beside it (scripts/lcl_catalogue.py).
+inline constexpr const char* LclCatalogue = ":/data/lcl.cat";
 
 // The host operations relied upon, in the class library's own terms.
 TClass GetClass(const QString& className); // nullptr when "not registered"
