@@ -542,6 +542,7 @@ TEST_F(ProjectTest, DeleteRemovesTheTableFiles) {
     ScopedPrompter prompts;
     prompts->AnswerConfirm(mrNo);
     Form->btnDeleteDBClick(Form->btnDeleteDB);
+    EXPECT_EQ(prompts->Last().DefaultButton, mrNo) << "an accidental Enter keeps the project";
     EXPECT_TRUE(Probe().FTable());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(Form->tvExplore->currentItem()->text(0), QStringLiteral("Loaded; override;"));

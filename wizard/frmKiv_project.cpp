@@ -183,8 +183,10 @@ void TfrmMain::btnCloseProjectClick(QObject*) {
 void TfrmMain::btnDeleteDBClick(QObject*) {
     if (!FTable)
         return;
+    // No is the default: an Enter pressed by accident keeps the project.
     if (ConfirmYesNo(QStringLiteral("Are you sure you want to delete \r\n") + FTable->TableName() +
-                     QStringLiteral(" from your hard drive?")) != mrYes)
+                         QStringLiteral(" from your hard drive?"),
+                     mrNo) != mrYes)
         return;
     for (QTreeWidget* tree : AllTrees())
         tree->clear();
