@@ -291,6 +291,25 @@ TEST(Editing, UndoRevertsTheLastEditAndSwitchesUndoOff) {
     EXPECT_TRUE(TfrmMainProbe{f}.FModified()) << "undo writes nothing back";
 }
 
+// Typing right after a save starts a new undo step: Undo can never go behind the stored text.
+TEST(Editing, UndoAfterASaveKeepsTheSavedText) {
+    EditingProject e;
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TfrmMain& f = e.Form();
+    e.Select(e.DoIt);
+    Type(f.memoCode, QStringLiteral("abc"));
+    f.btnSaveChanges->trigger();
+    const QString saved = f.memoCode->CodeText();
+    ASSERT_EQ(e.StoredCode(e.DoIt), saved);
+    EXPECT_FALSE(f.memoCode->CanUndo());
+
+    Type(f.memoCode, QStringLiteral("d"));
+    ASSERT_TRUE(PairOn(f.btnUndo, f.mnuUndo1));
+    f.btnUndo->trigger();
+    EXPECT_EQ(f.memoCode->CodeText(), saved);
+    EXPECT_FALSE(f.memoCode->CanUndo());
+}
+
 TEST(Editing, ErrorsWhileShowingANodeAreReportedAndTheSelectionStays) {
     EditingProject e;
     ASSERT_FALSE(testing::Test::HasFatalFailure());

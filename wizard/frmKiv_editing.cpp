@@ -82,6 +82,7 @@ void TfrmMain::WriteEditorCode() {
     TRecordEdit record(*FTable, TRecordEdit::Edit);
     record.Field(fld::Code).SetAsString(memoCode->CodeText());
     record.Post();
+    memoCode->MarkStored();
 }
 
 void TfrmMain::tvExploreChanging(QObject* Sender, TTreeNode*, bool& AllowChange) {
