@@ -289,8 +289,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // reported, never carried through the event loop.
     try {
         FormClose();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
     event->accept();
 }
@@ -361,8 +361,8 @@ void TfrmMain::ReportErrors(const std::function<void()>& handler) {
     // an exception must never unwind through Qt's event loop.
     try {
         handler();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
 }
 

@@ -99,8 +99,8 @@ void TfrmMain::tvExploreChange(QObject*, TTreeNode* Node) {
         EnableDeclarationCommands(Node);
         ShowNodeCode(Node);
         SetModified(false);
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
 }
 
@@ -142,8 +142,8 @@ void TfrmMain::SaveCodeChanges(QObject* Sender) {
         SetModified(false);
         WriteEditorCode();
         EnablePair(btnUndo, mnuUndo1, false);
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
 }
 

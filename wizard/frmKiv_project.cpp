@@ -155,9 +155,9 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
             EnablePair(btnCloseProject, mnuCloseProject1, true);
         }
         FillInheritedLists();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // A project that cannot be shown whole is not left half open.
-        ErrorBox(ExceptionMessage(e));
+        ErrorBox(CurrentExceptionMessage());
         CloseDB();
         ShowNoProject();
         return;
@@ -193,9 +193,9 @@ void TfrmMain::btnDeleteDBClick(QObject*) {
     try {
         FTable->Close();
         FTable->DeleteTable();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // The table stays held, closed, as the engine left it.
-        ErrorBox(ExceptionMessage(e));
+        ErrorBox(CurrentExceptionMessage());
         return;
     }
     FTable.reset();
