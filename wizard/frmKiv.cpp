@@ -276,23 +276,28 @@ void TfrmMain::showEvent(QShowEvent* event) {
         FormShow();
 }
 
-void TfrmMain::FormClose() {
-    if (FModified)
-        SaveCodeChanges(this);
+bool TfrmMain::FormClose() {
+    if (FModified && !SaveCodeChanges(this))
+        return false;
     FTable.reset();
     QApplication::clipboard()->clear();
     SaveFormSettings();
+    return true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // Closing always ends the run; an error on the way (say, an unwritable settings file) is
-    // reported, never carried through the event loop.
+    // Closing ends the run unless an edit would be lost; any other error on the way (say, an
+    // unwritable settings file) is reported, never carried through the event loop.
+    bool close = true;
     try {
-        FormClose();
+        close = FormClose();
     } catch (...) {
         ErrorBox(CurrentExceptionMessage());
     }
-    event->accept();
+    if (close)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TfrmMain::btnCloseClick(QObject*) {

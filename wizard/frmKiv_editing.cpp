@@ -127,24 +127,28 @@ QString TfrmMain::SaveChangesQuestion(const QString& Name) {
            QStringLiteral(".\r\nDo you want to save changes?");
 }
 
-void TfrmMain::SaveCodeChanges(QObject* Sender) {
+bool TfrmMain::SaveCodeChanges(QObject* Sender) {
     try {
         if (Sender == btnSaveChanges || Sender == mnuSaveCodeChanges1) {
             WriteEditorCode();
             SetModified(false);
             EnablePair(btnUndo, mnuUndo1, false);
-            return;
+            return true;
         }
         if (!FModified || !FTable)
-            return;
+            return true;
         if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Name).AsString())) != mrYes)
-            return;
-        SetModified(false);
+            return true;
+        // Written before the indicator is cleared, so that a write that fails leaves the edit
+        // shown as unsaved.
         WriteEditorCode();
+        SetModified(false);
         EnablePair(btnUndo, mnuUndo1, false);
     } catch (...) {
         ErrorBox(CurrentExceptionMessage());
+        return false;
     }
+    return true;
 }
 
 void TfrmMain::btnSaveChangesClick(QObject* Sender) {

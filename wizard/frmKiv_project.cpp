@@ -65,7 +65,9 @@ void TfrmMain::ShowNoProject() {
 }
 
 void TfrmMain::btnNewClick(QObject* Sender) {
-    SaveCodeChanges(Sender);
+    // An edit that cannot be stored stays in the editor rather than giving way.
+    if (!SaveCodeChanges(Sender))
+        return;
     SetModified(false);
 
     if (RunModalDialog(frmNewComp, State(), this) != mrOk)
@@ -120,7 +122,8 @@ void TfrmMain::btnNewClick(QObject* Sender) {
 }
 
 void TfrmMain::btnOpenClick(QObject* Sender) {
-    SaveCodeChanges(Sender);
+    if (!SaveCodeChanges(Sender))
+        return;
     SetModified(false);
 
     TOpenFileRequest request = OpenDialog1(FOpenDialogFileName);
@@ -172,8 +175,10 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
     if (FModified && FTable) {
-        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes)
-            SaveCodeChanges(btnSaveChanges); // the Save button's path asks nothing more
+        // The Save button's path asks nothing more; a failed save keeps the project open.
+        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes &&
+            !SaveCodeChanges(btnSaveChanges))
+            return;
     }
     SetModified(false);
     CloseDB();
