@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
+#include "platform/Table.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
 #include "wizard/UnitNames.h"
@@ -302,7 +303,30 @@ void TfrmNewComp::btnDefBrowseClick(QObject*) {
     BrowseFor(*editDefFileName, FState.FCompDefDir);
 }
 
+QString TfrmNewComp::TablePath() const {
+    const QString unitDir = DirectoryPart(editUnitFileName->text());
+    const QDir current = DirectoryExists(unitDir) ? QDir(unitDir) : QDir::current();
+    return QDir::cleanPath(current.absoluteFilePath(DirectoryPart(editDefFileName->text()) +
+                                                    UnitNameOf(editClassName->text()) +
+                                                    QStringLiteral(".DB")));
+}
+
+bool TfrmNewComp::MayReplaceTable() const {
+    const QString path = TablePath();
+    if (!QFileInfo::exists(path))
+        return true;
+    if (IsReadOnlyFile(path)) {
+        ErrorBox(path + QStringLiteral(" is read-only and cannot be replaced."));
+        return false;
+    }
+    return ConfirmYesNo(path + QStringLiteral(" already exists. Do you want to replace it?"),
+                        mrNo) == mrYes;
+}
+
 void TfrmNewComp::btnOKClick(QObject*) {
+    // The project in that file, with every edit in it, goes only when the user says so.
+    if (!MayReplaceTable())
+        return;
     TWizardState& m = FState;
     m.FAncestorName = cmbAncestor->currentText();
     m.FCompClassName = editClassName->text();

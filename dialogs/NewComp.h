@@ -59,6 +59,12 @@ private:
     bool FilesReady() const;
     // Either file edit changed: empty disables OK, else the file rules may enable it.
     void FileNameChange(const QLineEdit& edit);
+    // The full path of the table OK would create: the unit name in the definition directory,
+    // a relative one taken from the unit directory that OK makes current.
+    QString TablePath() const;
+    // Before OK writes anything: false, with the dialog left as it is, when the table's file
+    // exists and is read-only or the user does not want it replaced.
+    bool MayReplaceTable() const;
 };
 
 // The dialog while New Project shows it; null otherwise.

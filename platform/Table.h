@@ -39,6 +39,11 @@ const std::vector<TIndexDef>& DeclarationIndexDefs();
 // characters (a surrogate pair is one character and is never split).
 QString StoredText(const QString& fieldName, const QString& text);
 
+// True when a file is at path that is write-protected: the user may not write it, or its
+// owner has taken away the owner's own right to write it (which root could override). Such a
+// file is never replaced by a new table.
+bool IsReadOnlyFile(const QString& path);
+
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert, dsEdit };
 
 class TTable;
