@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -140,8 +141,13 @@ void TfrmNewComp::CreateLayout() {
     lblClassNameProblem = new QLabel(this);
     lblClassNameProblem->setObjectName(QStringLiteral("lblClassNameProblem"));
     lblClassNameProblem->setTextFormat(Qt::PlainText);
-    // The line is there while empty, so that the fixed-size dialog need not grow for it.
-    lblClassNameProblem->setMinimumHeight(lblClassNameProblem->fontMetrics().height());
+    // The line is there while empty and wide enough for the longest reason (a character not
+    // allowed), so that the fixed-size dialog never has to grow or clip it.
+    const QFontMetrics reasonMetrics = lblClassNameProblem->fontMetrics();
+    lblClassNameProblem->setMinimumSize(
+        reasonMetrics.horizontalAdvance(IdentifierProblem(QStringLiteral("T@"))) +
+            reasonMetrics.averageCharWidth(),
+        reasonMetrics.height());
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
