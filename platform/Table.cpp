@@ -2,6 +2,7 @@
 
 #include "platform/TableStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -10,6 +11,9 @@
 #include <limits>
 #include <unordered_map>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tablestore::Fail;
 using tablestore::FieldDef;
@@ -382,7 +386,11 @@ void TTable::CreateTable() {
         !SameIndexDefs(IndexDefs, DeclarationIndexDefs()))
         Fail(QStringLiteral("Only the declaration table can be created"));
 
-    TDeclarationFile::Create(d->FullPath());
+    const QString path = d->FullPath();
+    // Replacing would drop the protection along with the file.
+    if (IsReadOnlyFile(path))
+        Fail(QStringLiteral("Cannot create table '%1': the file is read-only").arg(path));
+    TDeclarationFile::Create(path);
 }
 
 void TTable::DeleteTable() {
@@ -594,6 +602,14 @@ void TTable::Delete() {
     if (d->cur >= n)
         d->cur = n - 1;
     d->eof = d->bof = false;
+}
+
+bool IsReadOnlyFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & S_IWUSR) == 0 || ::access(name.constData(), W_OK) != 0;
 }
 
 QString StoredText(const QString& fieldName, const QString& text) {

@@ -355,20 +355,25 @@ TEST_F(QtPrompterTest, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
     EXPECT_EQ(detail, QStringLiteral("it is damaged"));
 }
 
+// Enter presses the default button: No for a question whose Yes destroys something.
 TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
-    enum class Act { Yes, No, Cancel, Escape };
+    enum class Act { Yes, No, Cancel, Escape, Enter };
     const struct {
         bool withCancel;
+        TModalResult defaultButton;
         Act act;
         TModalResult expected;
     } cases[] = {
-        {false, Act::Yes, mrYes},      {false, Act::No, mrNo}, {false, Act::Escape, mrNo},
-        {true, Act::Yes, mrYes},       {true, Act::No, mrNo},  {true, Act::Cancel, mrCancel},
-        {true, Act::Escape, mrCancel},
+        {false, mrYes, Act::Yes, mrYes},      {false, mrYes, Act::No, mrNo},
+        {false, mrYes, Act::Escape, mrNo},    {true, mrYes, Act::Yes, mrYes},
+        {true, mrYes, Act::No, mrNo},         {true, mrYes, Act::Cancel, mrCancel},
+        {true, mrYes, Act::Escape, mrCancel}, {false, mrYes, Act::Enter, mrYes},
+        {false, mrNo, Act::Enter, mrNo},      {true, mrNo, Act::Enter, mrNo},
+        {false, mrNo, Act::Yes, mrYes},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "withCancel " << c.withCancel << ", act " << static_cast<int>(c.act));
+        SCOPED_TRACE(testing::Message() << "withCancel " << c.withCancel << ", default "
+                                        << c.defaultButton << ", act " << static_cast<int>(c.act));
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         TModalResult result = mrNone;
@@ -389,9 +394,16 @@ TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
                 case Act::Escape:
                     PressEscape(box);
                     break;
+                case Act::Enter: {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                    QStringLiteral("\r"));
+                    QApplication::sendEvent(&box, &press);
+                    break;
+                }
                 }
             });
-            result = Prompter().Confirm(QStringLiteral("Delete the property?"), c.withCancel);
+            result = Prompter().Confirm(QStringLiteral("Delete the property?"), c.withCancel,
+                                        c.defaultButton);
         }
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(icon, QMessageBox::Question);

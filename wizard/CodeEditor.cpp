@@ -69,6 +69,12 @@ void TCodeEditor::SetCodeText(const QString& text) {
     emit Change();
 }
 
+void TCodeEditor::MarkStored() {
+    // Typing right after a save would otherwise join the saved edit's undo step.
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+}
+
 bool TCodeEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -285,23 +285,28 @@ void TfrmMain::showEvent(QShowEvent* event) {
         FormShow();
 }
 
-void TfrmMain::FormClose() {
-    if (FModified)
-        SaveCodeChanges(this);
+bool TfrmMain::FormClose() {
+    if (FModified && !SaveCodeChanges(this))
+        return false;
     FTable.reset();
     QApplication::clipboard()->clear();
     SaveFormSettings();
+    return true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // Closing always ends the run; an error on the way (say, an unwritable settings file) is
-    // reported, never carried through the event loop.
+    // Closing ends the run unless an edit would be lost; any other error on the way (say, an
+    // unwritable settings file) is reported, never carried through the event loop.
+    bool close = true;
     try {
-        FormClose();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+        close = FormClose();
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
-    event->accept();
+    if (close)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TfrmMain::btnCloseClick(QObject*) {
@@ -370,8 +375,8 @@ void TfrmMain::ReportErrors(const std::function<void()>& handler) {
     // an exception must never unwind through Qt's event loop.
     try {
         handler();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
 }
 

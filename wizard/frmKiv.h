@@ -155,7 +155,8 @@ public:
     // Form events.
     void FormCreate();
     void FormShow();
-    void FormClose();
+    // False when the window must stay open: an edit that the user wants kept cannot be stored.
+    bool FormClose();
     void FormResize();
     void Panel2Resize();
     void PageControlMainResize();
@@ -199,7 +200,9 @@ public:
 
     // Code editing.
     void SetModified(bool Value);
-    void SaveCodeChanges(QObject* Sender);
+    // False when the editor's text could not be stored (the error has been shown): the edit
+    // stays in the editor, still marked as modified.
+    bool SaveCodeChanges(QObject* Sender);
 
     // Declaration table.
     std::unique_ptr<TTable> CreateNewDB(const QString& Path);

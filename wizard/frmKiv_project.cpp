@@ -65,7 +65,9 @@ void TfrmMain::ShowNoProject() {
 }
 
 void TfrmMain::btnNewClick(QObject* Sender) {
-    SaveCodeChanges(Sender);
+    // An edit that cannot be stored stays in the editor rather than giving way.
+    if (!SaveCodeChanges(Sender))
+        return;
     SetModified(false);
 
     if (RunModalDialog(frmNewComp, State(), this) != mrOk)
@@ -120,7 +122,8 @@ void TfrmMain::btnNewClick(QObject* Sender) {
 }
 
 void TfrmMain::btnOpenClick(QObject* Sender) {
-    SaveCodeChanges(Sender);
+    if (!SaveCodeChanges(Sender))
+        return;
     SetModified(false);
 
     TOpenFileRequest request = OpenDialog1(FOpenDialogFileName);
@@ -155,9 +158,9 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
             EnablePair(btnCloseProject, mnuCloseProject1, true);
         }
         FillInheritedLists();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // A project that cannot be shown whole is not left half open.
-        ErrorBox(ExceptionMessage(e));
+        ErrorBox(CurrentExceptionMessage());
         CloseDB();
         ShowNoProject();
         return;
@@ -172,8 +175,10 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
     if (FModified && FTable) {
-        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes)
-            SaveCodeChanges(btnSaveChanges); // the Save button's path asks nothing more
+        // The Save button's path asks nothing more; a failed save keeps the project open.
+        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes &&
+            !SaveCodeChanges(btnSaveChanges))
+            return;
     }
     SetModified(false);
     CloseDB();
@@ -183,17 +188,19 @@ void TfrmMain::btnCloseProjectClick(QObject*) {
 void TfrmMain::btnDeleteDBClick(QObject*) {
     if (!FTable)
         return;
+    // No is the default: an Enter pressed by accident keeps the project.
     if (ConfirmYesNo(QStringLiteral("Are you sure you want to delete \r\n") + FTable->TableName() +
-                     QStringLiteral(" from your hard drive?")) != mrYes)
+                         QStringLiteral(" from your hard drive?"),
+                     mrNo) != mrYes)
         return;
     for (QTreeWidget* tree : AllTrees())
         tree->clear();
     try {
         FTable->Close();
         FTable->DeleteTable();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // The table stays held, closed, as the engine left it.
-        ErrorBox(ExceptionMessage(e));
+        ErrorBox(CurrentExceptionMessage());
         return;
     }
     FTable.reset();

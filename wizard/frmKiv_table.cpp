@@ -28,8 +28,8 @@ std::unique_ptr<TTable> TfrmMain::CreateNewDB(const QString& Path) {
         table->CreateTable();
         table->SetIndexName(fld::ParentIndex);
         table->Open();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
         return nullptr;
     }
     return table;
@@ -41,11 +41,11 @@ std::unique_ptr<TTable> TfrmMain::OpenDB(const QString& Path) {
         SetPath(*table, Path);
         table->Open();
         table->SetIndexName(fld::ParentIndex);
-    } catch (const std::exception& e) {
+    } catch (...) {
         table->Close();
         // The reason tells the user what to do: a read-only, damaged or foreign file, a path
         // too long, or a project open in another window.
-        ShowMessage(QStringLiteral("Unable to open database"), ExceptionMessage(e));
+        ShowMessage(QStringLiteral("Unable to open database"), CurrentExceptionMessage());
         return nullptr;
     }
     return table;

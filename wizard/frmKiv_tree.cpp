@@ -34,8 +34,8 @@ TTreeNode* TfrmMain::WriteRecordAndNode(const std::function<TTreeNode*()>& write
     // was left of it.
     try {
         return write();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
         return nullptr;
     }
 }

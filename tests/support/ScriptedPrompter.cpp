@@ -176,9 +176,11 @@ void ScriptedPrompter::ShowMessage(const QString& text, const QString& detail) {
     Record(PromptKind::Message, text).Detail = detail;
 }
 
-TModalResult ScriptedPrompter::Confirm(const QString& text, bool withCancel) {
+TModalResult ScriptedPrompter::Confirm(const QString& text, bool withCancel,
+                                       TModalResult defaultButton) {
     AskedPrompt& prompt = Record(PromptKind::Confirm, text);
     prompt.WithCancel = withCancel;
+    prompt.DefaultButton = defaultButton;
     if (auto answer = Pop(FConfirms))
         return *answer;
     ReportUnanswered(prompt);
