@@ -4,10 +4,12 @@
 #include "dialogs/AddEvent.h"
 #include "platform/Prompts.h"
 #include "platform/TypInfo.h"
+#include "support/PascalCompiler.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/CodeTemplates.h"
 #include "wizard/Declarations.h"
 #include "wizard/EventParams.h"
 #include "wizard/Fields.h"
@@ -31,6 +33,10 @@
 #include <vector>
 
 namespace {
+
+std::string Show(const TCompileResult& r) {
+    return r.Output.toStdString();
+}
 
 // The user leaves a box for the next control.
 void Leave(QWidget* box) {
@@ -824,4 +830,127 @@ TEST(AddEventCommand, ADoubleClickWithoutAnEntryDoesNothing) {
     p.Form.tvStdEventsDblClick(nullptr);
     EXPECT_EQ(AllRecords(p.Form).size(), records);
     EXPECT_TRUE(modal->Shown().isEmpty());
+}
+
+// ---- The generated unit ---------------------------------------------------------------------
+
+namespace {
+
+// New Event in a folder of the Explorer tree, through the dialog.
+void NewEvent(TfrmMain& form, int section, const QString& name, const QString& type,
+              const QString& params = {}) {
+    ScopedModal modal;
+    form.tvExplore->setCurrentItem(SectionNode(form, section));
+    modal->Then<TfrmAddEvent>(TypeEvent(name, type, params));
+    form.btnNewEventClick(nullptr);
+}
+
+// A double-click on an entry of the Inherited page or the Std Events tab, then OK.
+void Redeclare(TfrmMain& form, QTreeWidget& list, const QString& entry, bool tick = false) {
+    ScopedModal modal;
+    SelectEntry(list, entry);
+    modal->Then<TfrmAddEvent>([tick](TfrmAddEvent& dlg) {
+        if (tick)
+            dlg.cbOverrideEvent->setChecked(true);
+        dlg.btnOK->click();
+        return ScriptedModal::Result(dlg);
+    });
+    if (&list == form.tvStdEvents)
+        form.tvStdEventsDblClick(nullptr);
+    else
+        form.tvInhEventsDblClick(nullptr);
+}
+
+} // namespace
+
+TEST(AddEventUnit, TheExamplesInTheGeneratedUnit) {
+    ProjectFixture p;
+    ScopedPrompter prompts;
+    NewEvent(p.Form, 3, QStringLiteral("OnChange"), QStringLiteral("TNotifyEvent"));
+    FillEventLists(p.Form);
+    Redeclare(p.Form, *p.Form.tvInhEvents, QStringLiteral("OnKeyDown: TKeyEvent"));
+    Redeclare(p.Form, *p.Form.tvInhEvents, QStringLiteral("OnEnter: TNotifyEvent"));
+    const QStringList lines = CodeLines(p.Form.GetOutputCode());
+    const auto section = [&](const char* from, const char* to) {
+        const qsizetype begin = lines.indexOf(QString::fromLatin1(from));
+        const qsizetype end = lines.indexOf(QString::fromLatin1(to), begin);
+        EXPECT_GE(begin, 0) << from;
+        return lines.mid(begin, end - begin);
+    };
+    EXPECT_EQ(
+        section("  private", "  protected"),
+        (QStringList{"  private", "    { Private Declarations }", "    FOnChange: TNotifyEvent;"}));
+    EXPECT_EQ(section("  protected", "  public"),
+              (QStringList{"  protected", "    { Protected Declarations }",
+                           "    procedure Loaded; override;", "    procedure Change; virtual;",
+                           "    procedure KeyDown(var Key: Word; Shift: TShiftState); override;",
+                           "    procedure DoEnter; override;"}));
+    EXPECT_EQ(section("  published", "  end;"),
+              (QStringList{"  published", "    { Published Declarations }",
+                           "    property OnChange: TNotifyEvent read FOnChange write FOnChange;",
+                           "    property OnKeyDown;", "    property OnEnter;"}));
+    EXPECT_EQ(section("procedure TMyEdit.Change;", "end;{Change}"),
+              (QStringList{"procedure TMyEdit.Change;", "begin", "  if Assigned(FOnChange) then",
+                           "    FOnChange(Self);"}));
+    EXPECT_EQ(
+        section("procedure TMyEdit.KeyDown(var Key: Word; Shift: TShiftState);", "end;{KeyDown}"),
+        (QStringList{"procedure TMyEdit.KeyDown(var Key: Word; Shift: TShiftState);", "begin",
+                     "  {code to execute before call to inherited}",
+                     "  inherited KeyDown(Key, Shift);",
+                     "  {code to execute after call to inherited}"}));
+    EXPECT_EQ(section("procedure TMyEdit.DoEnter;", "end;{DoEnter}"),
+              (QStringList{"procedure TMyEdit.DoEnter;", "begin",
+                           "  {code to execute before call to inherited}", "  inherited DoEnter;",
+                           "  {code to execute after call to inherited}"}));
+    EXPECT_EQ(prompts->Count(), 0);
+}
+
+// New events of a catalogue type and of the project's own type, overrides whose method the
+// event's type gives and ones where the class library's method differs (other parameters, a
+// function), published standard events with and without their override.
+TEST(AddEventUnit, ProjectsWithEveryKindOfEventCompile) {
+    KIV2_SKIP_WITHOUT_FPC();
+    ScopedPrompter prompts;
+    std::vector<std::unique_ptr<ProjectFixture>> projects;
+    std::vector<TPascalSource> sources;
+    const auto add = [&](const char* cls, const char* ancestor, auto fill) {
+        projects.push_back(std::make_unique<ProjectFixture>(QString::fromLatin1(cls),
+                                                            QString::fromLatin1(ancestor)));
+        TfrmMain& form = projects.back()->Form;
+        FillEventLists(form);
+        fill(form);
+        sources.push_back({form.GetOutputCode(), form.State().FUnitName + QStringLiteral(".pas")});
+    };
+    add("TMyList", "TListBox", [](TfrmMain& f) {
+        NewEvent(f, 3, QStringLiteral("OnSelectionChange"), QStringLiteral("TNotifyEvent"));
+        NewEvent(f, 2, QStringLiteral("OnKeyCheck"), QStringLiteral("TKeyEvent"));
+        NewEvent(f, 3, QStringLiteral("OnValidate"), QStringLiteral("TValidateEvent"),
+                 QStringLiteral("Sender: TObject; var Accept: Boolean"));
+        NewEvent(f, 1, QStringLiteral("OnRank"), QStringLiteral("TRankEvent"),
+                 QStringLiteral("Index: Integer; var Rank, Weight: Integer"));
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnKeyDown: TKeyEvent"));
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnDrawItem: TDrawItemEvent"));
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnMeasureItem: TMeasureItemEvent"));
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnStartDock: TStartDockEvent"));
+    });
+    add("TMyPanel", "TPanel", [](TfrmMain& f) {
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnCanResize: TCanResizeEvent"));
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnGetSiteInfo: TGetSiteInfoEvent"));
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnUnDock: TUnDockEvent"));
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnMouseDown: TMouseEvent"));
+    });
+    add("TMyCtl", "TCustomControl", [](TfrmMain& f) {
+        Redeclare(f, *f.tvStdEvents, QStringLiteral("OnClick: TNotifyEvent"));
+        Redeclare(f, *f.tvStdEvents, QStringLiteral("OnEnter: TNotifyEvent"), true);
+        Redeclare(f, *f.tvStdEvents, QStringLiteral("OnMouseMove: TMouseMoveEvent"), true);
+        Redeclare(f, *f.tvStdEvents, QStringLiteral("OnStartDrag: TStartDragEvent"), true);
+    });
+    add("TMyTrack", "TTrackBar", [](TfrmMain& f) {
+        Redeclare(f, *f.tvInhEvents, QStringLiteral("OnChange: TNotifyEvent"));
+    });
+    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(QLatin1Char('\n')).toStdString();
+    const std::vector<TCompileResult> results = CompileUnits(sources);
+    ASSERT_EQ(results.size(), sources.size());
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(results[i].Ok) << sources[i].Text.toStdString() << Show(results[i]);
 }
