@@ -1,6 +1,8 @@
 #include "wizard/Declarations.h"
 
 #include "platform/Table.h"
+#include "platform/TypInfo.h"
+#include "wizard/EventParams.h"
 #include "wizard/Fields.h"
 #include "wizard/WizardState.h"
 
@@ -236,4 +238,127 @@ std::optional<QString> MsgHandlerRefusal(const TWizardState& state, const TScanR
         return QStringLiteral("Message handler ") + state.FMsgName +
                QStringLiteral("\r\n already exists.");
     return std::nullopt;
+}
+
+// ---- Add Event ----------------------------------------------------------------------------
+
+namespace {
+
+QString Parenthesised(const QString& list) {
+    return list.isEmpty() ? QString() : QLatin1Char('(') + list + QLatin1Char(')');
+}
+
+// The overriding method's records and code follow the ancestor's declaration; a function
+// hands the inherited result on.
+void OverrideDispatch(const TWizardState& state, const TDispatchMethod& d, const QString& directive,
+                      TAddEventRecords& r) {
+    const QString params = Parenthesised(d.ParamText);
+    const QString result = d.IsFunction ? QStringLiteral(": ") + d.ResultType : QString();
+    const QString keyword =
+        d.IsFunction ? QStringLiteral("function ") : QStringLiteral("procedure ");
+    r.EventHandler = d.MethodName + params;
+    TCodeInputs in = CodeInputsOf(state);
+    in.InheritedCallArgs = Parenthesised(d.InheritedArgs);
+    const QString heading =
+        keyword + state.FCompClassName + u'.' + d.MethodName + params + result + u';';
+    QString code = MemberCode(dtInheritedEvent, d.MethodName, heading, in);
+    if (d.IsFunction) {
+        QStringList lines = CodeLines(code);
+        const QString call = QStringLiteral("  inherited ");
+        for (QString& line : lines) {
+            if (line.startsWith(call)) {
+                line.insert(2, QStringLiteral("Result := "));
+                break;
+            }
+        }
+        code = JoinCodeLines(lines);
+    }
+    TDecRecord m;
+    m.ImgIndex = img::WriteMember;
+    m.DeclareType = dtInheritedEvent;
+    m.Name = state.FEventName + QStringLiteral("Handler");
+    m.Desc = r.EventHandler + result + QStringLiteral("; ") + directive;
+    m.DataType = state.FEventType;
+    m.Parameters = params;
+    m.Declaration = d.Heading() + QStringLiteral("; ") + directive;
+    m.Code = code;
+    r.DispatchMethod = m;
+}
+
+} // namespace
+
+TAddEventRecords AddEventRecords(const TWizardState& state, const TDispatchMethod* dispatch) {
+    const QString& e = state.FEventName;
+    const QString& t = state.FEventType;
+    const QString& p = state.FEventParams;
+    const QString s = e.startsWith(QStringLiteral("On")) ? e.mid(2) : e;
+    QString directive =
+        state.FOverrideEvent ? QStringLiteral("override;") : QStringLiteral("virtual;");
+    if (state.FStdEvent && !state.FOverrideEvent)
+        directive.clear();
+
+    TAddEventRecords r;
+    r.EventHandler = HandlerName(e, p);
+    r.Published = state.FInheritedEvent || state.FStdEvent;
+    TDecRecord& prop = r.EventProperty;
+    prop.ImgIndex = img::Property;
+    prop.Name = e;
+    prop.Desc = e + QStringLiteral(": ") + t;
+    prop.DataType = t;
+    prop.Parameters = p;
+
+    if (state.FInheritedEvent) {
+        prop.DeclareType = dtInheritedEvent;
+        prop.Declaration = QStringLiteral("property ") + e + u';';
+        // Redeclaring keeps the ancestor's dispatching; only a method it has can be overridden.
+        if (dispatch && state.FOverrideEvent)
+            OverrideDispatch(state, *dispatch, directive, r);
+        return r;
+    }
+
+    prop.DeclareType = dtEvent;
+    prop.Declaration = QStringLiteral("property ") + e + QStringLiteral(": ") + t +
+                       QStringLiteral(" read F") + e + QStringLiteral(" write F") + e + u';';
+
+    TDecRecord field;
+    field.ImgIndex = img::Field;
+    field.DeclareType = dtIntVariable;
+    field.Name = QStringLiteral("F") + e;
+    field.Desc = QStringLiteral("F") + e + QStringLiteral(": ") + t + u';';
+    field.DataType = t;
+    field.Declaration = field.Desc;
+    r.StorageField = field;
+
+    TCodeInputs in = CodeInputsOf(state);
+    if (!state.FParamsFromType)
+        in.EventCallArgs = TypedEventParams(p).EventCallArgs;
+    TDecRecord m;
+    m.ImgIndex = img::WriteMember;
+    m.DeclareType = dtEvent;
+    m.Name = e + QStringLiteral("Handler");
+    m.Desc = r.EventHandler + QStringLiteral("; ") + directive;
+    m.DataType = t;
+    m.Parameters = p;
+    m.Declaration = QStringLiteral("procedure ") + m.Desc;
+    m.Code = MemberCode(
+        dtEvent, s,
+        QStringLiteral("procedure ") + state.FCompClassName + u'.' + r.EventHandler + u';', in);
+    r.DispatchMethod = m;
+
+    if (!state.FParamsFromType) {
+        TDecRecord type;
+        type.Parent = TypeRecordParent;
+        type.DeclareType = dtType;
+        type.Name = t;
+        type.Desc = QStringLiteral("UnKnownEType");
+        type.DataType = t;
+        type.Parameters = p;
+        type.Declaration = t + QStringLiteral(" = procedure") + p + QStringLiteral(" of object;");
+        r.TypeRecord = type;
+    }
+    return r;
+}
+
+QString EventExistsMessage(const QString& eventName) {
+    return QStringLiteral("Property ") + eventName + QStringLiteral("\r\n already exists.");
 }

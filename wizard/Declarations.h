@@ -119,3 +119,28 @@ TMsgHandlerRecords MsgHandlerRecords(const TWizardState& state);
 std::optional<QString> MsgHandlerRefusal(const TWizardState& state, const TScanResult& scan);
 // The scan options that MsgHandlerRefusal needs.
 TScanOptions MsgHandlerScanOptions(const TWizardState& state);
+
+// ---- Add Event ----------------------------------------------------------------------------
+
+struct TDispatchMethod;
+
+// New Event, an overridden inherited event or a published standard event, from the event
+// state the Add Event dialog leaves (FEventName, FEventType, FEventParams, FOverrideEvent,
+// FInheritedEvent, FStdEvent, FParamsFromType and the argument lists). A redeclared event
+// overrides dispatch, the method through which the ancestor fires it, with that method's own
+// heading and arguments; without one (null) it gets no dispatch method. A new event of a type
+// the catalogue lacks fires its handler with the arguments of the typed parameter list. The
+// dependants' ParentKey is the event property's Key, which only the table gives: the command
+// fills it in.
+struct TAddEventRecords {
+    QString EventHandler;   // the dispatch method's name and parameter list (FEventHandler)
+    bool Published = false; // the property goes to Published, not to the selected folder
+    TDecRecord EventProperty;
+    std::optional<TDecRecord> StorageField;   // under Private
+    std::optional<TDecRecord> DispatchMethod; // under Protected
+    std::optional<TDecRecord> TypeRecord;     // no node: Parent TypeRecordParent
+};
+TAddEventRecords AddEventRecords(const TWizardState& state, const TDispatchMethod* dispatch);
+
+// The message New Event gives for a name a declaration already has.
+QString EventExistsMessage(const QString& eventName);

@@ -290,6 +290,15 @@ private:
     // The question before unsaved code is left, naming the declaration.
     static QString SaveChangesQuestion(const QString& Name);
 
+    // Event commands plumbing.
+    // Runs the Add Event dialog on the wizard state and the inherited and standard events.
+    int ShowAddEvent();
+    // The double-click on an entry of List: overrides an inherited or publishes a standard
+    // event.
+    void RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard);
+    // A type record: no node, straight into the table.
+    void WriteTypeRecord(const TDecRecord& Record);
+
     // Settings plumbing.
     // The left pane's width as last requested: a splitter that has not been shown yet cannot
     // report it.
