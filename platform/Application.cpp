@@ -1,12 +1,18 @@
 #include "platform/Application.h"
 
-bool TApplication::HelpCommand(int, int) { return false; }
+bool TApplication::HelpCommand(int, int) {
+    return false;
+}
 
 namespace {
 TApplication gPlain;
 TApplication* gCurrent = nullptr;
 } // namespace
 
-TApplication& Application() { return gCurrent ? *gCurrent : gPlain; }
+TApplication& Application() {
+    return gCurrent ? *gCurrent : gPlain;
+}
 
-void SetApplication(TApplication* application) { gCurrent = application; }
+void SetApplication(TApplication* application) {
+    gCurrent = application;
+}

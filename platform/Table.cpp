@@ -233,10 +233,10 @@ struct TTable::Impl {
         }
         qint64 wanted;
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            const double d = value.toDouble();
-            if (std::trunc(d) != d)
+            const double number = value.toDouble();
+            if (std::trunc(number) != number)
                 return -1;
-            wanted = static_cast<qint64>(d);
+            wanted = static_cast<qint64>(number);
         } else {
             bool ok = false;
             wanted = value.toLongLong(&ok);

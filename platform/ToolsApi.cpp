@@ -8,7 +8,9 @@
 TIToolServices* ToolServices = nullptr;
 TBorlandIDEServices* BorlandIDEServices = nullptr;
 
-int TInterface::AddRef() { return ++FRefCount; }
+int TInterface::AddRef() {
+    return ++FRefCount;
+}
 
 int TInterface::Release() {
     const int count = --FRefCount;
@@ -17,7 +19,9 @@ int TInterface::Release() {
     return count;
 }
 
-int TInterface::GetVersion() { return 3; }
+int TInterface::GetVersion() {
+    return 3;
+}
 
 namespace {
 TExpertRegistrar& Registrar() {
@@ -33,7 +37,9 @@ void RegisterLibraryExpert(TIExpert* expert) {
         expert->Release(); // nobody to own it
 }
 
-void SetLibraryExpertRegistrar(TExpertRegistrar registrar) { Registrar() = std::move(registrar); }
+void SetLibraryExpertRegistrar(TExpertRegistrar registrar) {
+    Registrar() = std::move(registrar);
+}
 
 QString ReleaseException() {
     const std::exception_ptr current = std::current_exception();

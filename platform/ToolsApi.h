@@ -58,8 +58,14 @@ public:
 
 using TCreateModuleFlags = std::uint16_t;
 enum TCreateModuleFlag : std::uint16_t {
-    cmAddToProject = 1u << 0, cmShowSource = 1u << 1, cmShowForm = 1u << 2, cmUnNamed = 1u << 3,
-    cmNewUnit = 1u << 4, cmNewForm = 1u << 5, cmMainForm = 1u << 6, cmMarkModified = 1u << 7
+    cmAddToProject = 1u << 0,
+    cmShowSource = 1u << 1,
+    cmShowForm = 1u << 2,
+    cmUnNamed = 1u << 3,
+    cmNewUnit = 1u << 4,
+    cmNewForm = 1u << 5,
+    cmMainForm = 1u << 6,
+    cmMarkModified = 1u << 7
 };
 
 class TIToolServices {

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libqscintilla2-qt6-dev
           libsqlite3-dev googletest libgtest-dev xvfb xauth fonts-dejavu-core
-          fp-compiler)
+          fp-compiler clang clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
