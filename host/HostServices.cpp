@@ -121,13 +121,4 @@ bool THostApplication::HelpCommand(int, int) {
 
 THostServices::THostServices(THostWindow& window)
     : Tools(window), Actions(window), IDE(Packages, Actions), App(&window) {
-    ToolServices = &Tools;
-    BorlandIDEServices = &IDE;
-    SetApplication(&App);
-}
-
-THostServices::~THostServices() {
-    SetApplication(nullptr);
-    BorlandIDEServices = nullptr;
-    ToolServices = nullptr;
 }

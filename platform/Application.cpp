@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include <utility>
+
 bool TApplication::HelpCommand(int, int) {
     return false;
 }
@@ -13,6 +15,6 @@ TApplication& Application() {
     return gCurrent ? *gCurrent : gPlain;
 }
 
-void SetApplication(TApplication* application) {
-    gCurrent = application;
+TApplication* SetApplication(TApplication* application) {
+    return std::exchange(gCurrent, application);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScopedInstall.h"
+
 #include <QString>
 
 // The host application object shared by the IDE and the wizard: its help file and help command.
@@ -15,4 +17,7 @@ constexpr int HELP_FINDER = 11;
 
 // Never null: a plain application object until the host installs its own.
 TApplication& Application();
-void SetApplication(TApplication* application); // nullptr restores the plain one
+// Installs an application object and returns the previous one (nullptr when the plain one was
+// active); nullptr restores the plain one.
+TApplication* SetApplication(TApplication* application);
+using TScopedApplication = TScopedInstall<TApplication*, SetApplication>;

@@ -8,6 +8,14 @@
 TIToolServices* ToolServices = nullptr;
 TBorlandIDEServices* BorlandIDEServices = nullptr;
 
+TIToolServices* SetToolServices(TIToolServices* services) {
+    return std::exchange(ToolServices, services);
+}
+
+TBorlandIDEServices* SetBorlandIDEServices(TBorlandIDEServices* services) {
+    return std::exchange(BorlandIDEServices, services);
+}
+
 int TInterface::AddRef() {
     return ++FRefCount;
 }
@@ -37,8 +45,8 @@ void RegisterLibraryExpert(TIExpert* expert) {
         expert->Release(); // nobody to own it
 }
 
-void SetLibraryExpertRegistrar(TExpertRegistrar registrar) {
-    Registrar() = std::move(registrar);
+TExpertRegistrar SetLibraryExpertRegistrar(TExpertRegistrar registrar) {
+    return std::exchange(Registrar(), std::move(registrar));
 }
 
 QString ReleaseException() {

@@ -130,14 +130,12 @@ palette
   Hidden Things
 )";
 
-// Installs a catalogue for the test and puts the shipped one back afterwards.
-class ScopedCatalogue {
+// Installs a catalogue for the test and puts the previous one back afterwards.
+class ScopedCatalogue : TScopedCatalogue {
 public:
-    explicit ScopedCatalogue(const QString& text) {
-        SetCatalogue(std::make_unique<TTypeCatalogue>(
-            TTypeCatalogue::Parse(text, QStringLiteral("test.cat"))));
-    }
-    ~ScopedCatalogue() { SetCatalogue(nullptr); }
+    explicit ScopedCatalogue(const QString& text)
+        : TScopedCatalogue(std::make_unique<TTypeCatalogue>(
+              TTypeCatalogue::Parse(text, QStringLiteral("test.cat")))) {}
 };
 
 // The host as the program sets it up, without the package: window and installed services.
@@ -367,14 +365,14 @@ TEST_F(HostTest, HandleExceptionReportsTheCurrentErrorToTheInstalledToolServices
 
 TEST_F(HostTest, HandleExceptionDoesNothingWithoutToolServices) {
     ScopedPrompter prompts;
-    TIToolServices* installed = ToolServices;
-    ToolServices = nullptr;
-    try {
-        throw Exception("Registry is locked");
-    } catch (...) {
-        HandleException();
+    {
+        const TScopedToolServices none(nullptr);
+        try {
+            throw Exception("Registry is locked");
+        } catch (...) {
+            HandleException();
+        }
     }
-    ToolServices = installed;
     EXPECT_EQ(prompts->Count(), 0);
     EXPECT_EQ(Window.MessageView->count(), 0);
 }

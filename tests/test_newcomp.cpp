@@ -67,10 +67,8 @@ protected:
                                                  "ActiveX", "hidden lower case"});
         State.FCompDefDir = Root + QStringLiteral("/Comp/");
         State.FCompUnitDir = Root + QStringLiteral("/Units/");
-        BorlandIDEServices = &Ide;
     }
     void TearDown() override {
-        BorlandIDEServices = nullptr;
         QDir::setCurrent(FOldDir);
         qputenv("KIV2_CONFIG_DIR", FOldConfig);
     }
@@ -95,6 +93,7 @@ protected:
     QTemporaryDir Temp;
     QString Root;
     FakeIDE Ide;
+    TScopedIDEServices IdeInstalled{&Ide};
     TWizardState State;
 
 private:
@@ -139,7 +138,7 @@ TEST_F(NewCompTest, StartsWithTheListsAndNothingChosen) {
 TEST_F(NewCompTest, WithoutPackageServicesOnlyTComponentIsOffered) {
     Ide.HasPackages = false;
     EXPECT_EQ(Items(*Shown()->cmbAncestor), QStringList{"TComponent"});
-    BorlandIDEServices = nullptr;
+    const TScopedIDEServices noIde(nullptr);
     EXPECT_EQ(Items(*Shown()->cmbAncestor), QStringList{"TComponent"});
 }
 
