@@ -27,7 +27,6 @@ TfrmNewComp* frmNewComp = nullptr;
 
 namespace {
 
-const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
 const QString BaseClass = QStringLiteral("TComponent");
 
 bool DirectoryExists(const QString& dir) {
@@ -194,7 +193,7 @@ void TfrmNewComp::ConnectEvents() {
 void TfrmNewComp::FormCreate() {
     QStringList pages;
     TRegistry reg;
-    if (reg.OpenKey(PaletteKey, false))
+    if (reg.OpenKey(QString::fromLatin1(PaletteKey), false))
         pages = reg.GetValueNames();
     reg.CloseKey();
     pages.removeIf([](const QString& page) {

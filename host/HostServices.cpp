@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* IDEHelpFile = "Delphi4.hlp";
-
 const TPackageInfo* PackageAt(int index) {
     const std::vector<TPackageInfo>& packages = Catalogue().Packages();
     if (index < 0 || index >= static_cast<int>(packages.size()))

@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
-
 // Just enough of the class library for parent chains.
 const char* const TestClasses = R"(
 class TObject nil System
@@ -63,8 +61,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(Temp.isValid());
-        TRegistry::SeedKeyIfMissing(PaletteKey, {"Standard", "Standard.Hidden", "Samples", "Hidden",
-                                                 "ActiveX", "hidden lower case"});
+        TRegistry::SeedKeyIfMissing(
+            QString::fromLatin1(PaletteKey),
+            {"Standard", "Standard.Hidden", "Samples", "Hidden", "ActiveX", "hidden lower case"});
         State.FCompDefDir = Root + QStringLiteral("/Comp/");
         State.FCompUnitDir = Root + QStringLiteral("/Units/");
     }
