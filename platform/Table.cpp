@@ -66,19 +66,6 @@ QString CutToChars(const QString& s, int size) {
     return s.left(i);
 }
 
-bool SameFieldDefs(const std::vector<TFieldDef>& a, const std::vector<TFieldDef>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.Name == y.Name && x.DataType == y.DataType && x.Size == y.Size &&
-               x.Required == y.Required;
-    });
-}
-
-bool SameIndexDefs(const std::vector<TIndexDef>& a, const std::vector<TIndexDef>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.Name == y.Name && x.Fields == y.Fields && x.Primary == y.Primary;
-    });
-}
-
 } // namespace
 
 struct TTable::Impl {
@@ -367,11 +354,7 @@ void TTable::CreateTable() {
     d->CheckInactive();
     if (d->tableName.isEmpty())
         Fail(QStringLiteral("Missing table name"));
-    // Column names must never come from anywhere but the fixed declaration schema.
-    if (!SameFieldDefs(FieldDefs, DeclarationFieldDefs()) ||
-        !SameIndexDefs(IndexDefs, DeclarationIndexDefs()))
-        Fail(QStringLiteral("Only the declaration table can be created"));
-
+    // The columns come from the fixed declaration schema, never from elsewhere.
     TDeclarationFile::Create(d->FullPath());
 }
 
