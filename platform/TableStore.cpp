@@ -294,6 +294,9 @@ TDeclarationFile::TDeclarationFile(const QString& path) : d(std::make_unique<Imp
     sqlite3* db = d->db.get();
     if (sqlite3_db_readonly(db, "main") == 1)
         Fail(context + QStringLiteral(": the file is read-only"));
+    // Another connection to the file (a second window on the same project, a tool reading it)
+    // holds a lock only for a moment: wait that out rather than fail at once, but not so long
+    // that a command seems to hang on a file that someone keeps locked.
     sqlite3_busy_timeout(db, 2000);
     // A commit in the log costs one sync; with a rollback journal it costs several.
     Exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), context);
