@@ -161,11 +161,20 @@ protected:
 
 } // namespace
 
-TEST_F(HostTest, InstallsItsServicesAndRemovesThemAgain) {
+TEST_F(HostTest, InstallsItsServicesAndPutsThePreviousOnesBack) {
     EXPECT_EQ(ToolServices, &Services->Tools);
     ASSERT_EQ(BorlandIDEServices, &Services->IDE);
     EXPECT_EQ(BorlandIDEServices->PackageServices(), &Services->Packages);
     EXPECT_EQ(BorlandIDEServices->ActionServices(), &Services->Actions);
+    EXPECT_EQ(&Application(), &Services->App);
+    {
+        THostServices inner(Window);
+        EXPECT_EQ(ToolServices, &inner.Tools);
+        EXPECT_EQ(BorlandIDEServices, &inner.IDE);
+        EXPECT_EQ(&Application(), &inner.App);
+    }
+    EXPECT_EQ(ToolServices, &Services->Tools);
+    EXPECT_EQ(BorlandIDEServices, &Services->IDE);
     EXPECT_EQ(&Application(), &Services->App);
     Services.reset();
     EXPECT_EQ(ToolServices, nullptr);
