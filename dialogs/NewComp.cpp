@@ -31,7 +31,6 @@ TfrmNewComp* frmNewComp = nullptr;
 
 namespace {
 
-const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
 const QString BaseClass = QStringLiteral("TComponent");
 
 // A text of the class record may be no longer than its field: what the user sees is stored.
@@ -222,7 +221,7 @@ void TfrmNewComp::ConnectEvents() {
 void TfrmNewComp::FormCreate() {
     QStringList pages;
     TRegistry reg;
-    if (reg.OpenKey(PaletteKey, false))
+    if (reg.OpenKey(QString::fromLatin1(PaletteKey), false))
         pages = reg.GetValueNames();
     reg.CloseKey();
     pages.removeIf([](const QString& page) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <mutex>
+#include <utility>
 
 // The catalogue format is described in docs/catalogue-format.md.
 
@@ -681,8 +682,8 @@ const TTypeCatalogue& Catalogue() {
     return *catalogue;
 }
 
-void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue) {
-    Installed() = std::move(catalogue);
+std::unique_ptr<TTypeCatalogue> SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue) {
+    return std::exchange(Installed(), std::move(catalogue));
 }
 
 TClass GetClass(const QString& className) {

@@ -866,6 +866,10 @@ void Redeclare(TfrmMain& form, QTreeWidget& list, const QString& entry, bool tic
 TEST(AddEventUnit, TheExamplesInTheGeneratedUnit) {
     ProjectFixture p;
     ScopedPrompter prompts;
+    // The example declares OnChange as a new event, which it is only while the ancestor's
+    // published events are not listed: with TEdit's OnChange listed the dialog redeclares it.
+    p.Form.tvInhEvents->clear();
+    p.Form.tvStdEvents->clear();
     NewEvent(p.Form, 3, QStringLiteral("OnChange"), QStringLiteral("TNotifyEvent"));
     FillEventLists(p.Form);
     Redeclare(p.Form, *p.Form.tvInhEvents, QStringLiteral("OnKeyDown: TKeyEvent"));

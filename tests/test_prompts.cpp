@@ -138,19 +138,9 @@ QLineEdit& FileNameEdit(QFileDialog& dialog) {
 }
 
 // The real seams for a test, whatever prompter or modal runner the test run installed.
-class UseRealSeams {
-public:
-    UseRealSeams() : FPrompter(SetPrompter(nullptr)), FRunner(SetModalRunner(nullptr)) {}
-    ~UseRealSeams() {
-        SetPrompter(std::move(FPrompter));
-        SetModalRunner(std::move(FRunner));
-    }
-    UseRealSeams(const UseRealSeams&) = delete;
-    UseRealSeams& operator=(const UseRealSeams&) = delete;
-
-private:
-    std::unique_ptr<TPrompter> FPrompter;
-    std::unique_ptr<TModalRunner> FRunner;
+struct UseRealSeams {
+    TScopedPrompter Prompter{nullptr};
+    TScopedModalRunner Runner{nullptr};
 };
 
 class QtPrompterTest : public ::testing::Test {

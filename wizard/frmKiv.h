@@ -246,6 +246,14 @@ public:
     // The event type catalogue; RunExpert frees it before the window.
     void FreeEventTypes();
 
+    // New Project past its dialog, in two steps that tests use to set up a project the way the
+    // program does. WriteNewProject writes the records of NewProjectRecords(State()) into the
+    // open table and builds the tree from them; false, with the error shown, when a folder or
+    // the class record could not be written. ShowNewProject then shows it as the open project:
+    // the ancestor's lists, the caption, the class node selected, the project commands.
+    bool WriteNewProject();
+    void ShowNewProject();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
