@@ -77,22 +77,11 @@ public:
     }
 
     TModalResult Confirm(const QString& text, bool withCancel) override {
-        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-        if (withCancel)
-            buttons |= QMessageBox::Cancel;
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, buttons,
-                        DialogParent());
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
-        box.exec();
-        switch (box.standardButton(box.clickedButton())) {
-        case QMessageBox::Yes:
-            return mrYes;
-        case QMessageBox::No:
-            return mrNo;
-        default:
-            return withCancel ? mrCancel : mrNo;
-        }
+        return Ask(text, withCancel, QMessageBox::Yes);
+    }
+
+    TModalResult ConfirmDefaultNo(const QString& text) override {
+        return Ask(text, false, QMessageBox::No);
     }
 
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override {
@@ -137,6 +126,27 @@ public:
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.selectedColor();
+    }
+
+private:
+    static TModalResult Ask(const QString& text, bool withCancel,
+                            QMessageBox::StandardButton defaultButton) {
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+        if (withCancel)
+            buttons |= QMessageBox::Cancel;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, buttons,
+                        DialogParent());
+        box.setDefaultButton(defaultButton);
+        box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+        box.exec();
+        switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Yes:
+            return mrYes;
+        case QMessageBox::No:
+            return mrNo;
+        default:
+            return withCancel ? mrCancel : mrNo;
+        }
     }
 };
 

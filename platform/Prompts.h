@@ -36,6 +36,9 @@ public:
     virtual void ShowMessage(const QString& text) = 0; // plain box, one OK
     // Yes/No, or Yes/No/Cancel; returns mrYes, mrNo or mrCancel.
     virtual TModalResult Confirm(const QString& text, bool withCancel) = 0;
+    // Yes/No with No as the default button, for a question whose Yes destroys something, so
+    // that an Enter pressed by accident keeps it.
+    virtual TModalResult ConfirmDefaultNo(const QString& text) = 0;
     virtual std::optional<QString> OpenFile(const TOpenFileRequest& request) = 0;
     virtual std::optional<QString> SelectDirectory(const TDirectoryRequest& request) = 0;
     virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
@@ -62,6 +65,9 @@ inline void ShowMessage(const QString& text) {
 }
 inline TModalResult ConfirmYesNo(const QString& text) {
     return Prompter().Confirm(text, false);
+}
+inline TModalResult ConfirmYesNoDefaultNo(const QString& text) {
+    return Prompter().ConfirmDefaultNo(text);
 }
 inline TModalResult ConfirmYesNoCancel(const QString& text) {
     return Prompter().Confirm(text, true);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -379,6 +380,28 @@ TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
         EXPECT_EQ(icon, QMessageBox::Question);
         EXPECT_EQ(buttons, c.withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                         : QMessageBox::Yes | QMessageBox::No);
+    }
+}
+
+// A question whose Yes destroys something: Enter answers No, Escape too.
+TEST_F(QtPrompterTest, ConfirmDefaultNoAnswersNoToEnter) {
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key);
+        bool noIsDefault = false;
+        QMessageBox::StandardButtons buttons;
+        TModalResult result = mrNone;
+        {
+            WhenModal<QMessageBox> user([&](QMessageBox& box) {
+                noIsDefault = box.standardButton(box.defaultButton()) == QMessageBox::No;
+                buttons = box.standardButtons();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(&box, &press);
+            });
+            result = Prompter().ConfirmDefaultNo(QStringLiteral("Delete Size?"));
+        }
+        EXPECT_TRUE(noIsDefault);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(result, mrNo);
     }
 }
 

@@ -181,6 +181,15 @@ TModalResult ScriptedPrompter::Confirm(const QString& text, bool withCancel) {
     return withCancel ? mrCancel : mrNo;
 }
 
+TModalResult ScriptedPrompter::ConfirmDefaultNo(const QString& text) {
+    AskedPrompt& prompt = Record(PromptKind::Confirm, text);
+    prompt.DefaultNo = true;
+    if (auto answer = Pop(FConfirms))
+        return *answer;
+    ReportUnanswered(prompt);
+    return mrNo;
+}
+
 std::optional<QString> ScriptedPrompter::OpenFile(const TOpenFileRequest& request) {
     AskedPrompt& prompt = Record(PromptKind::OpenFile, request.Title);
     prompt.OpenFile = request;

@@ -36,6 +36,7 @@ struct AskedPrompt {
     PromptKind Kind = PromptKind::Message;
     QString Text;            // the message; the title of an OpenFile; the start of a Directory
     bool WithCancel = false; // Confirm: Yes/No/Cancel rather than Yes/No
+    bool DefaultNo = false;  // Confirm: No rather than Yes is the default button
     TOpenFileRequest OpenFile;
     TDirectoryRequest Directory;
     QFont Font;   // the font a font dialog started from
@@ -65,6 +66,8 @@ public:
     void ErrorBox(const QString& text) override;
     void ShowMessage(const QString& text) override;
     TModalResult Confirm(const QString& text, bool withCancel) override;
+    // Answered from the same queue as Confirm.
+    TModalResult ConfirmDefaultNo(const QString& text) override;
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override;
     std::optional<QString> SelectDirectory(const TDirectoryRequest& request) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
