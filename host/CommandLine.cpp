@@ -22,7 +22,9 @@ QString HelpText(const QCommandLineParser& parser) {
     // object); the program's own name reads better and does not depend on how it was started.
     QString text = parser.helpText();
     const qsizetype lineEnd = text.indexOf(u'\n');
-    const QString usage = QStringLiteral("Usage: %1 [options] [files...]").arg(ProgramName);
+    const QString usage = QStringLiteral("Usage: %1 [options] [files...]\n"
+                                         "       %1 --unit PROJECT.DB [--lf]")
+                              .arg(ProgramName);
     return lineEnd < 0 ? usage + u'\n' : usage + text.mid(lineEnd);
 }
 
@@ -38,8 +40,18 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                                   QStringLiteral("Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Displays the version and exits."));
+    const QCommandLineOption unit(
+        QStringLiteral("unit"),
+        QStringLiteral("Prints the unit of the saved project PROJECT.DB to standard output, as "
+                       "View Output shows it (CR LF line ends), and exits. Needs no display; "
+                       "the project is not changed."),
+        QStringLiteral("PROJECT.DB"));
+    const QCommandLineOption lf(QStringLiteral("lf"),
+                                QStringLiteral("With --unit: LF line ends instead of CR LF."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(unit);
+    parser.addOption(lf);
     for (const char* name : QtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -75,6 +87,23 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         result.Out = QStringLiteral("%1 %2\n").arg(ProgramName, QStringLiteral(KIV2_VERSION));
         return result;
     }
+    auto usageError = [&](const QString& problem) {
+        result.Action = TCommandLine::Exit;
+        result.ExitCode = UsageError;
+        result.Err = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
+                         .arg(ProgramName, problem);
+        return result;
+    };
+    if (parser.isSet(unit)) {
+        if (!parser.positionalArguments().isEmpty())
+            return usageError(QStringLiteral("--unit takes no files to open."));
+        result.Action = TCommandLine::Unit;
+        result.Project = parser.value(unit);
+        result.Lf = parser.isSet(lf);
+        return result;
+    }
+    if (parser.isSet(lf))
+        return usageError(QStringLiteral("--lf goes with --unit."));
     result.Files = parser.positionalArguments();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
 #include "host/HostWindow.h"
+#include "host/UnitCommand.h"
 #include "package/Kiv2.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
@@ -53,6 +54,8 @@ int RunHost(int argc, char** argv) {
         Print(stderr, commandLine.Err);
         return commandLine.ExitCode;
     }
+    if (commandLine.Action == TCommandLine::Unit)
+        return RunUnitCommand(commandLine.Project, commandLine.Lf);
 
     QApplication app(argc, argv);
     // The name titles the message boxes. No display name: Qt would append it to every window's

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libqscintilla2-qt6-dev
-          libsqlite3-dev googletest libgtest-dev xvfb xauth fonts-dejavu-core)
+          libsqlite3-dev googletest libgtest-dev xvfb xauth fonts-dejavu-core
+          fp-compiler)
 
 missing=()
 for p in "${packages[@]}"; do

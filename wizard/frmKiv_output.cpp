@@ -1,17 +1,146 @@
-// Unit assembly, View Output, Export and the module hand-off arrive with the code generator.
+// Unit assembly, View Output, Export and the module hand-off.
 #include "wizard/frmKiv.h"
 
+#include "platform/Errors.h"
+#include "platform/Prompts.h"
+#include "platform/ToolsApi.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/Fields.h"
+#include "wizard/ModCreator.h"
+#include "wizard/TextStream.h"
+#include "wizard/TreeNodes.h"
+#include "wizard/UnitAssembly.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTreeWidget>
+
+namespace {
+
+// The first steps of both output commands: pending code saved or dropped, then the unit in
+// the editor, read-only, with the class node selected.
+void ShowUnit(TfrmMain& form, QObject* Sender) {
+    form.SaveCodeChanges(Sender);
+    form.SetModified(false);
+    if (TTreeNode* classes = ClassesNode(*form.tvExplore))
+        form.tvExplore->setCurrentItem(classes);
+    const QString unit = form.GetOutputCode();
+    form.memoCode->SetCodeText(unit);
+    form.memoCode->setReadOnly(true);
+}
+
+} // namespace
+
 QString TfrmMain::GetOutputCode() {
-    return {};
+    if (!FTable)
+        return {};
+    QStringList items;
+    QStringList codeList;
+    items << Format(QStringLiteral("unit %s;"), {FUnitName}) << QString()
+          << QStringLiteral("interface") << QString() << GetUsesClause();
+
+    TTreeNode* constVar = ConstVarNode(*tvExplore);
+    if (constVar && constVar->childCount() > 0) {
+        items << QStringLiteral("const");
+        GetData(constVar, items, codeList);
+        items << QString();
+    }
+
+    items << QStringLiteral("type");
+    for (FTable->First(); !FTable->Eof(); FTable->Next()) {
+        if (FTable->FieldByName(fld::DeclareType).AsInteger() == dtType) {
+            items << QStringLiteral("  ") + FTable->FieldByName(fld::Declaration).AsString()
+                  << QString();
+        }
+    }
+
+    items << Format(QStringLiteral("  %s = class(%s)"), {FCompClassName, FAncestorName});
+    struct SectionHeading {
+        TSection Section;
+        const char* Line;
+        const char* Comment;
+    };
+    static constexpr SectionHeading headings[] = {
+        {TSection::Private, "  private", "    { Private Declarations }"},
+        {TSection::Protected, "  protected", "    { Protected Declarations }"},
+        {TSection::Public, "  public", "    { Public Declarations }"},
+        {TSection::Published, "  published", "    { Published Declarations }"},
+    };
+    for (const SectionHeading& h : headings) {
+        items << QString::fromLatin1(h.Line) << QString::fromLatin1(h.Comment);
+        GetData(SectionNode(*tvExplore, h.Section), items, codeList);
+    }
+    items << QStringLiteral("  end;") << QString() << QStringLiteral("procedure Register;")
+          << QString() << QStringLiteral("implementation") << QString();
+
+    // Each procedure is selected as a click would, which moves the cursor to its record.
+    if (TTreeNode* procedures = ProceduresNode(*tvExplore)) {
+        for (int i = 0; i < procedures->childCount(); ++i) {
+            TTreeNode* node = procedures->child(i);
+            tvExplore->setCurrentItem(node);
+            if (!LocateKey(NodeKey(node)))
+                continue;
+            const QString code = FTable->FieldByName(fld::Code).AsString();
+            if (!code.isEmpty())
+                codeList << code;
+        }
+    }
+    items << JoinLines(codeList) << QStringLiteral("end.");
+
+    if (TTreeNode* classNode = ClassNode(*tvExplore))
+        tvExplore->setCurrentItem(classNode);
+    return JoinLines(items);
 }
+
 QString TfrmMain::GetUsesClause() {
-    return {};
+    return UsesClause(FAncestorClass);
 }
-void TfrmMain::GetData(TTreeNode*, QStringList&, QStringList&) {
+
+void TfrmMain::GetData(TTreeNode* Node, QStringList& DeclList, QStringList& CodeList) {
+    if (!Node || Node->childCount() == 0 || !FTable)
+        return;
+    const int parent = NodeKey(Node);
+    std::vector<TDecRecord> records;
+    for (FTable->First(); !FTable->Eof(); FTable->Next()) {
+        if (FTable->FieldByName(fld::Parent).AsInteger() == parent)
+            records.push_back(CurrentDecRecord(*FTable));
+    }
+    AppendFolderData(records, DeclList, CodeList);
 }
+
 void TfrmMain::BuildUnit() {
+    // Without an IDE the unit would be lost once the window closes; the error keeps it open.
+    if (!ToolServices)
+        throw Exception(QStringLiteral("There is no IDE to take the unit."));
+    auto* creator = new TModCreator;
+    const auto freeCreator = qScopeGuard([creator] { creator->Release(); });
+    if (TIModuleInterface* module = ToolServices->ModuleCreate(creator, ExportModuleFlags))
+        module->Release();
 }
-void TfrmMain::btnViewOutputClick(QObject*) {
+
+void TfrmMain::btnViewOutputClick(QObject* Sender) {
+    ShowUnit(*this, Sender);
 }
-void TfrmMain::btnOutToDelphiClick(QObject*) {
+
+void TfrmMain::btnOutToDelphiClick(QObject* Sender) {
+    IOTAActionServices* actions =
+        BorlandIDEServices ? BorlandIDEServices->ActionServices() : nullptr;
+    ShowUnit(*this, Sender);
+    if (QFileInfo::exists(FUnitFileName)) {
+        switch (ConfirmYesNoCancel(FUnitFileName +
+                                   QStringLiteral(" already exists. Do you want to replace it?"))) {
+        case mrYes:
+            BuildUnit();
+            break;
+        case mrNo:
+            if (actions)
+                actions->OpenFile(FUnitFileName);
+            break;
+        default:
+            return;
+        }
+    } else {
+        BuildUnit();
+    }
+    close();
 }

@@ -52,6 +52,7 @@ void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString
     probe.FDefDir() = dir;
     probe.FDefFileName() = probe.FUnitName() + QStringLiteral(".DB");
     probe.FUnitFileName() = dir + probe.FUnitName() + QStringLiteral(".pas");
+    probe.FAncestorClass() = GetClass(ancestor); // as New Project finds it
 
     const QString none;
     for (const char* title : {"Classes", "Const/Var", "Procedures"})

@@ -1,0 +1,182 @@
+#include "support/PascalCompiler.h"
+
+#include "support/PascalStubs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int CompileTimeoutMs = 120000;
+
+// Options shared by every run: Delphi syntax, no linking, units found only where given.
+QStringList FpcArgs(const QString& unitPath, const QString& outputDir, const QString& source) {
+    return {QStringLiteral("-Mdelphi"), QStringLiteral("-Cn"), QStringLiteral("-Fu") + unitPath,
+            QStringLiteral("-FU") + outputDir, source};
+}
+
+struct TRun {
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<QProcess> Process;
+    QString Ppu; // the compiled unit that success must leave behind
+    TCompileResult Result;
+    bool Started = false;
+};
+
+void Start(TRun& run, const QString& fpc, const QStringList& args, const QString& workDir) {
+    run.Process = std::make_unique<QProcess>();
+    run.Process->setProcessChannelMode(QProcess::MergedChannels);
+    run.Process->setWorkingDirectory(workDir);
+    run.Process->start(fpc, args);
+    run.Started = true;
+}
+
+void Finish(TRun& run) {
+    QProcess& p = *run.Process;
+    if (!p.waitForStarted(CompileTimeoutMs)) {
+        run.Result = {false, QStringLiteral("fpc could not be started: ") + p.errorString()};
+        return;
+    }
+    const bool finished = p.waitForFinished(CompileTimeoutMs);
+    run.Result.Output = QString::fromLocal8Bit(p.readAll());
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+        run.Result.Ok = false;
+        run.Result.Output += QStringLiteral("\n(fpc did not finish in time)");
+        return;
+    }
+    run.Result.Ok =
+        p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFileInfo::exists(run.Ppu);
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct TLibrary {
+    QTemporaryDir Dir;
+    QString PpuDir;
+    TCompileResult Build;
+};
+
+TLibrary BuildLibrary(const QString& fpc) {
+    TLibrary lib;
+    const QString src = lib.Dir.filePath(QStringLiteral("src"));
+    lib.PpuDir = lib.Dir.filePath(QStringLiteral("ppu"));
+    if (!lib.Dir.isValid() || !QDir().mkpath(src) || !QDir().mkpath(lib.PpuDir)) {
+        lib.Build = {false, QStringLiteral("No temporary directory for the class library")};
+        return lib;
+    }
+    std::vector<TPascalUnit> units;
+    try {
+        units = ClassLibraryUnits(TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue)),
+                                  ReadMessageNames(ShippedMessageNamesFile()));
+    } catch (const Exception& e) {
+        lib.Build = {false, e.Message()};
+        return lib;
+    }
+    // One unit that uses all of them, so that a single run builds the whole library.
+    QStringList names;
+    for (const TPascalUnit& u : units) {
+        names << u.Name;
+        if (!WriteFile(src + QLatin1Char('/') + u.Name + QStringLiteral(".pas"), u.Text.toUtf8())) {
+            lib.Build = {false, QStringLiteral("Cannot write the unit ") + u.Name};
+            return lib;
+        }
+    }
+    const QString all = QStringLiteral("KivClassLibrary");
+    const QString allText = QStringLiteral("unit %1;\n\ninterface\n\nuses\n  %2;\n\n"
+                                           "implementation\n\nend.\n")
+                                .arg(all, names.join(QStringLiteral(",\n  ")));
+    if (!WriteFile(src + QLatin1Char('/') + all + QStringLiteral(".pas"), allText.toUtf8())) {
+        lib.Build = {false, QStringLiteral("Cannot write the unit ") + all};
+        return lib;
+    }
+    TRun run;
+    run.Ppu = lib.PpuDir + QLatin1Char('/') + all + QStringLiteral(".ppu");
+    Start(run, fpc, FpcArgs(src, lib.PpuDir, all + QStringLiteral(".pas")), src);
+    Finish(run);
+    lib.Build = run.Result;
+    return lib;
+}
+
+const TLibrary& Library(const QString& fpc) {
+    static std::once_flag once;
+    static std::unique_ptr<TLibrary> library;
+    std::call_once(once, [&] { library = std::make_unique<TLibrary>(BuildLibrary(fpc)); });
+    return *library;
+}
+
+bool IsBarePascalFileName(const QString& name) {
+    return !name.isEmpty() && QFileInfo(name).fileName() == name && !name.startsWith('.') &&
+           name.endsWith(QLatin1String(".pas"), Qt::CaseInsensitive) &&
+           !name.contains(QLatin1Char('\\'));
+}
+
+} // namespace
+
+QString FreePascalCompiler() {
+    const QByteArray chosen = qgetenv("KIV2_FPC");
+    if (!chosen.isEmpty()) {
+        const QFileInfo f(QString::fromLocal8Bit(chosen));
+        return f.isFile() && f.isExecutable() ? f.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("fpc"));
+}
+
+const TCompileResult& ClassLibraryBuild() {
+    static const TCompileResult none{false, QStringLiteral("fpc is not installed")};
+    const QString fpc = FreePascalCompiler();
+    return fpc.isEmpty() ? none : Library(fpc).Build;
+}
+
+TCompileResult CompileUnit(const QString& unitText, const QString& unitFileName) {
+    return CompileUnits({{unitText, unitFileName}}).front();
+}
+
+std::vector<TCompileResult> CompileUnits(const std::vector<TPascalSource>& sources) {
+    std::vector<TRun> runs(sources.size());
+    const QString fpc = FreePascalCompiler();
+    const TLibrary* lib = nullptr;
+    if (!fpc.isEmpty() && Library(fpc).Build.Ok)
+        lib = &Library(fpc);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        TRun& run = runs[i];
+        const TPascalSource& s = sources[i];
+        if (fpc.isEmpty()) {
+            run.Result = {false, QStringLiteral("fpc is not installed: nothing was compiled")};
+        } else if (!lib) {
+            run.Result = {false, QStringLiteral("The class library's units do not compile:\n") +
+                                     Library(fpc).Build.Output};
+        } else if (!IsBarePascalFileName(s.FileName)) {
+            run.Result = {false, QStringLiteral("Not a bare .pas file name: ") + s.FileName};
+        } else {
+            run.Dir = std::make_unique<QTemporaryDir>();
+            const QString dir = run.Dir->path();
+            if (!run.Dir->isValid() ||
+                !WriteFile(dir + QLatin1Char('/') + s.FileName, s.Text.toUtf8())) {
+                run.Result = {false, QStringLiteral("Cannot write ") + s.FileName};
+                continue;
+            }
+            run.Ppu = dir + QLatin1Char('/') + QFileInfo(s.FileName).completeBaseName() +
+                      QStringLiteral(".ppu");
+            Start(run, fpc, FpcArgs(lib->PpuDir, dir, s.FileName), dir);
+        }
+    }
+    std::vector<TCompileResult> results;
+    for (TRun& run : runs) {
+        if (run.Started)
+            Finish(run);
+        results.push_back(run.Result);
+    }
+    return results;
+}

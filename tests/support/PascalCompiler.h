@@ -1,0 +1,41 @@
+#pragma once
+
+// Compiles Object Pascal units with Free Pascal in Delphi mode, compile only (no linking),
+// against the class library's interface units of support/PascalStubs.h, so that tests can
+// prove that the units Kiv2 generates compile. Each unit compiles in a directory of its own;
+// the library's units are built once per process, from the shipped catalogue.
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+struct TCompileResult {
+    bool Ok = false;
+    QString Output; // the compiler's messages, or why it could not be run
+};
+
+struct TPascalSource {
+    QString Text;     // the whole unit, as generated (CR LF or LF line ends)
+    QString FileName; // a bare file name matching the unit's name, "MyEdit.pas"
+};
+
+// The fpc driver: the one named by the environment variable KIV2_FPC when set, else the one on
+// PATH; empty when there is none.
+QString FreePascalCompiler();
+
+// Compiles one unit. Never Ok without a compiler, with a file name that is not a bare ".pas"
+// name, or when the class library's units themselves do not compile.
+TCompileResult CompileUnit(const QString& unitText, const QString& unitFileName);
+// Several units at once, compiled in parallel; the results in the order of the sources.
+std::vector<TCompileResult> CompileUnits(const std::vector<TPascalSource>& sources);
+
+// The build of the class library's units (made on first use, then kept for the process).
+const TCompileResult& ClassLibraryBuild();
+
+// Skips the running test, saying why, when no compiler is installed.
+#define KIV2_SKIP_WITHOUT_FPC()                                                                    \
+    if (FreePascalCompiler().isEmpty())                                                            \
+    GTEST_SKIP() << "Free Pascal (fpc, Debian package fp-compiler) is not installed: the units "   \
+                    "are not compiled"

@@ -1,0 +1,70 @@
+#include "wizard/UnitAssembly.h"
+
+#include "wizard/TextStream.h"
+
+QString StandardUsesLine() {
+    return QStringLiteral(
+        "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs");
+}
+
+QString UsesClause(TClass ancestor) {
+    const QString standard = StandardUsesLine();
+    TTextStream stream;
+    stream.WriteLn(QStringLiteral("uses"));
+    // The test is a substring test on purpose: a unit whose name is part of a standard unit's
+    // name counts as present. The root class's unit is used implicitly and never named.
+    if (!ancestor || !ancestor->ClassParent || standard.contains(ancestor->UnitName)) {
+        stream.FormatLn(QStringLiteral("%s;"), {standard});
+        return stream.DataString();
+    }
+    stream.FormatLn(QStringLiteral("%s,"), {standard});
+    stream.WriteString(QStringLiteral("  "));
+    QStringList chain;
+    QString unit = ancestor->UnitName;
+    TClass cls = ancestor;
+    for (;;) {
+        cls = cls->ClassParent;
+        // Reaching the root class ends the chain; its unit goes unnamed.
+        if (!cls->ClassParent) {
+            chain << unit;
+            break;
+        }
+        const QString parentUnit = cls->UnitName;
+        if (parentUnit == unit) {
+            chain << unit;
+            break;
+        }
+        chain << unit;
+        unit = parentUnit;
+        if (standard.contains(unit))
+            break;
+    }
+    QStringList reversed;
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it)
+        reversed << *it;
+    stream.FormatLn(QStringLiteral("%s;"), {reversed.join(QStringLiteral(", "))});
+    return stream.DataString();
+}
+
+void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
+                      QStringList& CodeList) {
+    for (const TDecRecord& r : records) {
+        if (r.DeclareType == dtIntVariable)
+            DeclList << QStringLiteral("    ") + r.Declaration;
+    }
+    for (const TDecRecord& r : records) {
+        if (r.DeclareType != dtIntVariable)
+            DeclList << QStringLiteral("    ") + r.Declaration;
+    }
+    for (const TDecRecord& r : records) {
+        if (!r.Code.isEmpty())
+            CodeList << r.Code;
+    }
+}
+
+QString JoinLines(const QStringList& items) {
+    QString text;
+    for (const QString& item : items)
+        text += item + QStringLiteral("\r\n");
+    return text;
+}

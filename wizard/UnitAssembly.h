@@ -1,0 +1,31 @@
+#pragma once
+
+// The pure parts of unit assembly: the uses clause from the ancestor's ancestry, the order in
+// which one folder's records are declared, and the joining of the unit's items. The window's
+// GetOutputCode gathers the records and the procedures' code and puts the unit together.
+
+#include "platform/TypInfo.h"
+#include "wizard/Declarations.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The standard uses line, with its two leading blanks.
+QString StandardUsesLine();
+
+// "uses" and the units of the standard line, followed by the units the ancestry adds beyond
+// it, as a block of lines each ended by CR LF. An ancestor that is not registered (null) has
+// only the standard line.
+QString UsesClause(TClass ancestor);
+
+// The declaration lines ("    " and the Declaration) and code texts of the records of one
+// folder, given in table order. The storage fields are declared first, as the compiler takes
+// no field after a method or property of the same section; the rest keep table order. The
+// codes, where not empty, keep table order too.
+void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
+                      QStringList& CodeList);
+
+// Each entry followed by CR LF.
+QString JoinLines(const QStringList& items);
