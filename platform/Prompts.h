@@ -37,8 +37,8 @@ public:
     // Yes/No, or Yes/No/Cancel; returns mrYes, mrNo or mrCancel.
     virtual TModalResult Confirm(const QString& text, bool withCancel) = 0;
     // Yes/No with No as the default button, for a question whose Yes destroys something, so
-    // that an Enter pressed by accident keeps it.
-    virtual TModalResult ConfirmDefaultNo(const QString& text) = 0;
+    // that an Enter pressed by accident keeps it. A prompter without buttons answers as Confirm.
+    virtual TModalResult ConfirmDefaultNo(const QString& text) { return Confirm(text, false); }
     virtual std::optional<QString> OpenFile(const TOpenFileRequest& request) = 0;
     virtual std::optional<QString> SelectDirectory(const TDirectoryRequest& request) = 0;
     virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
