@@ -1,6 +1,7 @@
 // Add Property: the records it writes, its dialog's rules, and the command in a project.
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
+#include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
@@ -41,19 +42,6 @@ int FieldSize(const QString& fieldName) {
     ADD_FAILURE() << "no field " << fieldName.toStdString();
     return 0;
 }
-
-// What the user gives the dialog.
-struct TPropInput {
-    QString Name;
-    QString Type = QStringLiteral("Integer");
-    QString Default;
-    bool Pointer = false;
-    bool Array = false;
-    bool ReadOnly = false;
-    bool ReadMethod = false;
-    bool WriteMethod = false;
-    std::optional<bool> Stored; // the section's initial state when not given
-};
 
 void SetState(TWizardState& s, const TPropInput& in) {
     s.FCompClassName = QStringLiteral("TMyEdit");
@@ -131,6 +119,13 @@ TEST(AddPropertyRecords, DeclareThePropertyItsFieldAndItsAccessors) {
          img::Public,
          "property S: Integer read FS write FS;",
          "FS: Integer;",
+         std::nullopt,
+         std::nullopt},
+        {"a default and a stored piece",
+         {"Flag", "Boolean", "True", false, false, false, false, false, false},
+         img::Published,
+         "property Flag: Boolean read FFlag write FFlag stored False default True;",
+         "FFlag: Boolean;",
          std::nullopt,
          std::nullopt},
         {"read-only without accessors",
@@ -566,28 +561,6 @@ TEST_F(AddPropDialogTest, TypedTextStopsAtTheFieldSize) {
 
 // --- The command ------------------------------------------------------------------------------
 
-// Fills the dialog as a user would and confirms it.
-void ScriptDialog(ScriptedModal& modal, const TPropInput& in) {
-    modal.Then<TfrmAddProp>([in](TfrmAddProp& dlg) {
-        dlg.editPropName->setText(in.Name);
-        dlg.cmbDataType->setEditText(in.Type);
-        dlg.cmbDefaultPropVal->setEditText(in.Default);
-        dlg.cbPointer->setChecked(in.Pointer);
-        if (in.ReadOnly)
-            dlg.cbReadOnly->click();
-        dlg.cbReadMethod->setChecked(in.ReadMethod);
-        if (dlg.cbWriteMethod->isEnabled())
-            dlg.cbWriteMethod->setChecked(in.WriteMethod);
-        if (in.Array)
-            dlg.cbArrayProp->click();
-        if (in.Stored)
-            dlg.cbStoredProp->setChecked(*in.Stored);
-        EXPECT_TRUE(dlg.btnOK->isEnabled()) << in.Name.toStdString();
-        dlg.btnOK->click();
-        return ScriptedModal::Result(dlg);
-    });
-}
-
 std::vector<TDecRecord> AllRecords(TTable& table) {
     std::vector<TDecRecord> records;
     for (table.First(); !table.Eof(); table.Next())
@@ -608,13 +581,7 @@ protected:
     TfrmMain& Form() { return P.Form; }
     TTable& Table() { return *TfrmMainProbe{P.Form}.FTable(); }
     // Runs the command on section 0 Private .. 3 Published with the dialog filled from in.
-    void Add(int section, const TPropInput& in) {
-        ScopedModal modal;
-        ScriptDialog(*modal, in);
-        Form().tvExplore->setCurrentItem(SectionNode(Form(), section));
-        ASSERT_TRUE(Form().btnNewProp->isEnabled());
-        Form().btnNewPropClick(Form().btnNewProp);
-    }
+    void Add(int section, const TPropInput& in) { AddPropertyAsUser(Form(), section, in); }
     QStringList ConstructorLines() {
         const auto create = RecordNamed(Table(), QStringLiteral("Create"));
         return create ? CodeLines(create->Code) : QStringList();
@@ -728,6 +695,22 @@ TEST_F(AddPropCommandTest, CancelWritesNothing) {
         Form().btnNewPropClick(Form().btnNewProp);
     }
     EXPECT_EQ(AllRecords(Table()), before);
+}
+
+// A protected property is added before its accessors, and the unit declares it after them.
+TEST_F(AddPropCommandTest, TheUnitDeclaresAPropertyAfterItsAccessors) {
+    Add(1, {"Ratio", "Double", "", false, false, false, true, true, std::nullopt});
+    Add(1, {"Gap", "Integer", "", false, false, false, false, false, std::nullopt});
+    const QString unit = Form().GetOutputCode();
+    const qsizetype from = unit.indexOf(QStringLiteral("{ Protected Declarations }"));
+    const qsizetype to = unit.indexOf(QStringLiteral("  public"));
+    ASSERT_TRUE(from >= 0 && to > from) << unit.toStdString();
+    EXPECT_EQ(
+        CodeLines(unit.mid(from, to - from)),
+        (QStringList{"{ Protected Declarations }", "    procedure Loaded; override;",
+                     "    function GetRatio: Double;", "    procedure SetRatio(Value: Double);",
+                     "    property Ratio: Double read GetRatio write SetRatio;",
+                     "    property Gap: Integer read FGap write FGap;"}));
 }
 
 TEST_F(AddPropCommandTest, EachDefaultGoesRightUnderTheInheritedCall) {

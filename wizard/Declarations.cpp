@@ -153,9 +153,10 @@ TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg
     property.Name = name;
     property.DataType = type;
     property.DefaultValue = state.FPropDefault;
+    // The language takes "stored" only before "default".
     property.Declaration = QStringLiteral("property %1%2: %3%4%5%6%7%8;")
-                               .arg(name, index, pointer, type, readPiece, writePiece, defaultPiece,
-                                    StoredPiece(sectionImg, state.FPropStored));
+                               .arg(name, index, pointer, type, readPiece, writePiece,
+                                    StoredPiece(sectionImg, state.FPropStored), defaultPiece);
 
     TDecRecord& field = r.Field;
     field.ImgIndex = img::Field;
