@@ -686,6 +686,20 @@ TEST_F(AddPropCommandTest, ANameInUseIsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(RecordNamed(Table(), QStringLiteral("size")));
 }
 
+// Run where the command table has it off, the command opens no dialog and writes nothing.
+TEST_F(AddPropCommandTest, OutsideProtectedPublicAndPublishedNothingHappens) {
+    const std::vector<TDecRecord> before = AllRecords(Table());
+    for (TTreeNode* node : {SectionNode(Form(), 0), ClassNode(Form()), ConstVarNode(Form()),
+                            FindNode(*Form().tvExplore, QStringLiteral("Create; override;"))}) {
+        SCOPED_TRACE(node->text(0).toStdString());
+        ScopedModal modal; // fails the test if a window is shown
+        Form().tvExplore->setCurrentItem(node);
+        Form().btnNewPropClick(Form().btnNewProp);
+        EXPECT_TRUE(modal->Shown().isEmpty());
+    }
+    EXPECT_EQ(AllRecords(Table()), before);
+}
+
 TEST_F(AddPropCommandTest, CancelWritesNothing) {
     const std::vector<TDecRecord> before = AllRecords(Table());
     {

@@ -15,7 +15,10 @@ void TfrmMain::btnNewPropClick(QObject* Sender) {
     TTreeNode* folder = tvExplore->currentItem();
     if (!FTable || !folder)
         return;
+    // Only a section that takes properties; the command is off everywhere else.
     const int folderImage = NodeImage(folder);
+    if (folderImage < img::Protected || folderImage > img::Published)
+        return;
     if (RunModalDialog(frmAddProp, State(), folderImage, this) != mrOk)
         return;
     // A folder shows no code, so no edit can be pending here; were one left all the same, the
