@@ -402,6 +402,28 @@ TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
     }
 }
 
+// A question whose Yes destroys something: Enter answers No, Escape too.
+TEST_F(QtPrompterTest, ConfirmWithNoAsDefaultAnswersNoToEnter) {
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key);
+        bool noIsDefault = false;
+        QMessageBox::StandardButtons buttons;
+        TModalResult result = mrNone;
+        {
+            WhenModal<QMessageBox> user([&](QMessageBox& box) {
+                noIsDefault = box.standardButton(box.defaultButton()) == QMessageBox::No;
+                buttons = box.standardButtons();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(&box, &press);
+            });
+            result = ConfirmYesNo(QStringLiteral("Delete Size?"), mrNo);
+        }
+        EXPECT_TRUE(noIsDefault);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(result, mrNo);
+    }
+}
+
 TEST_F(QtPrompterTest, OpenFileAcceptsANewNameAndAddsTheDefaultExtension) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -63,6 +63,40 @@ struct TNewProjectRecords {
 };
 TNewProjectRecords NewProjectRecords(const TWizardState& state);
 
+// Add Property ----------------------------------------------------------------------------------
+
+// The property of FPropName, FPropDataType, FPropDefault and the option flags of the state, for
+// the section folder whose image is sectionImg (the stored piece depends on it), with its storage
+// field and the accessors asked for, whose code is their template's. The field and the accessors
+// belong to the property: their ParentKey is the property's Key, which the writer sets once the
+// table has given it. The field of an array property is a dynamic array, so that the accessors'
+// F<name>[Index] compiles.
+struct TAddPropertyRecords {
+    TDecRecord Property;                     // under the selected section folder
+    TDecRecord Field;                        // under "Private"
+    std::optional<TDecRecord> ReadAccessor;  // under "Protected", with FPropReadMethod
+    std::optional<TDecRecord> WriteAccessor; // under "Protected", with FPropWriteMethod
+};
+TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg);
+// The refusal of a name the declaration scan found.
+QString PropertyExistsMessage(const QString& name);
+
+// Delete Declaration ----------------------------------------------------------------------------
+
+// A declaration the user added, which the delete command may remove: a property, event or member
+// with ParentKey 0. Dependent records, default members, folders and the class never are.
+bool IsDeletableDeclaration(int imgIndex, int parentKey);
+QString DeleteQuestion(const QString& name);
+// The constructor's code without any line that equals the default assignment of propName and
+// propDefault when letter case is ignored; the other lines are kept as they are, each ended by
+// CR LF.
+QString RemoveConstructorDefault(const QString& code, const QString& propName,
+                                 const QString& propDefault);
+// Deletes the record of declaration.Key, then every record whose ParentKey is that Key, and
+// removes the declaration's default assignment from every constructor's code; a Key the table
+// does not hold changes nothing. Leaves the cursor at the end.
+void DeleteDeclaration(TTable& table, const TDecRecord& declaration);
+
 // The declaration scan: from the first record in Parent order, go to the first record whose
 // Parent is that record's Key and visit it and every record after it. In a project New Project
 // made, that is every record but the three root folders; a table without such a record has
