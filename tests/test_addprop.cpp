@@ -339,7 +339,7 @@ TEST_F(AddPropDialogTest, ALowerCaseLetterAtTheStartIsRaised) {
 
 // Each step sets one control's text; OK and the default box follow the rules.
 TEST_F(AddPropDialogTest, OkFollowsNameTypeAndTheBooleanDefault) {
-    enum Control { Name, Type, Default };
+    enum Control { NameBox, TypeBox, DefaultBox };
     struct Step {
         Control control;
         const char* text;
@@ -351,35 +351,35 @@ TEST_F(AddPropDialogTest, OkFollowsNameTypeAndTheBooleanDefault) {
         std::vector<Step> steps;
     } cases[] = {
         {"a name and a type",
-         {{Name, "Size", false, ""},
-          {Type, "Integer", true, ""},
-          {Default, "10", true, "10"},
-          {Name, "Sizes", true, ""}}},
+         {{NameBox, "Size", false, ""},
+          {TypeBox, "Integer", true, ""},
+          {DefaultBox, "10", true, "10"},
+          {NameBox, "Sizes", true, ""}}},
         {"the type cleared",
-         {{Name, "Size", false, ""}, {Type, "Integer", true, ""}, {Type, "", false, ""}}},
+         {{NameBox, "Size", false, ""}, {TypeBox, "Integer", true, ""}, {TypeBox, "", false, ""}}},
         {"Boolean without a name",
-         {{Type, "Boolean", false, ""},
-          {Default, "True", false, "True"},
-          {Name, "Flag", true, "True"},
-          {Name, "", false, "True"}}},
+         {{TypeBox, "Boolean", false, ""},
+          {DefaultBox, "True", false, "True"},
+          {NameBox, "Flag", true, "True"},
+          {NameBox, "", false, "True"}}},
         {"Boolean needs True or False",
-         {{Name, "Flag", false, ""},
-          {Type, "Boolean", false, ""},
-          {Default, "Yes", false, "Yes"},
-          {Default, "False", true, "False"},
-          {Default, "false", false, "false"}}},
+         {{NameBox, "Flag", false, ""},
+          {TypeBox, "Boolean", false, ""},
+          {DefaultBox, "Yes", false, "Yes"},
+          {DefaultBox, "False", true, "False"},
+          {DefaultBox, "false", false, "false"}}},
         {"boolean is another type",
-         {{Name, "Flag", false, ""},
-          {Type, "boolean", true, ""},
-          {Default, "Yes", true, "Yes"},
-          {Name, "Flags", true, ""}}},
-        {"a blank in the name", {{Type, "Integer", false, ""}, {Name, "My Size", false, ""}}},
-        {"a reserved word", {{Type, "Integer", false, ""}, {Name, "Begin", false, ""}}},
-        {"a leading digit", {{Type, "Integer", false, ""}, {Name, "1st", false, ""}}},
+         {{NameBox, "Flag", false, ""},
+          {TypeBox, "boolean", true, ""},
+          {DefaultBox, "Yes", true, "Yes"},
+          {NameBox, "Flags", true, ""}}},
+        {"a blank in the name", {{TypeBox, "Integer", false, ""}, {NameBox, "My Size", false, ""}}},
+        {"a reserved word", {{TypeBox, "Integer", false, ""}, {NameBox, "Begin", false, ""}}},
+        {"a leading digit", {{TypeBox, "Integer", false, ""}, {NameBox, "1st", false, ""}}},
         {"a Boolean default with a bad name",
-         {{Type, "Boolean", false, ""},
-          {Name, "Is Set", false, ""},
-          {Default, "True", false, "True"}}},
+         {{TypeBox, "Boolean", false, ""},
+          {NameBox, "Is Set", false, ""},
+          {DefaultBox, "True", false, "True"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,13 +388,13 @@ TEST_F(AddPropDialogTest, OkFollowsNameTypeAndTheBooleanDefault) {
             SCOPED_TRACE(s.text);
             const QString text = QString::fromLatin1(s.text);
             switch (s.control) {
-            case Name:
+            case NameBox:
                 dlg->editPropName->setText(text);
                 break;
-            case Type:
+            case TypeBox:
                 dlg->cmbDataType->setEditText(text);
                 break;
-            case Default:
+            case DefaultBox:
                 dlg->cmbDefaultPropVal->setEditText(text);
                 break;
             }
