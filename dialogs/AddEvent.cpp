@@ -1,5 +1,6 @@
 #include "dialogs/AddEvent.h"
 
+#include "dialogs/DialogKeys.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -150,11 +151,9 @@ void TfrmAddEvent::CreateLayout() {
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setEnabled(false);
-    // Enter in a field must not reach OK past the name box's exit normalisation.
-    btnOK->setAutoDefault(false);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    SetDialogKeys(*this, *btnOK);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
@@ -395,6 +394,12 @@ bool TfrmAddEvent::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmAddEvent::btnOKClick(QObject*) {
+    // Enter reaches OK without leaving the box: complete the name and the brackets here too
+    // (completing twice changes nothing). A name that completes to nothing leaves OK off.
+    editEventNameExit(editEventName);
+    editEventParamsExit(editEventParams);
+    if (!btnOK->isEnabled())
+        return;
     TWizardState& m = FState;
     m.FEventName = editEventName->text();
     m.FEventType = cmbEventType->currentText();
