@@ -48,7 +48,7 @@ public:
     void ShowMessage(const QString& text, const QString& detail) override {
         Fail(text + QStringLiteral(": ") + detail);
     }
-    TModalResult Confirm(const QString&, bool) override { return mrNo; }
+    TModalResult Confirm(const QString&, bool, TModalResult) override { return mrNo; }
     std::optional<QString> OpenFile(const TOpenFileRequest&) override { return Path; }
     std::optional<QString> SelectDirectory(const TDirectoryRequest&) override {
         return std::nullopt;

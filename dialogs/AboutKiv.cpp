@@ -1,5 +1,6 @@
 #include "dialogs/AboutKiv.h"
 
+#include "dialogs/DialogKeys.h"
 #include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
@@ -92,13 +93,12 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
 
     btnMail = new QPushButton(QStringLiteral("Send Author E-Mail"), this);
     btnMail->setObjectName(QStringLiteral("btnMail"));
-    btnMail->setAutoDefault(false);
     connect(btnMail, &QPushButton::clicked, this, [this] { btnMailClick(btnMail); });
+    SetDialogKeys(*this, *OKButton, {btnMail});
 
     auto* buttons = new QHBoxLayout;
     buttons->addSpacing(8);

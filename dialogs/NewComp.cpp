@@ -1,7 +1,10 @@
 #include "dialogs/NewComp.h"
 
+#include "dialogs/DialogKeys.h"
+#include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
+#include "platform/Table.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
 #include "wizard/UnitNames.h"
@@ -11,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,8 +31,16 @@ TfrmNewComp* frmNewComp = nullptr;
 
 namespace {
 
-const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
 const QString BaseClass = QStringLiteral("TComponent");
+
+// A text of the class record may be no longer than its field: what the user sees is stored.
+int FieldSize(const QString& fieldName) {
+    for (const TFieldDef& def : DeclarationFieldDefs()) {
+        if (def.Name == fieldName)
+            return def.Size;
+    }
+    return 0;
+}
 
 bool DirectoryExists(const QString& dir) {
     return !dir.isEmpty() && QFileInfo(dir).isDir();
@@ -127,45 +139,57 @@ void TfrmNewComp::CreateLayout() {
     cmbAncestor->setMaxVisibleItems(20);
     editClassName = new QLineEdit(this);
     editClassName->setObjectName(QStringLiteral("editClassName"));
+    editClassName->setMaxLength(FieldSize(QStringLiteral("Name")));
+    lblClassNameProblem = new QLabel(this);
+    lblClassNameProblem->setObjectName(QStringLiteral("lblClassNameProblem"));
+    lblClassNameProblem->setTextFormat(Qt::PlainText);
+    // The line is there while empty and wide enough for the longest reason (a character not
+    // allowed), so that the fixed-size dialog never has to grow or clip it.
+    const QFontMetrics reasonMetrics = lblClassNameProblem->fontMetrics();
+    lblClassNameProblem->setMinimumSize(
+        reasonMetrics.horizontalAdvance(IdentifierProblem(QStringLiteral("T@"))) +
+            reasonMetrics.averageCharWidth(),
+        reasonMetrics.height());
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
     // The page is what the user types: no completion to a longer page that begins alike.
     cmbPage->setCompleter(nullptr);
+    cmbPage->lineEdit()->setMaxLength(FieldSize(QStringLiteral("DefaultValue")));
+    // Both paths as long as the class record keeps the unit file's.
+    const int pathSize = FieldSize(QStringLiteral("Parameters"));
     editUnitFileName = new QLineEdit(this);
     editUnitFileName->setObjectName(QStringLiteral("editUnitFileName"));
+    editUnitFileName->setMaxLength(pathSize);
     btnBrowse = new QPushButton(QStringLiteral("..."), this);
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     editDefFileName = new QLineEdit(this);
     editDefFileName->setObjectName(QStringLiteral("editDefFileName"));
+    editDefFileName->setMaxLength(pathSize);
     btnDefBrowse = new QPushButton(QStringLiteral("..."), this);
     btnDefBrowse->setObjectName(QStringLiteral("btnDefBrowse"));
-    for (QPushButton* b : {btnBrowse, btnDefBrowse}) {
+    for (QPushButton* b : {btnBrowse, btnDefBrowse})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
-        // Else the dialog makes the first of them its default button, and Enter in any field
-        // would browse.
-        b->setAutoDefault(false);
-    }
 
     row(0, Label1, QStringLiteral("Ancestor type"), cmbAncestor, nullptr);
     row(1, Label2, QStringLiteral("Class Name"), editClassName, nullptr);
-    row(2, Label3, QStringLiteral("Palette Page"), cmbPage, nullptr);
-    row(3, Label4, QStringLiteral("Unit file name"), editUnitFileName, btnBrowse);
-    row(4, Label5, QStringLiteral("Def file name"), editDefFileName, btnDefBrowse);
+    grid->addWidget(lblClassNameProblem, 2, 1, 1, 2);
+    row(3, Label3, QStringLiteral("Palette Page"), cmbPage, nullptr);
+    row(4, Label4, QStringLiteral("Unit file name"), editUnitFileName, btnBrowse);
+    row(5, Label5, QStringLiteral("Def file name"), editDefFileName, btnDefBrowse);
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setEnabled(false);
-    btnOK->setAutoDefault(false);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    SetDialogKeys(*this, *btnOK, {btnBrowse, btnDefBrowse});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(Button2);
-    grid->addLayout(buttons, 5, 0, 1, 3);
+    grid->addLayout(buttons, 6, 0, 1, 3);
 
     setTabOrder(cmbAncestor, editClassName);
     setTabOrder(editClassName, cmbPage);
@@ -197,7 +221,7 @@ void TfrmNewComp::ConnectEvents() {
 void TfrmNewComp::FormCreate() {
     QStringList pages;
     TRegistry reg;
-    if (reg.OpenKey(PaletteKey, false))
+    if (reg.OpenKey(QString::fromLatin1(PaletteKey), false))
         pages = reg.GetValueNames();
     reg.CloseKey();
     pages.removeIf([](const QString& page) {
@@ -226,7 +250,7 @@ void TfrmNewComp::cmbAncestorChange(QObject*) {
     const QString ancestor = cmbAncestor->currentText();
     if (!ancestor.isEmpty()) {
         editClassName->setText(ancestor + QStringLiteral("1"));
-        btnOK->setEnabled(true);
+        EnableOK();
     } else {
         editClassName->clear();
         cmbAncestor->setFocus();
@@ -244,19 +268,29 @@ void TfrmNewComp::editClassNameChange(QObject*) {
         editUnitFileName->setText(unitDir + unit + QStringLiteral(".pas"));
         if (!cmbAncestor->currentText().isEmpty() && !editUnitFileName->text().isEmpty() &&
             !cmbPage->currentText().isEmpty())
-            btnOK->setEnabled(true);
+            EnableOK();
     } else {
         editDefFileName->setText(defDir);
         editUnitFileName->setText(unitDir);
         btnOK->setEnabled(false);
     }
+    // An empty name needs no reason: OK is off and the field says what is missing.
+    const QString problem = className.isEmpty() ? QString() : IdentifierProblem(className);
+    lblClassNameProblem->setText(problem);
+    if (!problem.isEmpty())
+        btnOK->setEnabled(false);
+}
+
+void TfrmNewComp::EnableOK() {
+    if (IsPascalIdentifier(editClassName->text()))
+        btnOK->setEnabled(true);
 }
 
 void TfrmNewComp::cmbPageChange(QObject*) {
     if (cmbPage->currentText().isEmpty())
         btnOK->setEnabled(false);
     else if (!cmbAncestor->currentText().isEmpty() && !editClassName->text().isEmpty())
-        btnOK->setEnabled(true);
+        EnableOK();
 }
 
 bool TfrmNewComp::FilesReady() const {
@@ -270,7 +304,7 @@ void TfrmNewComp::FileNameChange(const QLineEdit& edit) {
     if (edit.text().isEmpty())
         btnOK->setEnabled(false);
     else if (FilesReady())
-        btnOK->setEnabled(true);
+        EnableOK();
 }
 
 void TfrmNewComp::editDefFileNameChange(QObject*) {
@@ -305,7 +339,30 @@ void TfrmNewComp::btnDefBrowseClick(QObject*) {
     BrowseFor(*editDefFileName, FState.FCompDefDir);
 }
 
+QString TfrmNewComp::TablePath() const {
+    const QString unitDir = DirectoryPart(editUnitFileName->text());
+    const QDir current = DirectoryExists(unitDir) ? QDir(unitDir) : QDir::current();
+    return QDir::cleanPath(current.absoluteFilePath(DirectoryPart(editDefFileName->text()) +
+                                                    UnitNameOf(editClassName->text()) +
+                                                    QStringLiteral(".DB")));
+}
+
+bool TfrmNewComp::MayReplaceTable() const {
+    const QString path = TablePath();
+    if (!QFileInfo::exists(path))
+        return true;
+    if (IsReadOnlyFile(path)) {
+        ErrorBox(path + QStringLiteral(" is read-only and cannot be replaced."));
+        return false;
+    }
+    return ConfirmYesNo(path + QStringLiteral(" already exists. Do you want to replace it?"),
+                        mrNo) == mrYes;
+}
+
 void TfrmNewComp::btnOKClick(QObject*) {
+    // The project in that file, with every edit in it, goes only when the user says so.
+    if (!MayReplaceTable())
+        return;
     TWizardState& m = FState;
     m.FAncestorName = cmbAncestor->currentText();
     m.FCompClassName = editClassName->text();
@@ -323,8 +380,4 @@ void TfrmNewComp::btnOKClick(QObject*) {
     OfferAsDefault(m.FCompDefDir, defDir, QStringLiteral("definition"));
     OfferAsDefault(m.FCompUnitDir, unitDir, QStringLiteral("unit"));
     done(mrOk);
-}
-
-void TfrmNewComp::reject() {
-    done(mrCancel);
 }

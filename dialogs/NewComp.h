@@ -21,6 +21,8 @@ public:
     QComboBox* cmbAncestor = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* editClassName = nullptr;
+    // Why the class name cannot be used, in one line; empty while it can (or is empty).
+    QLabel* lblClassNameProblem = nullptr;
     QLabel* Label3 = nullptr;
     QComboBox* cmbPage = nullptr;
     QLabel* Label4 = nullptr;
@@ -44,8 +46,6 @@ public:
     void btnDefBrowseClick(QObject* Sender);
     void btnOKClick(QObject* Sender);
 
-    void reject() override; // Escape is Cancel: mrCancel
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +59,14 @@ private:
     bool FilesReady() const;
     // Either file edit changed: empty disables OK, else the file rules may enable it.
     void FileNameChange(const QLineEdit& edit);
+    // What the rules enable: OK, unless the class name is no identifier, which can never compile.
+    void EnableOK();
+    // The full path of the table OK would create: the unit name in the definition directory,
+    // a relative one taken from the unit directory that OK makes current.
+    QString TablePath() const;
+    // Before OK writes anything: false, with the dialog left as it is, when the table's file
+    // exists and is read-only or the user does not want it replaced.
+    bool MayReplaceTable() const;
 };
 
 // The dialog while New Project shows it; null otherwise.

@@ -23,3 +23,8 @@ public:
 
 // The message of any exception, as an error box would show it.
 QString ExceptionMessage(const std::exception& e);
+
+// Inside a catch block: the message of the exception being handled; for one that is no
+// std::exception, a generic text. Guards that report what escaped a handler catch everything
+// and show this, since an exception must never unwind through the event loop.
+QString CurrentExceptionMessage();

@@ -93,7 +93,7 @@ public:
             const QString dir = QDir::toNativeSeparators(WithoutTrailingSeparator(path));
             if (FPrompter.Confirm(
                     QStringLiteral("The directory \"%1\" does not exist.\nCreate it?").arg(dir),
-                    false) != mrYes)
+                    false, mrYes) != mrYes)
                 return;
             if (!QDir().mkpath(path)) {
                 FPrompter.ErrorBox(QStringLiteral("Cannot create the directory \"%1\".").arg(dir));
@@ -124,13 +124,14 @@ public:
         box.exec();
     }
 
-    TModalResult Confirm(const QString& text, bool withCancel) override {
+    TModalResult Confirm(const QString& text, bool withCancel,
+                         TModalResult defaultButton) override {
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
         if (withCancel)
             buttons |= QMessageBox::Cancel;
         QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, buttons,
                         DialogParent());
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(defaultButton == mrNo ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
         box.exec();
         switch (box.standardButton(box.clickedButton())) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScopedInstall.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -41,8 +43,10 @@ public:
     virtual void ErrorBox(const QString& text) = 0; // error icon, one OK
     // Plain box, one OK; a detail (the reason behind the message) shows under the message.
     virtual void ShowMessage(const QString& text, const QString& detail) = 0;
-    // Yes/No, or Yes/No/Cancel; returns mrYes, mrNo or mrCancel.
-    virtual TModalResult Confirm(const QString& text, bool withCancel) = 0;
+    // Yes/No, or Yes/No/Cancel; defaultButton (mrYes or mrNo) is the one Enter presses.
+    // Returns mrYes, mrNo or mrCancel.
+    virtual TModalResult Confirm(const QString& text, bool withCancel,
+                                 TModalResult defaultButton) = 0;
     virtual std::optional<QString> OpenFile(const TOpenFileRequest& request) = 0;
     virtual std::optional<QString> SelectDirectory(const TDirectoryRequest& request) = 0;
     virtual std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) = 0;
@@ -54,6 +58,7 @@ TPrompter& Prompter();
 // Installs a prompter and returns the previous one (nullptr when the Qt prompter was active);
 // nullptr restores the Qt prompter.
 std::unique_ptr<TPrompter> SetPrompter(std::unique_ptr<TPrompter> prompter);
+using TScopedPrompter = TScopedInstall<std::unique_ptr<TPrompter>, SetPrompter>;
 
 // The host filter "Desc (*.ext)|*.ext|Desc2|*.a;*.b" as Qt name filters
 // {"Desc (*.ext)", "Desc2 (*.a *.b)"}: Qt reads the patterns from the parentheses, so the
@@ -67,9 +72,11 @@ inline void ErrorBox(const QString& text) {
 inline void ShowMessage(const QString& text, const QString& detail = QString()) {
     Prompter().ShowMessage(text, detail);
 }
-inline TModalResult ConfirmYesNo(const QString& text) {
-    return Prompter().Confirm(text, false);
+// A question whose Yes destroys something (a project, a declaration) passes mrNo, so that an
+// accidental Enter keeps it.
+inline TModalResult ConfirmYesNo(const QString& text, TModalResult defaultButton = mrYes) {
+    return Prompter().Confirm(text, false, defaultButton);
 }
-inline TModalResult ConfirmYesNoCancel(const QString& text) {
-    return Prompter().Confirm(text, true);
+inline TModalResult ConfirmYesNoCancel(const QString& text, TModalResult defaultButton = mrYes) {
+    return Prompter().Confirm(text, true, defaultButton);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/TableStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -11,6 +12,9 @@
 #include <limits>
 #include <unordered_map>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tablestore::Fail;
 using tablestore::FieldDef;
@@ -65,19 +69,6 @@ QString CutToChars(const QString& s, int size) {
             ++i;
     }
     return s.left(i);
-}
-
-bool SameFieldDefs(const std::vector<TFieldDef>& a, const std::vector<TFieldDef>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.Name == y.Name && x.DataType == y.DataType && x.Size == y.Size &&
-               x.Required == y.Required;
-    });
-}
-
-bool SameIndexDefs(const std::vector<TIndexDef>& a, const std::vector<TIndexDef>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.Name == y.Name && x.Fields == y.Fields && x.Primary == y.Primary;
-    });
 }
 
 } // namespace
@@ -262,10 +253,10 @@ struct TTable::Impl {
         }
         qint64 wanted;
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            const double d = value.toDouble();
-            if (std::trunc(d) != d)
+            const double number = value.toDouble();
+            if (std::trunc(number) != number)
                 return -1;
-            wanted = static_cast<qint64>(d);
+            wanted = static_cast<qint64>(number);
         } else {
             bool ok = false;
             wanted = value.toLongLong(&ok);
@@ -406,12 +397,12 @@ void TTable::CreateTable() {
     d->CheckInactive();
     if (d->tableName.isEmpty())
         Fail(QStringLiteral("Missing table name"));
-    // Column names must never come from anywhere but the fixed declaration schema.
-    if (!SameFieldDefs(FieldDefs, DeclarationFieldDefs()) ||
-        !SameIndexDefs(IndexDefs, DeclarationIndexDefs()))
-        Fail(QStringLiteral("Only the declaration table can be created"));
-
-    TDeclarationFile::Create(d->FullPath());
+    // The columns come from the fixed declaration schema, never from elsewhere.
+    const QString path = d->FullPath();
+    // Replacing would drop the protection along with the file.
+    if (IsReadOnlyFile(path))
+        Fail(QStringLiteral("Cannot create table '%1': the file is read-only").arg(path));
+    TDeclarationFile::Create(path);
 }
 
 void TTable::DeleteTable() {
@@ -623,6 +614,14 @@ void TTable::Delete() {
     if (d->cur >= n)
         d->cur = n - 1;
     d->eof = d->bof = false;
+}
+
+bool IsReadOnlyFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & S_IWUSR) == 0 || ::access(name.constData(), W_OK) != 0;
 }
 
 QString StoredText(const QString& fieldName, const QString& text) {

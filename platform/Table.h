@@ -41,6 +41,11 @@ QString StoredText(const QString& fieldName, const QString& text);
 // The size in characters of a declaration text field; 0 for a field of another type.
 int DeclarationFieldSize(const QString& fieldName);
 
+// True when a file is at path that is write-protected: the user may not write it, or its
+// owner has taken away the owner's own right to write it (which root could override). Such a
+// file is never replaced by a new table.
+bool IsReadOnlyFile(const QString& path);
+
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert, dsEdit };
 
 class TTable;
@@ -77,8 +82,9 @@ public:
     QString TableName() const;
     QString FullPath() const;
 
-    std::vector<TFieldDef> FieldDefs = DeclarationFieldDefs();
-    std::vector<TIndexDef> IndexDefs = DeclarationIndexDefs();
+    // The declaration table's fixed schema: the only table this engine creates or opens.
+    const std::vector<TFieldDef>& FieldDefs = DeclarationFieldDefs();
+    const std::vector<TIndexDef>& IndexDefs = DeclarationIndexDefs();
 
     // Creates the table file afresh (replacing a table of that name with its companions).
     void CreateTable();

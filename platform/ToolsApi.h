@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScopedInstall.h"
+
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -58,8 +60,14 @@ public:
 
 using TCreateModuleFlags = std::uint16_t;
 enum TCreateModuleFlag : std::uint16_t {
-    cmAddToProject = 1u << 0, cmShowSource = 1u << 1, cmShowForm = 1u << 2, cmUnNamed = 1u << 3,
-    cmNewUnit = 1u << 4, cmNewForm = 1u << 5, cmMainForm = 1u << 6, cmMarkModified = 1u << 7
+    cmAddToProject = 1u << 0,
+    cmShowSource = 1u << 1,
+    cmShowForm = 1u << 2,
+    cmUnNamed = 1u << 3,
+    cmNewUnit = 1u << 4,
+    cmNewForm = 1u << 5,
+    cmMainForm = 1u << 6,
+    cmMarkModified = 1u << 7
 };
 
 class TIToolServices {
@@ -94,14 +102,21 @@ public:
     virtual IOTAActionServices* ActionServices() = 0;
 };
 
-// Set by the host; null when no IDE is there (HandleException then reports nothing).
+// Installed by the host; null when no IDE is there (HandleException then reports nothing).
 extern TIToolServices* ToolServices;
 extern TBorlandIDEServices* BorlandIDEServices;
+// Each sets its global and returns the previous value.
+TIToolServices* SetToolServices(TIToolServices* services);
+TBorlandIDEServices* SetBorlandIDEServices(TBorlandIDEServices* services);
+using TScopedToolServices = TScopedInstall<TIToolServices*, SetToolServices>;
+using TScopedIDEServices = TScopedInstall<TBorlandIDEServices*, SetBorlandIDEServices>;
 
 // Hands an expert to the IDE, which owns it from then on.
 void RegisterLibraryExpert(TIExpert* expert);
 using TExpertRegistrar = std::function<void(TIExpert*)>;
-void SetLibraryExpertRegistrar(TExpertRegistrar registrar);
+// Installs the registrar and returns the previous one; without one, experts are released.
+TExpertRegistrar SetLibraryExpertRegistrar(TExpertRegistrar registrar);
+using TScopedExpertRegistrar = TScopedInstall<TExpertRegistrar, SetLibraryExpertRegistrar>;
 
 // Inside a catch block: the message of the exception being handled. Outside one: "".
 QString ReleaseException();

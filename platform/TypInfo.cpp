@@ -5,6 +5,7 @@
 
 #include <array>
 #include <mutex>
+#include <utility>
 
 // The catalogue format is described in docs/catalogue-format.md.
 
@@ -75,6 +76,7 @@ struct RawDispatch {
     TDispatchMethod Method; // all but the parsed parameters and the result's resolved name
     QString ResultRef;
     int Line;
+    bool None = false; // "dispatch <event> none"
 };
 
 struct RawClass {
@@ -309,7 +311,12 @@ private:
 
     //   dispatch <Event> <virtual|dynamic> procedure <Method>[(<parameters>)]
     //   dispatch <Event> <virtual|dynamic> function <Method>[(<parameters>)]: <Result>
+    //   dispatch <Event> none
     void ReadDispatch(const QString& line, int number) {
+        if (const QStringList w = Words(line); w.size() == 3 && w[2] == QLatin1String("none")) {
+            ReadNoDispatch(w[1], number);
+            return;
+        }
         static const QRegularExpression head(
             QStringLiteral("^dispatch\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(.*)$"));
         const auto m = head.match(line);
@@ -378,6 +385,22 @@ private:
         method.ParamText = params;
         method.Owner = cls.Info;
         cls.Dispatches.push_back({std::move(method), result, number});
+    }
+
+    void ReadNoDispatch(const QString& event, int number) {
+        if (!IsIdent(event))
+            Fail(number, QStringLiteral("syntax error: bad event name %1").arg(Quoted(event)));
+        RawClass& cls = FClasses.back();
+        for (const RawDispatch& other : cls.Dispatches) {
+            if (other.Method.EventName.compare(event, Qt::CaseInsensitive) == 0)
+                Fail(number, QStringLiteral("duplicate dispatch of %1 in %2 (first on line %3)")
+                                 .arg(Quoted(event), cls.Info->ClassName)
+                                 .arg(other.Line));
+        }
+        TDispatchMethod method;
+        method.EventName = event;
+        method.Owner = cls.Info;
+        cls.Dispatches.push_back({std::move(method), QString(), number, true});
     }
 
     void ReadPackage(const QString& line, int number) {
@@ -518,6 +541,10 @@ private:
         for (RawClass& raw : FClasses) {
             for (RawDispatch& dispatch : raw.Dispatches) {
                 TDispatchMethod& method = dispatch.Method;
+                if (dispatch.None) {
+                    raw.Info->NoDispatches.append(method.EventName);
+                    continue;
+                }
                 method.Params = ParseParams(method.ParamText, dispatch.Line);
                 if (method.IsFunction)
                     method.ResultType = PlainName(Resolve(dispatch.ResultRef, dispatch.Line)->Name);
@@ -641,6 +668,8 @@ const TDispatchMethod* TTypeCatalogue::FindDispatch(TClass cls, const QString& e
             if (m.EventName.compare(eventName, Qt::CaseInsensitive) == 0)
                 return &m;
         }
+        if (c->NoDispatches.contains(eventName, Qt::CaseInsensitive))
+            return nullptr;
     }
     return nullptr;
 }
@@ -653,8 +682,8 @@ const TTypeCatalogue& Catalogue() {
     return *catalogue;
 }
 
-void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue) {
-    Installed() = std::move(catalogue);
+std::unique_ptr<TTypeCatalogue> SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue) {
+    return std::exchange(Installed(), std::move(catalogue));
 }
 
 TClass GetClass(const QString& className) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "platform/ScopedInstall.h"
 
 #include <QHash>
 #include <QString>
@@ -101,6 +102,9 @@ struct TClassInfo {
     std::vector<TPropInfo> OwnProps;            // published properties it declares itself, in order
     std::vector<TDispatchMethod> OwnDispatches; // dispatch methods it introduces, in order
     PTypeInfo TypeInfo = nullptr;               // its tkClass type information
+    // Events it publishes anew but fires through no method a descendant could override (a
+    // "dispatch <event> none" line): they hide the ancestors' dispatch methods of that name.
+    QStringList NoDispatches;
     bool InheritsFrom(const TClassInfo* other) const;
 };
 using TClass = const TClassInfo*;
@@ -149,11 +153,15 @@ private:
 };
 
 // The catalogue the program runs with: loaded once from the shipped resource on first use,
-// or the one a test installs. SetCatalogue(nullptr) goes back to the shipped one; type
-// information taken from the catalogue it replaces dangles from then on.
+// or the one a test installs. SetCatalogue installs one and returns the previous one (the
+// shipped one, when it was loaded); SetCatalogue(nullptr) goes back to the shipped one, loaded
+// anew. Type information taken from a catalogue dangles once that catalogue is freed.
 const TTypeCatalogue& Catalogue();
-void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
+std::unique_ptr<TTypeCatalogue> SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
+using TScopedCatalogue = TScopedInstall<std::unique_ptr<TTypeCatalogue>, SetCatalogue>;
 inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
+// The Lazarus component library's catalogue, shipped beside it (scripts/lcl_catalogue.py).
+inline constexpr const char* LclCatalogue = ":/data/lcl.cat";
 
 // The host operations relied upon, in the class library's own terms.
 TClass GetClass(const QString& className); // nullptr when "not registered"

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,7 +73,14 @@ void WriteStore(const QByteArray& text) {
 
 } // namespace
 
-TEST_F(AboutTest, ClosingWithOkOrTheCloseBoxLeavesNoBoxBehind) {
+void PressKey(QWidget* target, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+// Enter presses OK, also from the mail button, which never takes it; Escape and the close box
+// end the box as Cancel would.
+TEST_F(AboutTest, ClosingWithOkEnterEscapeOrTheCloseBoxLeavesNoBoxBehind) {
     struct Case {
         const char* how;
         QAction* TfrmMain::*command;
@@ -81,8 +89,15 @@ TEST_F(AboutTest, ClosingWithOkOrTheCloseBoxLeavesNoBoxBehind) {
     };
     const std::vector<Case> cases{
         {"OK", &TfrmMain::btnAbout, [](TAboutBox& box) { box.OKButton->click(); }, mrOk},
-        {"close box", &TfrmMain::mnuAboutKiv1, [](TAboutBox& box) { box.close(); },
-         QDialog::Rejected},
+        {"close box", &TfrmMain::mnuAboutKiv1, [](TAboutBox& box) { box.close(); }, mrCancel},
+        {"Enter on the mail button", &TfrmMain::btnAbout,
+         [](TAboutBox& box) {
+             box.btnMail->setFocus();
+             PressKey(box.btnMail, Qt::Key_Return, QStringLiteral("\r"));
+         },
+         mrOk},
+        {"Escape", &TfrmMain::btnAbout,
+         [](TAboutBox& box) { PressKey(box.OKButton, Qt::Key_Escape); }, mrCancel},
     };
     TfrmMain frm;
     for (const Case& c : cases) {
@@ -239,9 +254,10 @@ TEST_F(AboutTest, HelpCommandsLeaveTheHostsHelpFileAsTheIdeExpects) {
         SCOPED_TRACE(c.name);
         RecordingApplication app;
         app.HelpFile = QStringLiteral("other.hlp");
-        SetApplication(&app);
-        (frm.*c.command)->trigger();
-        SetApplication(nullptr);
+        {
+            const TScopedApplication installed(&app);
+            (frm.*c.command)->trigger();
+        }
         ASSERT_EQ(app.Calls.size(), 1u);
         EXPECT_EQ(app.Calls[0].Command, HELP_FINDER);
         EXPECT_EQ(app.Calls[0].Data, 0);

@@ -2,6 +2,7 @@
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SqlFile.h"
 
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -289,6 +291,74 @@ TEST(Editing, UndoRevertsTheLastEditAndSwitchesUndoOff) {
     EXPECT_EQ(f.memoCode->CodeText(), original);
     EXPECT_FALSE(PairOn(f.btnUndo, f.mnuUndo1));
     EXPECT_TRUE(TfrmMainProbe{f}.FModified()) << "undo writes nothing back";
+}
+
+// Typing right after a save starts a new undo step: Undo can never go behind the stored text.
+TEST(Editing, UndoAfterASaveKeepsTheSavedText) {
+    EditingProject e;
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TfrmMain& f = e.Form();
+    e.Select(e.DoIt);
+    Type(f.memoCode, QStringLiteral("abc"));
+    f.btnSaveChanges->trigger();
+    const QString saved = f.memoCode->CodeText();
+    ASSERT_EQ(e.StoredCode(e.DoIt), saved);
+    EXPECT_FALSE(f.memoCode->CanUndo());
+
+    Type(f.memoCode, QStringLiteral("d"));
+    ASSERT_TRUE(PairOn(f.btnUndo, f.mnuUndo1));
+    f.btnUndo->trigger();
+    EXPECT_EQ(f.memoCode->CodeText(), saved);
+    EXPECT_FALSE(f.memoCode->CanUndo());
+}
+
+// The save on leaving fails (another program holds the table's write lock): the window and
+// the project stay open with the edit, still marked; once the table is free, leaving stores it.
+TEST(Editing, LeavingWithAnEditThatCannotBeStoredKeepsIt) {
+    const struct {
+        const char* what;
+        std::function<bool(TfrmMain&)> leave; // true when the project was left
+    } ways[] = {
+        {"close the window", [](TfrmMain& f) { return f.close(); }},
+        {"Close Project",
+         [](TfrmMain& f) {
+             f.btnCloseProjectClick(f.btnCloseProject);
+             return !TfrmMainProbe{f}.FTable();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        EditingProject e;
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        TfrmMain& f = e.Form();
+        f.show();
+        e.Select(e.DoIt);
+        const int key = NodeKey(e.DoIt);
+        Type(f.memoCode, QStringLiteral("{kept}"));
+        const QString edited = f.memoCode->CodeText();
+
+        ScopedPrompter prompts;
+        prompts->AnswerConfirm(mrYes);
+        bool left = true;
+        RunSql(e.p.DbPath, QStringLiteral("BEGIN IMMEDIATE;"), [&] { left = way.leave(f); });
+        EXPECT_FALSE(left);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
+        EXPECT_EQ(f.memoCode->CodeText(), edited);
+        ExpectModified(f);
+        ASSERT_TRUE(TfrmMainProbe{f}.FTable());
+        EXPECT_EQ(f.tvExplore->currentItem(), e.DoIt);
+
+        prompts->AnswerConfirm(mrYes);
+        EXPECT_TRUE(way.leave(f));
+        EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
+        TTable table;
+        table.SetDatabaseName(e.p.Dir);
+        table.SetTableName(QFileInfo(e.p.DbPath).fileName());
+        table.Open();
+        ASSERT_TRUE(table.Locate(QStringLiteral("Key"), key));
+        EXPECT_EQ(table.FieldByName(fCode).AsString(), edited);
+    }
 }
 
 TEST(Editing, ErrorsWhileShowingANodeAreReportedAndTheSelectionStays) {

@@ -1,5 +1,6 @@
 // The main window as it opens and closes: event type catalogue, defaults, command states.
 #include "support/Probe.h"
+#include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
 #include "platform/Registry.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -377,6 +380,31 @@ TEST_F(MainWindowTest, ClosingEmptiesTheClipboardAndTouchesNoTable) {
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
     EXPECT_EQ(probe.FTable(), nullptr);
+}
+
+// Whatever escapes a command, also an exception that is no std::exception, ends in an error box
+// and the window goes on; nothing unwinds through the event loop.
+TEST_F(MainWindowTest, EveryExceptionThatEscapesACommandIsReported) {
+    const struct {
+        const char* what;
+        std::function<void()> raise;
+        const char* message;
+    } cases[] = {
+        {"std", [] { throw std::runtime_error("disk full"); }, "disk full"},
+        {"other", [] { throw 42; }, "An unexpected error occurred."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedPrompter prompts;
+        ScopedModal modal;
+        modal->Then([&c](QWidget&) -> int {
+            c.raise();
+            return 0;
+        });
+        form->btnNew->trigger(); // the New Project dialog raises it
+        EXPECT_EQ(prompts->Texts(PromptKind::Error), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(probe.FTable(), nullptr);
+    }
 }
 
 TEST(MainWindowClose, AnErrorWhileClosingIsReportedAndTheWindowStillCloses) {

@@ -13,15 +13,16 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <functional>
 
-const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
+namespace {
 
 // Just enough of the class library for parent chains.
 const char* const TestClasses = R"(
@@ -63,14 +64,13 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(Temp.isValid());
-        TRegistry::SeedKeyIfMissing(PaletteKey, {"Standard", "Standard.Hidden", "Samples", "Hidden",
-                                                 "ActiveX", "hidden lower case"});
+        TRegistry::SeedKeyIfMissing(
+            QString::fromLatin1(PaletteKey),
+            {"Standard", "Standard.Hidden", "Samples", "Hidden", "ActiveX", "hidden lower case"});
         State.FCompDefDir = Root + QStringLiteral("/Comp/");
         State.FCompUnitDir = Root + QStringLiteral("/Units/");
-        BorlandIDEServices = &Ide;
     }
     void TearDown() override {
-        BorlandIDEServices = nullptr;
         QDir::setCurrent(FOldDir);
         qputenv("KIV2_CONFIG_DIR", FOldConfig);
     }
@@ -95,6 +95,7 @@ protected:
     QTemporaryDir Temp;
     QString Root;
     FakeIDE Ide;
+    TScopedIDEServices IdeInstalled{&Ide};
     TWizardState State;
 
 private:
@@ -139,7 +140,7 @@ TEST_F(NewCompTest, StartsWithTheListsAndNothingChosen) {
 TEST_F(NewCompTest, WithoutPackageServicesOnlyTComponentIsOffered) {
     Ide.HasPackages = false;
     EXPECT_EQ(Items(*Shown()->cmbAncestor), QStringList{"TComponent"});
-    BorlandIDEServices = nullptr;
+    const TScopedIDEServices noIde(nullptr);
     EXPECT_EQ(Items(*Shown()->cmbAncestor), QStringList{"TComponent"});
 }
 
@@ -296,15 +297,19 @@ TEST_F(NewCompTest, OkInTheDefaultDirectoriesAsksNothing) {
     EXPECT_EQ(State.FDefDir, Root + QStringLiteral("/Comp/"));
 }
 
-TEST_F(NewCompTest, CancelAndEscapeWriteNothing) {
-    for (const bool escape : {false, true}) {
+TEST_F(NewCompTest, CancelEscapeAndTheCloseBoxWriteNothing) {
+    for (const int way : {0, 1, 2}) {
+        SCOPED_TRACE(way);
         auto dlg = Shown();
         Choose(*dlg, QStringLiteral("TEdit"));
-        if (escape) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(dlg.get(), &key);
-        } else
+        if (way == 0) {
             dlg->Button2->click();
+        } else if (way == 1) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(dlg->editClassName, &key);
+        } else {
+            dlg->close();
+        }
         EXPECT_EQ(dlg->result(), mrCancel);
         EXPECT_TRUE(State.FCompClassName.isEmpty());
         EXPECT_TRUE(State.FDefFileName.isEmpty());
@@ -330,20 +335,107 @@ TEST_F(NewCompTest, TabOrderFollowsTheForm) {
     EXPECT_EQ(chain, expected);
 }
 
-// The dialog has no default button: Enter in a field neither browses nor closes it.
-TEST_F(NewCompTest, EnterInAFieldClicksNoButton) {
+// Enter presses OK from every field and from a browse button, which never takes Enter itself;
+// while OK is off, Enter does nothing.
+TEST_F(NewCompTest, EnterPressesOk) {
     ScopedPrompter prompts;
+    const std::function<QWidget*(TfrmNewComp&)> fields[] = {
+        [](TfrmNewComp& d) { return d.cmbAncestor; },
+        [](TfrmNewComp& d) { return d.editClassName; },
+        [](TfrmNewComp& d) { return d.cmbPage->lineEdit(); },
+        [](TfrmNewComp& d) { return d.editUnitFileName; },
+        [](TfrmNewComp& d) { return d.btnBrowse; },
+        [](TfrmNewComp& d) { return d.editDefFileName; },
+        [](TfrmNewComp& d) { return d.btnDefBrowse; }};
+    for (const auto& field : fields) {
+        State.FCompClassName.clear();
+        auto dlg = Shown();
+        QWidget* target = field(*dlg);
+        SCOPED_TRACE(target->objectName().toStdString());
+        Choose(*dlg, QStringLiteral("TEdit"));
+        target->setFocus();
+        Press(target, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(dlg->result(), mrOk);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(State.FCompClassName, QStringLiteral("TEdit1"));
+    }
+    EXPECT_EQ(prompts->Count(PromptKind::OpenFile), 0);
+
+    auto dlg = Shown();
+    ASSERT_FALSE(dlg->btnOK->isEnabled());
+    Press(dlg->editClassName, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), 0);
+    EXPECT_EQ(prompts->Count(), 0);
+}
+
+// OK stays off while the class name cannot compile, and one line says why; the rules that
+// enable OK (page, existing directories) do not override it.
+TEST_F(NewCompTest, OkNeedsAClassNameThatIsAnIdentifier) {
+    const QString dir = MakeDir(Root + QStringLiteral("/real dir")) + u'/';
+    State.FCompDefDir = dir;
+    State.FCompUnitDir = dir;
     auto dlg = Shown();
     Choose(*dlg, QStringLiteral("TEdit"));
-    const QList<QWidget*> fields = {dlg->cmbAncestor, dlg->editClassName, dlg->cmbPage->lineEdit(),
-                                    dlg->editUnitFileName, dlg->editDefFileName};
-    for (QWidget* field : fields) {
-        SCOPED_TRACE(field->objectName().toStdString());
-        Press(field, Qt::Key_Return, QStringLiteral("\r"));
-        EXPECT_EQ(prompts->Count(), 0);
-        EXPECT_TRUE(dlg->isVisible());
+    ASSERT_TRUE(dlg->btnOK->isEnabled());
+    EXPECT_TRUE(dlg->lblClassNameProblem->text().isEmpty());
+    const struct {
+        const char* name;
+        bool accepted;
+        const char* reasonPart;
+    } cases[] = {
+        {"My Edit", false, "blanks"},
+        {"TMyEdit", true, ""},
+        {"1Edit", false, "digit"},
+        {"_Edit2", true, ""},
+        {"Type", false, "reserved"},
+        {"TEdit-2", false, "\"-\""},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg->editClassName->setText(QString::fromUtf8(c.name));
+        EXPECT_EQ(dlg->btnOK->isEnabled(), c.accepted);
+        const QString reason = dlg->lblClassNameProblem->text();
+        if (c.accepted || !*c.name)
+            EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        else
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reasonPart))) << reason.toStdString();
+        EXPECT_FALSE(reason.contains(u'\n'));
+        // Touching the page or a file, whose rules may enable OK, leaves it as it is.
+        dlg->cmbPage->setEditText(QStringLiteral("Mine"));
+        dlg->editDefFileName->setText(dir + QStringLiteral("Other.DB"));
+        EXPECT_EQ(dlg->btnOK->isEnabled(), c.accepted);
     }
     EXPECT_TRUE(State.FCompClassName.isEmpty());
+}
+
+// Each field takes no more than its record field keeps: class name 50, page 20, paths 255.
+TEST_F(NewCompTest, FieldsTakeNoMoreThanTheRecordKeeps) {
+    ScopedPrompter prompts; // the default directories: no question
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TEdit"));
+    const QString longName = QStringLiteral("T") + QString(60, u'x');
+    dlg->editClassName->clear();
+    dlg->editClassName->insert(longName); // as a paste would
+    EXPECT_EQ(dlg->editClassName->text(), longName.left(50));
+    Press(dlg->editClassName, Qt::Key_Y, QStringLiteral("y"));
+    EXPECT_EQ(dlg->editClassName->text(), longName.left(50));
+    dlg->cmbPage->lineEdit()->clear();
+    dlg->cmbPage->lineEdit()->insert(QString(30, u'p'));
+    EXPECT_EQ(dlg->cmbPage->currentText(), QString(20, u'p'));
+    const QString longPath = Root + u'/' + QString(300, u'u') + QStringLiteral(".pas");
+    dlg->editUnitFileName->setText(longPath);
+    EXPECT_EQ(dlg->editUnitFileName->text(), longPath.left(255));
+    dlg->editDefFileName->setText(longPath);
+    EXPECT_EQ(dlg->editDefFileName->text(), longPath.left(255));
+
+    dlg->editUnitFileName->setText(Root + QStringLiteral("/Units/Long.pas"));
+    dlg->editDefFileName->setText(Root + QStringLiteral("/Comp/Long.DB"));
+    dlg->btnOK->click();
+    ASSERT_EQ(dlg->result(), mrOk);
+    EXPECT_EQ(State.FCompClassName, longName.left(50));
+    EXPECT_EQ(State.FPaletteName, QString(20, u'p'));
 }
 
 // A page name that begins like an offered page stays as typed.

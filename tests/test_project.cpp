@@ -99,13 +99,11 @@ protected:
         QDir().mkpath(Root + QStringLiteral("/Units"));
         // A window of its own, as no run of the expert made it: it needs no frmMain.
         Form = std::make_unique<TfrmMain>();
-        BorlandIDEServices = &Ide;
         Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
         Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
         NoProject = EnabledCommands(*Form);
     }
     ~ProjectTest() override {
-        BorlandIDEServices = nullptr;
         Form.reset();
         QDir::setCurrent(FOldDir);
     }
@@ -163,6 +161,7 @@ protected:
     QTemporaryDir Temp;
     QString Root;
     FakeIDE Ide;
+    TScopedIDEServices IdeInstalled{&Ide};
     std::unique_ptr<TfrmMain> Form;
     QStringList NoProject; // the commands enabled with no project open
 
@@ -259,15 +258,83 @@ TEST_F(ProjectTest, NewProjectWritesTheTwelveRecordsAndOpensThem) {
     EXPECT_TRUE(Form->findChildren<TfrmNewComp*>().isEmpty());
 }
 
-// A table left by an earlier project of the same name gives way to the new, empty project.
-TEST_F(ProjectTest, NewProjectReplacesATableOfTheSameName) {
+// A project file of the name New Project would use is replaced only after a Yes (No is the
+// default); No keeps the dialog open with everything typed, and a read-only file is never
+// replaced.
+TEST_F(ProjectTest, NewProjectOverAnExistingFileAsksBeforeReplacingIt) {
     NewProject(QStringLiteral("TEdit"));
     const QStringList fresh = TreeDump(*Form->tvExplore);
     EditCodeOf(QStringLiteral("Create; override;"));
     Form->btnSaveChangesClick(Form->btnSaveChanges);
-    ASSERT_FALSE(Probe().FModified());
+    const QString path = DbPath(QStringLiteral("Edit1"));
+    const QString question = path + QStringLiteral(" already exists. Do you want to replace it?");
+    Form->btnCloseProjectClick(Form->btnCloseProject);
+    const QString kept = Sha256(path);
 
+    // The dialog as the user filled it, and OK pressed: still open afterwards?
+    const auto fillAndOk = [](TfrmNewComp& dlg) {
+        dlg.cmbAncestor->setCurrentIndex(dlg.cmbAncestor->findText(QStringLiteral("TEdit")));
+        dlg.cmbPage->setEditText(QStringLiteral("Mine"));
+        dlg.btnOK->click();
+        return dlg.isVisible();
+    };
+    const auto expectAsTyped = [](TfrmNewComp& dlg) {
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_EQ(dlg.editClassName->text(), QStringLiteral("TEdit1"));
+        EXPECT_EQ(dlg.cmbPage->currentText(), QStringLiteral("Mine"));
+        EXPECT_TRUE(dlg.btnOK->isEnabled());
+    };
+    {
+        ScopedPrompter prompts;
+        prompts->AnswerConfirm(mrNo);
+        ScopedModal modal;
+        modal->Then<TfrmNewComp>([&](TfrmNewComp& dlg) {
+            EXPECT_TRUE(fillAndOk(dlg));
+            expectAsTyped(dlg);
+            dlg.Button2->click();
+            return ScriptedModal::Result(dlg);
+        });
+        Form->btnNewClick(Form->btnNew);
+        ASSERT_EQ(prompts->Count(PromptKind::Confirm), 1);
+        EXPECT_EQ(prompts->Last().Text, question);
+        EXPECT_EQ(prompts->Last().DefaultButton, mrNo);
+        EXPECT_FALSE(Probe().FTable());
+        EXPECT_EQ(Sha256(path), kept);
+    }
+
+    // Read-only: an error box names the file, nothing is asked, the file keeps its protection.
+    const QFileDevice::Permissions readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+    {
+        ScopedPrompter prompts;
+        ScopedModal modal;
+        modal->Then<TfrmNewComp>([&](TfrmNewComp& dlg) {
+            EXPECT_TRUE(fillAndOk(dlg));
+            expectAsTyped(dlg);
+            dlg.Button2->click();
+            return ScriptedModal::Result(dlg);
+        });
+        Form->btnNewClick(Form->btnNew);
+        EXPECT_EQ(prompts->Texts(), QStringList{path + QStringLiteral(" is read-only and cannot be "
+                                                                      "replaced.")});
+        EXPECT_EQ(prompts->Last().Kind, PromptKind::Error);
+        EXPECT_EQ(Sha256(path), kept);
+        EXPECT_FALSE(QFile::permissions(path) & QFileDevice::WriteOwner);
+        // Nor does the table engine replace it when asked directly.
+        TTable table;
+        table.SetDatabaseName(Root + QStringLiteral("/Comp/"));
+        table.SetTableName(QStringLiteral("Edit1.DB"));
+        EXPECT_THROW(table.CreateTable(), EDatabaseError);
+        EXPECT_EQ(Sha256(path), kept);
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, readOnly | QFileDevice::WriteOwner));
+
+    ScopedPrompter prompts;
+    prompts->AnswerConfirm(mrYes);
     NewProject(QStringLiteral("TEdit"));
+    EXPECT_EQ(prompts->Texts(), QStringList{question});
+    ASSERT_TRUE(Probe().FTable());
     TTable& t = *Probe().FTable();
     EXPECT_EQ(t.RecordCount(), 12);
     EXPECT_EQ(TreeDump(*Form->tvExplore), fresh);
@@ -467,6 +534,7 @@ TEST_F(ProjectTest, OpenFailuresLeaveNoProject) {
     } cases[] = {{notATable, PromptKind::Message}, {noClass, PromptKind::Error}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path.toStdString());
+        QFile::remove(DbPath(QStringLiteral("Edit1"))); // a new project, not a replacement
         NewProject(QStringLiteral("TEdit"));
         ScopedPrompter prompts;
         prompts->AnswerOpenFile(c.Path);
@@ -488,6 +556,7 @@ TEST_F(ProjectTest, OpenFailuresLeaveNoProject) {
 TEST_F(ProjectTest, CloseAsksOnceAboutUnsavedCode) {
     for (const TModalResult answer : {mrYes, mrNo}) {
         SCOPED_TRACE(answer);
+        QFile::remove(DbPath(QStringLiteral("Edit1"))); // a new project, not a replacement
         NewProject(QStringLiteral("TEdit"));
         EditCodeOf(QStringLiteral("Create; override;"));
         const QString edited = Form->memoCode->CodeText();
@@ -545,6 +614,7 @@ TEST_F(ProjectTest, DeleteRemovesTheTableFiles) {
     ScopedPrompter prompts;
     prompts->AnswerConfirm(mrNo);
     Form->btnDeleteDBClick(Form->btnDeleteDB);
+    EXPECT_EQ(prompts->Last().DefaultButton, mrNo) << "an accidental Enter keeps the project";
     EXPECT_TRUE(Probe().FTable());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(Form->tvExplore->currentItem()->text(0), QStringLiteral("Loaded; override;"));
@@ -837,6 +907,7 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
     EXPECT_FALSE(Probe().FTable());
 
     prompts->Clear();
+    prompts->AnswerConfirm(mrYes); // replace it: still refused
     NewProject(QStringLiteral("TEdit"));
     const QStringList errors = prompts->Texts(PromptKind::Error);
     ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();

@@ -138,19 +138,9 @@ QLineEdit& FileNameEdit(QFileDialog& dialog) {
 }
 
 // The real seams for a test, whatever prompter or modal runner the test run installed.
-class UseRealSeams {
-public:
-    UseRealSeams() : FPrompter(SetPrompter(nullptr)), FRunner(SetModalRunner(nullptr)) {}
-    ~UseRealSeams() {
-        SetPrompter(std::move(FPrompter));
-        SetModalRunner(std::move(FRunner));
-    }
-    UseRealSeams(const UseRealSeams&) = delete;
-    UseRealSeams& operator=(const UseRealSeams&) = delete;
-
-private:
-    std::unique_ptr<TPrompter> FPrompter;
-    std::unique_ptr<TModalRunner> FRunner;
+struct UseRealSeams {
+    TScopedPrompter Prompter{nullptr};
+    TScopedModalRunner Runner{nullptr};
 };
 
 class QtPrompterTest : public ::testing::Test {
@@ -355,20 +345,25 @@ TEST_F(QtPrompterTest, ShowMessageIsAPlainBoxTitledWithTheApplicationName) {
     EXPECT_EQ(detail, QStringLiteral("it is damaged"));
 }
 
+// Enter presses the default button: No for a question whose Yes destroys something.
 TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
-    enum class Act { Yes, No, Cancel, Escape };
+    enum class Act { Yes, No, Cancel, Escape, Enter };
     const struct {
         bool withCancel;
+        TModalResult defaultButton;
         Act act;
         TModalResult expected;
     } cases[] = {
-        {false, Act::Yes, mrYes},      {false, Act::No, mrNo}, {false, Act::Escape, mrNo},
-        {true, Act::Yes, mrYes},       {true, Act::No, mrNo},  {true, Act::Cancel, mrCancel},
-        {true, Act::Escape, mrCancel},
+        {false, mrYes, Act::Yes, mrYes},      {false, mrYes, Act::No, mrNo},
+        {false, mrYes, Act::Escape, mrNo},    {true, mrYes, Act::Yes, mrYes},
+        {true, mrYes, Act::No, mrNo},         {true, mrYes, Act::Cancel, mrCancel},
+        {true, mrYes, Act::Escape, mrCancel}, {false, mrYes, Act::Enter, mrYes},
+        {false, mrNo, Act::Enter, mrNo},      {true, mrNo, Act::Enter, mrNo},
+        {false, mrNo, Act::Yes, mrYes},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "withCancel " << c.withCancel << ", act " << static_cast<int>(c.act));
+        SCOPED_TRACE(testing::Message() << "withCancel " << c.withCancel << ", default "
+                                        << c.defaultButton << ", act " << static_cast<int>(c.act));
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         TModalResult result = mrNone;
@@ -389,14 +384,43 @@ TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
                 case Act::Escape:
                     PressEscape(box);
                     break;
+                case Act::Enter: {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                    QStringLiteral("\r"));
+                    QApplication::sendEvent(&box, &press);
+                    break;
+                }
                 }
             });
-            result = Prompter().Confirm(QStringLiteral("Delete the property?"), c.withCancel);
+            result = Prompter().Confirm(QStringLiteral("Delete the property?"), c.withCancel,
+                                        c.defaultButton);
         }
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(icon, QMessageBox::Question);
         EXPECT_EQ(buttons, c.withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                         : QMessageBox::Yes | QMessageBox::No);
+    }
+}
+
+// A question whose Yes destroys something: Enter answers No, Escape too.
+TEST_F(QtPrompterTest, ConfirmWithNoAsDefaultAnswersNoToEnter) {
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key);
+        bool noIsDefault = false;
+        QMessageBox::StandardButtons buttons;
+        TModalResult result = mrNone;
+        {
+            WhenModal<QMessageBox> user([&](QMessageBox& box) {
+                noIsDefault = box.standardButton(box.defaultButton()) == QMessageBox::No;
+                buttons = box.standardButtons();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(&box, &press);
+            });
+            result = ConfirmYesNo(QStringLiteral("Delete Size?"), mrNo);
+        }
+        EXPECT_TRUE(noIsDefault);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(result, mrNo);
     }
 }
 

@@ -84,6 +84,12 @@ QString TCodeEditor::CodeText() const {
     return QString::fromUtf8(bytes);
 }
 
+void TCodeEditor::MarkStored() {
+    // Typing right after a save would otherwise join the saved edit's undo step.
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+}
+
 bool TCodeEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

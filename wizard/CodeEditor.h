@@ -6,14 +6,17 @@ class QsciLexerPascal;
 
 // The code editor: Object Pascal highlighting, CR LF line ends, single-step undo.
 // Text set by the wizard (SetCodeText) is not a user edit: it clears the modified flag and
-// the undo history. Every key that produces a character is reported through KeyPress, also
-// while the editor is read-only, so that the wizard can decide what it means.
+// the undo history; so does storing the text (MarkStored). Every key that produces a character is
+// reported through KeyPress, also while the editor is read-only, so that the wizard can decide what
+// it means.
 class TCodeEditor : public QsciScintilla {
     Q_OBJECT
 public:
     explicit TCodeEditor(QWidget* parent = nullptr);
 
     void SetCodeText(const QString& text);
+    // The text has just been stored: Undo can no longer go behind it, and it is unmodified.
+    void MarkStored();
     QString CodeText() const; // every character, a NUL among them
     void ClearCode() { SetCodeText(QString()); }
     bool CanUndo() const { return isUndoAvailable(); }

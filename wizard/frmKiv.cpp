@@ -271,6 +271,9 @@ void TfrmMain::FormCreate() {
     QPalette p = lblDeclaration->palette();
     p.setColor(QPalette::Window, FromTColor(DeclarationBackground));
     lblDeclaration->setPalette(p);
+    // 0 already from the state's initializer; set again so that creation states every starting
+    // value it owns (no message constant in use). The message handler dialog recomputes it
+    // from the project each time it is created.
     FMaxMsgConst = 0;
 }
 
@@ -285,23 +288,28 @@ void TfrmMain::showEvent(QShowEvent* event) {
         FormShow();
 }
 
-void TfrmMain::FormClose() {
-    if (FModified)
-        SaveCodeChanges(this);
+bool TfrmMain::FormClose() {
+    if (FModified && !SaveCodeChanges(this))
+        return false;
     FTable.reset();
     QApplication::clipboard()->clear();
     SaveFormSettings();
+    return true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // Closing always ends the run; an error on the way (say, an unwritable settings file) is
-    // reported, never carried through the event loop.
+    // Closing ends the run unless an edit would be lost; any other error on the way (say, an
+    // unwritable settings file) is reported, never carried through the event loop.
+    bool close = true;
     try {
-        FormClose();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+        close = FormClose();
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
-    event->accept();
+    if (close)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TfrmMain::btnCloseClick(QObject*) {
@@ -370,8 +378,8 @@ void TfrmMain::ReportErrors(const std::function<void()>& handler) {
     // an exception must never unwind through Qt's event loop.
     try {
         handler();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
 }
 

@@ -82,6 +82,7 @@ void TfrmMain::WriteEditorCode() {
     TRecordEdit record(*FTable, TRecordEdit::Edit);
     record.Field(fld::Code).SetAsString(memoCode->CodeText());
     record.Post();
+    memoCode->MarkStored();
 }
 
 void TfrmMain::tvExploreChanging(QObject* Sender, TTreeNode*, bool& AllowChange) {
@@ -98,8 +99,8 @@ void TfrmMain::tvExploreChange(QObject*, TTreeNode* Node) {
         EnableDeclarationCommands(Node);
         ShowNodeCode(Node);
         SetModified(false);
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
     }
 }
 
@@ -126,24 +127,28 @@ QString TfrmMain::SaveChangesQuestion(const QString& Name) {
            QStringLiteral(".\r\nDo you want to save changes?");
 }
 
-void TfrmMain::SaveCodeChanges(QObject* Sender) {
+bool TfrmMain::SaveCodeChanges(QObject* Sender) {
     try {
         if (Sender == btnSaveChanges || Sender == mnuSaveCodeChanges1) {
             WriteEditorCode();
             SetModified(false);
             EnablePair(btnUndo, mnuUndo1, false);
-            return;
+            return true;
         }
         if (!FModified || !FTable)
-            return;
+            return true;
         if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Name).AsString())) != mrYes)
-            return;
-        SetModified(false);
+            return true;
+        // Written before the indicator is cleared, so that a write that fails leaves the edit
+        // shown as unsaved.
         WriteEditorCode();
+        SetModified(false);
         EnablePair(btnUndo, mnuUndo1, false);
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
+        return false;
     }
+    return true;
 }
 
 void TfrmMain::btnSaveChangesClick(QObject* Sender) {

@@ -65,7 +65,9 @@ void TfrmMain::ShowNoProject() {
 }
 
 void TfrmMain::btnNewClick(QObject* Sender) {
-    SaveCodeChanges(Sender);
+    // An edit that cannot be stored stays in the editor rather than giving way.
+    if (!SaveCodeChanges(Sender))
+        return;
     SetModified(false);
 
     if (RunModalDialog(frmNewComp, State(), this) != mrOk)
@@ -82,33 +84,40 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     if (tvExplore->topLevelItemCount() > 0)
         tvExplore->clear();
 
-    // An add operation that fails has shown its error already; a half-built project is not
-    // kept open.
-    const auto abandon = [this] {
+    if (!WriteNewProject()) {
+        // The failed write has shown its error already; a half-built project is not kept open.
         CloseDB();
         ShowNoProject();
-    };
+        return;
+    }
+    ShowNewProject();
+}
+
+bool TfrmMain::WriteNewProject() {
     const TNewProjectRecords records = NewProjectRecords(State());
     bool rootsWritten = true;
     for (const TDecRecord& folder : records.RootFolders)
         rootsWritten = AddFolder(nullptr, 0, folder.ImgIndex, folder.Name) && rootsWritten;
     if (!rootsWritten)
-        return abandon();
+        return false;
     AddDecNode(ProceduresNode(*tvExplore), records.Register);
     TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), records.ClassRecord.ImgIndex,
                                         records.ClassRecord.Desc);
     if (!classNode)
-        return abandon();
+        return false;
     const int classKey = NodeKey(classNode);
     for (const TDecRecord& section : records.Sections) {
         if (!AddFolder(classNode, classKey, section.ImgIndex, section.Name))
-            return abandon();
+            return false;
     }
     SortTree(*tvExplore);
     AddDecNode(SectionNode(classNode, TSection::Public), records.Create);
     AddDecNode(SectionNode(classNode, TSection::Public), records.Destroy);
     AddDecNode(SectionNode(classNode, TSection::Protected), records.Loaded);
+    return true;
+}
 
+void TfrmMain::ShowNewProject() {
     FAncestorClass = GetClass(FAncestorName);
     FillInheritedLists();
     setWindowTitle(QStringLiteral("Kiv2 - ") + FDefDir + FDefFileName);
@@ -120,7 +129,8 @@ void TfrmMain::btnNewClick(QObject* Sender) {
 }
 
 void TfrmMain::btnOpenClick(QObject* Sender) {
-    SaveCodeChanges(Sender);
+    if (!SaveCodeChanges(Sender))
+        return;
     SetModified(false);
 
     TOpenFileRequest request = OpenDialog1(FOpenDialogFileName);
@@ -155,9 +165,9 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
             EnablePair(btnCloseProject, mnuCloseProject1, true);
         }
         FillInheritedLists();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // A project that cannot be shown whole is not left half open.
-        ErrorBox(ExceptionMessage(e));
+        ErrorBox(CurrentExceptionMessage());
         CloseDB();
         ShowNoProject();
         return;
@@ -172,8 +182,10 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
     if (FModified && FTable) {
-        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes)
-            SaveCodeChanges(btnSaveChanges); // the Save button's path asks nothing more
+        // The Save button's path asks nothing more; a failed save keeps the project open.
+        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes &&
+            !SaveCodeChanges(btnSaveChanges))
+            return;
     }
     SetModified(false);
     CloseDB();
@@ -183,17 +195,19 @@ void TfrmMain::btnCloseProjectClick(QObject*) {
 void TfrmMain::btnDeleteDBClick(QObject*) {
     if (!FTable)
         return;
+    // No is the default: an Enter pressed by accident keeps the project.
     if (ConfirmYesNo(QStringLiteral("Are you sure you want to delete \r\n") + FTable->TableName() +
-                     QStringLiteral(" from your hard drive?")) != mrYes)
+                         QStringLiteral(" from your hard drive?"),
+                     mrNo) != mrYes)
         return;
     for (QTreeWidget* tree : AllTrees())
         tree->clear();
     try {
         FTable->Close();
         FTable->DeleteTable();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // The table stays held, closed, as the engine left it.
-        ErrorBox(ExceptionMessage(e));
+        ErrorBox(CurrentExceptionMessage());
         return;
     }
     FTable.reset();

@@ -23,13 +23,12 @@ std::unique_ptr<TTable> TfrmMain::CreateNewDB(const QString& Path) {
     auto table = std::make_unique<TTable>();
     try {
         SetPath(*table, Path);
-        table->FieldDefs = DeclarationFieldDefs();
-        table->IndexDefs = DeclarationIndexDefs();
+        // FieldDefs and IndexDefs are the declaration table's already.
         table->CreateTable();
         table->SetIndexName(fld::ParentIndex);
         table->Open();
-    } catch (const std::exception& e) {
-        ErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
         return nullptr;
     }
     return table;
@@ -41,11 +40,11 @@ std::unique_ptr<TTable> TfrmMain::OpenDB(const QString& Path) {
         SetPath(*table, Path);
         table->Open();
         table->SetIndexName(fld::ParentIndex);
-    } catch (const std::exception& e) {
+    } catch (...) {
         table->Close();
         // The reason tells the user what to do: a read-only, damaged or foreign file, a path
         // too long, or a project open in another window.
-        ShowMessage(QStringLiteral("Unable to open database"), ExceptionMessage(e));
+        ShowMessage(QStringLiteral("Unable to open database"), CurrentExceptionMessage());
         return nullptr;
     }
     return table;

@@ -21,7 +21,7 @@ public:
     explicit QuietPrompter(const QString& path) : FPath(path) {}
     void ErrorBox(const QString&) override { ++Boxes; }
     void ShowMessage(const QString&, const QString&) override { ++Boxes; }
-    TModalResult Confirm(const QString&, bool) override { return mrNo; }
+    TModalResult Confirm(const QString&, bool, TModalResult) override { return mrNo; }
     std::optional<QString> OpenFile(const TOpenFileRequest&) override { return FPath; }
     std::optional<QString> SelectDirectory(const TDirectoryRequest&) override {
         return std::nullopt;

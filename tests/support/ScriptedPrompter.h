@@ -37,6 +37,7 @@ struct AskedPrompt {
     QString Text;            // the message; the title of an OpenFile; the start of a Directory
     QString Detail;          // ShowMessage: the text under the message
     bool WithCancel = false; // Confirm: Yes/No/Cancel rather than Yes/No
+    TModalResult DefaultButton = mrNone; // Confirm: the button Enter presses
     TOpenFileRequest OpenFile;
     TDirectoryRequest Directory;
     QFont Font;   // the font a font dialog started from
@@ -67,7 +68,7 @@ public:
 
     void ErrorBox(const QString& text) override;
     void ShowMessage(const QString& text, const QString& detail) override;
-    TModalResult Confirm(const QString& text, bool withCancel) override;
+    TModalResult Confirm(const QString& text, bool withCancel, TModalResult defaultButton) override;
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override;
     std::optional<QString> SelectDirectory(const TDirectoryRequest& request) override;
     std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) override;
@@ -104,6 +105,8 @@ public:
     ScriptedPrompter& operator*() const { return *FPrompter; }
 
 private:
+    explicit ScopedPrompter(std::unique_ptr<ScriptedPrompter> prompter);
+
     ScriptedPrompter* FPrompter; // owned by the prompt seam while installed
-    std::unique_ptr<TPrompter> FPrevious;
+    TScopedPrompter FInstall;
 };
