@@ -206,6 +206,48 @@ TEST_P(KilledWriterTest, EveryPostThatReturnedSurvivesAKill) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, KilledWriterTest, ::testing::Range(0, 4));
 
+// A project whose writer was killed keeps its latest records in the log beside the file. New
+// Project over it removes that log before it renames the new file into place; a crash between
+// the two must leave the old project whole, so the log goes into the file first. The rename is
+// made to fail (the old file is a mount point) to stop it there.
+TEST(ReplacedProjectTest, AProjectLeftWithItsLogIsWholeWhenItsReplacementStopsHalfway) {
+    QTemporaryDir dir;
+    const QString live = dir.path() + QStringLiteral("/Live.DB");
+    const QString old = dir.path() + QStringLiteral("/Old.DB");
+    const QString expected = dir.path() + QStringLiteral("/Expected.DB");
+    {
+        TTable table;
+        table.SetDatabaseName(dir.path() + QLatin1Char('/'));
+        table.SetTableName(QStringLiteral("Live.DB"));
+        table.CreateTable();
+        table.Open();
+        for (int i = 0; i < 5; ++i) {
+            table.Insert();
+            table.FieldByName(fld::Parent).SetAsInteger(0);
+            table.FieldByName(fld::ImgIndex).SetAsInteger(img::Field);
+            table.FieldByName(fld::Desc).SetAsString(QStringLiteral("Posted %1").arg(i));
+            table.Post();
+        }
+        // The file and its log as a killed writer leaves them.
+        for (const QString& to : {old, expected}) {
+            ASSERT_TRUE(QFile::copy(live, to));
+            ASSERT_TRUE(QFile::copy(live + QStringLiteral("-wal"), to + QStringLiteral("-wal")));
+        }
+    }
+    const Digests posted = ReadDigests(expected);
+    ASSERT_EQ(posted.size(), 5u);
+
+    const QByteArray name = QFile::encodeName(old);
+    if (::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a file over itself here";
+    TTable replacement;
+    replacement.SetDatabaseName(dir.path() + QLatin1Char('/'));
+    replacement.SetTableName(QStringLiteral("Old.DB"));
+    EXPECT_THROW(replacement.CreateTable(), EDatabaseError);
+    ASSERT_EQ(::umount2(name.constData(), MNT_DETACH), 0);
+    EXPECT_EQ(ReadDigests(old), posted);
+}
+
 // ---- A write that fails under an open project
 
 Digests TableDigests(TTable& table) {
