@@ -14,7 +14,9 @@ inline QString FuzzSetUp(int* argc, char*** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QTemporaryDir config;
     setenv("KIV2_CONFIG_DIR", config.path().toLocal8Bit().constData(), 1);
-    static QApplication app(*argc, *argv);
+    // Never destroyed: libFuzzer ends with exit(), and an application torn down under the
+    // window the target keeps would crash in Qt's clean-up after the run.
+    new QApplication(*argc, *argv);
     static QTemporaryDir scratch;
     return scratch.path();
 }

@@ -15,6 +15,12 @@ QString Scratch;
 TfrmMain* Form = nullptr;
 } // namespace
 
+// The font library keeps a few blocks of the first fonts the window matches for good, out of
+// reach of the leak check; they are not the input's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Scratch = FuzzSetUp(argc, argv);
     InstallQuietPrompter(Scratch + QStringLiteral("/Fuzz.DB"));
