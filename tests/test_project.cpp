@@ -2,6 +2,7 @@
 #include "dialogs/NewComp.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
+#include "support/FileAccess.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
@@ -737,6 +738,12 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
                            classes);
          },
          "are not the declaration fields"},
+        {"another schema",
+         [](const QString& p) {
+             RunSql(p, QStringLiteral("CREATE TABLE customers (Id INTEGER PRIMARY KEY, Name TEXT);"
+                                      "INSERT INTO customers VALUES (1, 'Ann');"));
+         },
+         "not a declaration table"},
         {"4,000-character path", [&](const QString& p) { ASSERT_TRUE(QFile::copy(project, p)); },
          "too long"},
         {"damaged page",
@@ -819,14 +826,12 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
                          // finds it in the table's pages.
                          offset <= 4096 + 1500 ? "malformed" : "damaged"});
     }
-    if (geteuid() != 0) { // root reads every file
-        cases.push_back({"no read permission",
-                         [&](const QString& p) {
-                             ASSERT_TRUE(QFile::copy(project, p));
-                             ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::Permissions()));
-                         },
-                         "Permission denied"});
-    }
+    cases.push_back({"no read permission",
+                     [&](const QString& p) {
+                         ASSERT_TRUE(QFile::copy(project, p));
+                         ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::Permissions()));
+                     },
+                     "Permission denied"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QString dir = Root + QStringLiteral("/") + QString::fromLatin1(c.what);
@@ -854,12 +859,23 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         const bool isFile = QFileInfo(path).isFile();
         const QString hash = isFile ? Sha256(path) : QString();
 
+        const QString reason = QString::fromLatin1(c.reason);
         ScopedPrompter prompts;
         prompts->AnswerOpenFile(path);
-        Form->btnOpenClick(Form->btnOpen);
+        {
+            // Root, too, is to be refused the file it may not read.
+            std::optional<ScopedPermissionChecks> checks;
+            if (reason == QLatin1String("Permission denied")) {
+                checks.emplace();
+                if (!checks->Active()) {
+                    std::cout << "[  SKIPPED ] " << c.what << ": root reads every file here\n";
+                    continue;
+                }
+            }
+            Form->btnOpenClick(Form->btnOpen);
+        }
         ASSERT_EQ(prompts->Count(), 2) << prompts->Texts().join(u'|').toStdString();
         const AskedPrompt& box = prompts->Last();
-        const QString reason = QString::fromLatin1(c.reason);
         if (reason == QLatin1String("no class record")) {
             EXPECT_EQ(box.Kind, PromptKind::Error);
             EXPECT_TRUE(box.Text.contains(reason)) << box.Text.toStdString();
