@@ -104,6 +104,15 @@ TEST(Tree, NewProjectHasTheFixedShapeBeforeAndAfterARebuild) {
     ASSERT_TRUE(TfrmMainProbe{p.Form}.FTable());
     p.Form.RestoreTree();
     ExpectNewProjectTree(p.Form);
+
+    // A rebuilt section with nothing in it is expanded all the same, so that what is added to
+    // it shows at once.
+    TTreeNode* published = SectionNode(p.Form, 3);
+    ASSERT_EQ(published->childCount(), 0);
+    EXPECT_TRUE(published->isExpanded());
+    TTreeNode* added = AddMember(p.Form, published, QStringLiteral("Shown"));
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(p.Form.tvExplore->visualItemRect(added).isValid());
 }
 
 TEST(Tree, ClassNodeTakesItsImageArgumentButTheRecordAlwaysSaysZero) {
@@ -168,6 +177,45 @@ TEST(Tree, SectionMembersAreSortedIgnoringCaseWhileOtherFoldersKeepTheirOrder) {
     EXPECT_EQ(form.tvExplore->currentItem(), added) << "sorting must keep the selection";
     EXPECT_TRUE(added->isSelected());
     ExpectAllExpanded(*form.tvExplore);
+}
+
+// AlphaSort is a stable sort by caption, also when it only has to move a node appended last,
+// and the current node stays current wherever it moves.
+TEST(Tree, AlphaSortIsAStableSortWhereverTheDisorderIs) {
+    const QStringList captions = {
+        QStringLiteral("a"), QStringLiteral("A"),      QStringLiteral("b"), QStringLiteral("B"),
+        QStringLiteral("c"), QStringLiteral("\u00e4"), QStringLiteral("z")};
+    std::mt19937 random(15);
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE(run);
+        QTreeWidget tree;
+        QTreeWidgetItem* folder = AppendNode(tree, nullptr, QStringLiteral("Folder"), 0, 3, false);
+        std::vector<std::pair<QString, int>> expected;
+        const int count = std::uniform_int_distribution<int>(1, 12)(random);
+        for (int i = 0; i < count; ++i)
+            expected.emplace_back(captions.at(static_cast<int>(random() % captions.size())), i + 1);
+        // Mostly a sorted folder with one node appended, as the add commands leave it.
+        if (run % 3 != 0) {
+            std::stable_sort(
+                expected.begin(), expected.end() - 1,
+                [](const auto& x, const auto& y) { return CaptionLess(x.first, y.first); });
+        }
+        for (const auto& [caption, key] : expected)
+            AppendNode(tree, folder, caption, key, 12, false);
+        QTreeWidgetItem* current = folder->child(static_cast<int>(random() % folder->childCount()));
+        tree.setCurrentItem(current);
+
+        AlphaSort(folder);
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) {
+            return CaptionLess(x.first, y.first);
+        });
+        std::vector<std::pair<QString, int>> actual;
+        for (int i = 0; i < folder->childCount(); ++i)
+            actual.emplace_back(folder->child(i)->text(0), NodeKey(folder->child(i)));
+        EXPECT_EQ(actual, expected);
+        EXPECT_EQ(tree.currentItem(), current);
+        EXPECT_TRUE(current->isSelected());
+    }
 }
 
 // The caption order is Qt's comparison ignoring case, also where letters beyond ASCII fold to

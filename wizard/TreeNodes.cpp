@@ -1,5 +1,6 @@
 #include "wizard/TreeNodes.h"
 
+#include "wizard/DecType.h"
 #include "wizard/NodeImages.h"
 
 #include <QItemSelectionModel>
@@ -9,6 +10,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -16,12 +18,19 @@ bool NodeLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
     return CaptionLess(a->text(0), b->text(0));
 }
 
-bool InOrder(const QTreeWidgetItem* parent) {
-    for (int i = 1; i < parent->childCount(); ++i) {
-        if (NodeLess(parent->child(i), parent->child(i - 1)))
-            return false;
+// The first child that sorts before the one above it; the child count when there is none.
+int FirstOutOfOrder(const QTreeWidgetItem* parent) {
+    const int n = parent->childCount();
+    if (n < 2)
+        return n;
+    QString above = parent->child(0)->text(0);
+    for (int i = 1; i < n; ++i) {
+        QString caption = parent->child(i)->text(0);
+        if (CaptionLess(caption, above))
+            return i;
+        above = std::move(caption);
     }
-    return true;
+    return n;
 }
 
 // Taking nodes out of a view forgets which of them were expanded.
@@ -53,6 +62,11 @@ void SortBelow(QTreeWidgetItem* node) {
         SortBelow(node->child(i));
 }
 
+bool IsDeclarationImage(int image) {
+    return image == img::Field || image == img::Property || image == img::ReadMember ||
+           image == img::WriteMember;
+}
+
 } // namespace
 
 int NodeKey(const QTreeWidgetItem* node) {
@@ -67,6 +81,15 @@ int NodeImage(const QTreeWidgetItem* node) {
 }
 
 void SetNodeImage(QTreeWidgetItem* node, int imgIndex) {
+    // A declaration never holds nodes. Saying so keeps expandAll() from marking each of
+    // thousands expanded, marks the view would otherwise go through whenever a node is added,
+    // moved or taken out.
+    const Qt::ItemFlags flags = node->flags();
+    const Qt::ItemFlags wanted = IsDeclarationImage(imgIndex)
+                                     ? flags | Qt::ItemNeverHasChildren
+                                     : flags & ~Qt::ItemFlags(Qt::ItemNeverHasChildren);
+    if (wanted != flags)
+        node->setFlags(wanted);
     node->setData(0, NodeImageRole, imgIndex);
     const QList<QIcon>& images = NodeImages();
     node->setIcon(0, imgIndex >= 0 && imgIndex < images.size() ? images.at(imgIndex) : QIcon());
@@ -122,9 +145,44 @@ QTreeWidgetItem* AppendNode(QTreeWidget& tree, QTreeWidgetItem* parent, const QS
 }
 
 void AlphaSort(QTreeWidgetItem* parent) {
-    if (!parent || parent->childCount() < 2 || InOrder(parent))
+    if (!parent || parent->childCount() < 2)
+        return;
+    const int n = parent->childCount();
+    const int outOfOrder = FirstOutOfOrder(parent);
+    if (outOfOrder == n)
         return;
     QTreeWidget* tree = parent->treeWidget();
+    if (outOfOrder == n - 1 && parent->child(n - 1)->childCount() == 0) {
+        // Only the last child, a leaf, is out of place, as after a node was appended: a stable
+        // sort puts it after every sibling whose caption does not sort after its own. Moving it
+        // alone spares re-inserting thousands of siblings into the view.
+        QTreeWidgetItem* last = parent->child(n - 1);
+        const QString caption = last->text(0);
+        int low = 0;
+        int high = n - 1;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (CaptionLess(caption, parent->child(mid)->text(0)))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        std::optional<QSignalBlocker> blocker;
+        bool wasCurrent = false;
+        bool wasSelected = false;
+        if (tree) {
+            blocker.emplace(tree);
+            wasCurrent = tree->currentItem() == last;
+            wasSelected = last->isSelected();
+        }
+        parent->insertChild(low, parent->takeChild(n - 1));
+        if (wasCurrent) {
+            tree->setCurrentItem(last, 0,
+                                 wasSelected ? QItemSelectionModel::ClearAndSelect
+                                             : QItemSelectionModel::Clear);
+        }
+        return;
+    }
     if (!tree) {
         QList<QTreeWidgetItem*> children = parent->takeChildren();
         std::stable_sort(children.begin(), children.end(), NodeLess);
