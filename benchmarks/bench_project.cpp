@@ -210,6 +210,39 @@ void BM_Post(benchmark::State& state) {
 }
 BENCHMARK(BM_Post)->Unit(benchmark::kMicrosecond);
 
+// The table's share of a post: the record inserted and posted, with no window around it.
+void BM_PostTableShare(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto table = OpenTable(CopyOf(SyntheticProjectFile(10000), dir));
+    int i = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("Posted%1").arg(++i);
+        table->Insert();
+        table->FieldByName(fld::Parent).SetAsInteger(8);
+        table->FieldByName(fld::ParentKey).SetAsInteger(0);
+        table->FieldByName(fld::ImgIndex).SetAsInteger(img::WriteMember);
+        table->FieldByName(fld::DeclareType).SetAsInteger(dtMethod);
+        table->FieldByName(fld::Name).SetAsString(name);
+        table->FieldByName(fld::Desc).SetAsString(name + QStringLiteral(";"));
+        table->FieldByName(fld::Declaration).SetAsString(QStringLiteral("procedure %1;").arg(name));
+        table->FieldByName(fld::Code).SetAsString(
+            QStringLiteral("procedure TBig.%1;\r\nbegin\r\nend;\r\n").arg(name));
+        table->Post();
+    }
+}
+BENCHMARK(BM_PostTableShare)->Unit(benchmark::kMicrosecond);
+
+// The share of a post that is not the table's: the new record's code shown in the editor, as
+// every add shows it.
+void BM_PostEditorShare(benchmark::State& state) {
+    TfrmMain form;
+    int i = 0;
+    for (auto _ : state)
+        form.memoCode->SetCodeText(
+            QStringLiteral("procedure TBig.Posted%1;\r\nbegin\r\nend;\r\n").arg(++i));
+}
+BENCHMARK(BM_PostEditorShare)->Unit(benchmark::kMicrosecond);
+
 void BM_OpenDB(benchmark::State& state) {
     const QString path = SyntheticProjectFile(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -240,15 +273,20 @@ void BM_RestoreTree(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreTree)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
-// The whole Open Project command: the table, the tree, the inherited lists and the class node's
-// selection; closing again is not timed.
+// The whole Open Project command in a shown window: the table, the tree, the inherited lists
+// and the class node's selection, up to the window drawn with them (the tree's layout and the
+// width of its column wait for that); closing again is not timed.
 void BM_OpenProject(benchmark::State& state) {
     TfrmMain form;
+    form.show();
+    QCoreApplication::processEvents();
     Prompts->Path = SyntheticProjectFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         form.btnOpenClick(form.btnOpen);
+        QCoreApplication::processEvents();
         state.PauseTiming();
         form.btnCloseProjectClick(form.btnCloseProject);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
