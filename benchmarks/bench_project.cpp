@@ -273,24 +273,37 @@ void BM_RestoreTree(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreTree)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
-// The whole Open Project command in a shown window: the table, the tree, the inherited lists
-// and the class node's selection, up to the window drawn with them (the tree's layout and the
-// width of its column wait for that); closing again is not timed.
-void BM_OpenProject(benchmark::State& state) {
+// The whole Open Project command: the table, the tree, the inherited lists and the class node's
+// selection. With drawn set the window is shown and the time runs until it is drawn with the
+// project (the tree's layout and the width of its column wait for that). Closing again is not
+// timed.
+void RunOpenProject(benchmark::State& state, bool drawn) {
     TfrmMain form;
-    form.show();
-    QCoreApplication::processEvents();
+    if (drawn) {
+        form.show();
+        QCoreApplication::processEvents();
+    }
     Prompts->Path = SyntheticProjectFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         form.btnOpenClick(form.btnOpen);
-        QCoreApplication::processEvents();
+        if (drawn)
+            QCoreApplication::processEvents();
         state.PauseTiming();
         form.btnCloseProjectClick(form.btnCloseProject);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
+
+void BM_OpenProject(benchmark::State& state) {
+    RunOpenProject(state, false);
+}
 BENCHMARK(BM_OpenProject)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+void BM_OpenProjectDrawn(benchmark::State& state) {
+    RunOpenProject(state, true);
+}
+BENCHMARK(BM_OpenProjectDrawn)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
 // ---- The add commands at 10,000 records
 

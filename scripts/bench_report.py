@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Prints the figures of a benchmark run (build/release/bench.json) beside their floors, as
+docs/performance.md gives them: each figure's median, its ratio to its floor, and the target.
+
+    scripts/bench_report.py [build/release/bench.json]
+"""
+import json
+import sys
+
+path = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench.json"
+with open(path, encoding="utf-8") as f:
+    run = json.load(f)
+
+UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+median = {}
+for b in run["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        name = b["run_name"].split("/iterations:")[0].replace("/real_time", "")
+        median[name] = b["real_time"] * UNIT[b["time_unit"]]  # milliseconds
+
+
+def ms(name):
+    return median.get(name)
+
+
+def fmt(value):
+    if value is None:
+        return "-"
+    return f"{value * 1000:.0f} µs" if value < 1 else f"{value:.2f} ms"
+
+
+rows = []
+
+
+def row(what, value, floor=None, floor_name="", target=""):
+    ratio = f"{value / floor:.2f}" if value is not None and floor else ""
+    rows.append((what, fmt(value), floor_name + (f" {fmt(floor)}" if floor else ""), ratio, target))
+
+
+fsync = ms("BM_FloorWriteFsync")
+fdatasync = ms("BM_FloorWriteFdatasync")
+row("post (AddDecNode)", ms("BM_Post"), fsync, "write+fsync", "≤ 2 floors")
+row("  its table share", ms("BM_PostTableShare"), fsync, "write+fsync")
+row("  its editor share", ms("BM_PostEditorShare"))
+row("Add Property, its writes", ms("BM_AddPropertyWrites"), fsync and 5 * fsync, "5 × write+fsync")
+row("Add Property, the command", ms("BM_AddPropertyCommand"), fsync and 5 * fsync, "5 × write+fsync")
+row("duplicate scan, 10,000", ms("BM_DuplicateScan"), ms("BM_FloorRawSqlitePass/10000"), "raw pass")
+for n in (100, 1000, 10000):
+    raw = ms(f"BM_FloorRawSqlitePass/{n}")
+    passes = ms(f"BM_NinePasses/{n}")
+    items = ms(f"BM_FloorBuildItems/{n}")
+    floor = raw + passes + items if None not in (raw, passes, items) else None
+    target = "≤ 50 ms, ≤ 3 floors" if n == 10000 else ""
+    row(f"Open Project, {n:,}", ms(f"BM_OpenProject/{n}"), floor, "raw+9 passes+items", target)
+    row(f"  drawn, {n:,}", ms(f"BM_OpenProjectDrawn/{n}"), floor, "raw+9 passes+items")
+    row(f"  OpenDB, {n:,}", ms(f"BM_OpenDB/{n}"), raw, "raw pass")
+    row(f"  RestoreTree, {n:,}", ms(f"BM_RestoreTree/{n}"), None if floor is None else passes + items,
+        "9 passes+items")
+for n in (100, 1000, 10000):
+    row(f"GetOutputCode, {n:,}", ms(f"BM_GetOutputCode/{n}"), ms(f"BM_FloorRawSqlitePass/{n}"),
+        "raw pass", "≤ 20 ms" if n == 10000 else "")
+row("kiv2 --unit, 10,000 (process)", ms("BM_UnitCommand"))
+row("start to the host window", ms("BM_StartToHostWindow"))
+row("start to the main window shown", ms("BM_StartToWizardWindow"), None, "", "≤ 300 ms")
+row("main window created and drawn", ms("BM_MainWindowCreate"))
+row("  the catalogue loaded", ms("BM_CatalogueLoad"))
+
+widths = [max(len(r[i]) for r in rows + [("figure", "median", "floor", "ratio", "target")])
+          for i in range(5)]
+header = ("figure", "median", "floor", "ratio", "target")
+print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
+for r in rows:
+    print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
+
+print("\nGrowth from 1,000 to 10,000 records (target: no step worse than 12x):")
+for name in sorted({k.rsplit("/", 1)[0] for k in median if k.endswith("/1000")}):
+    small, large = ms(f"{name}/1000"), ms(f"{name}/10000")
+    if small and large:
+        print(f"  {name:28s} {large / small:5.1f}x")
