@@ -10,12 +10,17 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed (scripts/set
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
+# Qt compiles its regular expressions to machine code that memcheck cannot follow, and reports
+# every branch of it as reading uninitialised memory; interpreted, they are checked like the rest.
+export QT_ENABLE_REGEXP_JIT=0
 logs=build/debug/valgrind
+rm -rf "$logs"
 mkdir -p "$logs"
 if [ "$#" -gt 0 ]; then
     programs=("$@")
 else
-    mapfile -t programs < <(cd build/debug/tests && ls test_* | grep -v '\.cmake$' | grep -v '_autogen$')
+    mapfile -t programs < <(find build/debug/tests -maxdepth 1 -type f -executable -name 'test_*' \
+                                -printf '%f\n' | sort)
 fi
 
 run_one() {
@@ -32,3 +37,4 @@ run_one() {
 }
 export -f run_one
 printf '%s\n' "${programs[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$logs"
+echo "memcheck: all ${#programs[@]} test programs ran without a memory error or a leak"

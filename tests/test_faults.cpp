@@ -238,7 +238,7 @@ TEST(ReplacedProjectTest, AProjectLeftWithItsLogIsWholeWhenItsReplacementStopsHa
     ASSERT_EQ(posted.size(), 5u);
 
     const QByteArray name = QFile::encodeName(old);
-    if (::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) != 0)
+    if (::mount(name.constData(), name.constData(), "none", MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "cannot mount a file over itself here";
     TTable replacement;
     replacement.SetDatabaseName(dir.path() + QLatin1Char('/'));
