@@ -28,7 +28,7 @@ public:
     void ShowMessage(const QString& text, const QString& detail) override {
         Keep(detail.isEmpty() ? text : text + QStringLiteral(": ") + detail);
     }
-    TModalResult Confirm(const QString&, bool withCancel) override {
+    TModalResult Confirm(const QString&, bool withCancel, TModalResult) override {
         return withCancel ? mrCancel : mrNo;
     }
     std::optional<QString> OpenFile(const TOpenFileRequest&) override { return FPath; }
