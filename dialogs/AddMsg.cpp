@@ -3,6 +3,7 @@
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
+#include "wizard/Targets.h"
 #include "wizard/WizardState.h"
 
 #include <QCheckBox>
@@ -674,7 +675,19 @@ const QStringList& MessageRecordTypes() {
 }
 
 bool IsKnownMessageName(const QString& name) {
-    const QStringList& names = KnownMessageNames();
+    return IsKnownMessageName(name, tgVcl);
+}
+
+const QStringList& KnownMessageNames(TTarget target) {
+    return target == tgLcl ? LclMessageNames() : KnownMessageNames();
+}
+
+const QStringList& MessageRecordTypes(TTarget target) {
+    return target == tgLcl ? LclMessageRecordTypes() : MessageRecordTypes();
+}
+
+bool IsKnownMessageName(const QString& name, TTarget target) {
+    const QStringList& names = KnownMessageNames(target);
     return std::any_of(names.begin(), names.end(), [&name](const QString& entry) {
         return entry.compare(name, Qt::CaseInsensitive) == 0;
     });
@@ -718,7 +731,9 @@ void TfrmAddMsg::CreateLayout() {
     spinMsgConst = new QSpinBox(this);
     spinMsgConst->setObjectName(QStringLiteral("spinMsgConst"));
     spinMsgConst->setRange(MinMsgConst, MaxMsgConst);
-    lblMsgConst = new QLabel(QStringLiteral("Message Constant  WM_APP +"), this);
+    lblMsgConst = new QLabel(QStringLiteral("Message Constant  %1 +")
+                                 .arg(QLatin1String(TargetPieces(FState.FTarget).MessageBase)),
+                             this);
     lblMsgConst->setObjectName(QStringLiteral("lblMsgConst"));
     lblMsgConst->setBuddy(spinMsgConst);
     cbDisableMsgConst = new QCheckBox(QStringLiteral("Disable"), this);
@@ -730,14 +745,14 @@ void TfrmAddMsg::CreateLayout() {
     cmbMsgType->setInsertPolicy(QComboBox::NoInsert);
     // The type is what the user types: no completion to a longer type that begins alike.
     cmbMsgType->setCompleter(nullptr);
-    cmbMsgType->addItems(MessageRecordTypes());
+    cmbMsgType->addItems(MessageRecordTypes(FState.FTarget));
     cmbMsgType->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DataType")));
     lblMsgType = new QLabel(QStringLiteral("Message Type"), this);
     lblMsgType->setBuddy(cmbMsgType);
 
     lbWMsgs = new QListWidget(this);
     lbWMsgs->setObjectName(QStringLiteral("lbWMsgs"));
-    lbWMsgs->addItems(KnownMessageNames());
+    lbWMsgs->addItems(KnownMessageNames(FState.FTarget));
     lbWMsgs->setToolTip(QStringLiteral("DoubleClick on message to override default handling."));
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -810,7 +825,7 @@ void TfrmAddMsg::editMsgNameChange(QObject*) {
     lblNameProblem->setText(problem);
     btnOK->setEnabled(!name.isEmpty() && problem.isEmpty());
     // A known message never gets a constant; any other name starts over with one.
-    const bool known = !name.isEmpty() && IsKnownMessageName(name);
+    const bool known = !name.isEmpty() && IsKnownMessageName(name, FState.FTarget);
     cbDisableMsgConst->setChecked(known);
     cbDisableMsgConst->setEnabled(!known);
     EnableConstant(!known);

@@ -7,6 +7,7 @@
 #include "platform/Table.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
+#include "wizard/Targets.h"
 #include "wizard/UnitNames.h"
 #include "wizard/WizardState.h"
 
@@ -81,19 +82,20 @@ void OfferAsDefault(QString& defaultDir, const QString& dir, const QString& kind
         defaultDir = dir;
 }
 
-// Every installed component class with its parent chain up to TComponent, and TComponent.
-QStringList AncestorNames() {
+// Every installed component class of the target's library with its parent chain up to
+// TComponent, and TComponent.
+QStringList AncestorNames(TTarget target) {
     QStringList names{BaseClass};
     const auto add = [&names](const QString& name) {
         if (!names.contains(name, Qt::CaseInsensitive))
             names << name;
     };
     IOTAPackageServices* packages =
-        BorlandIDEServices ? BorlandIDEServices->PackageServices() : nullptr;
+        BorlandIDEServices ? BorlandIDEServices->LibraryPackageServices(target) : nullptr;
     if (packages) {
         for (int p = 0; p < packages->GetPackageCount(); ++p) {
             for (int c = 0; c < packages->GetComponentCount(p); ++c) {
-                for (TClass cls = GetClass(packages->GetComponentName(p, c)); cls;
+                for (TClass cls = GetClass(target, packages->GetComponentName(p, c)); cls;
                      cls = cls->ClassParent) {
                     add(cls->ClassName);
                     if (cls->ClassName == BaseClass)
@@ -106,6 +108,24 @@ QStringList AncestorNames() {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
     return names;
+}
+
+// The palette pages of the target's library: the IDE's palette key for the VCL, the
+// catalogue's pages for another library, which keeps no key of its own.
+QStringList PaletteNames(TTarget target) {
+    QStringList pages;
+    if (target == tgVcl) {
+        TRegistry reg;
+        if (reg.OpenKey(PaletteKey, false))
+            pages = reg.GetValueNames();
+        reg.CloseKey();
+    } else {
+        pages = Catalogue(target).PalettePages();
+    }
+    pages.removeIf([](const QString& page) {
+        return page.contains(QLatin1String("Hidden"), Qt::CaseSensitive);
+    });
+    return pages;
 }
 
 } // namespace
@@ -190,7 +210,17 @@ void TfrmNewComp::CreateLayout() {
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(Button2);
-    grid->addLayout(buttons, 6, 0, 1, 3);
+    Label6 = new QLabel(QStringLiteral("Target"), this);
+    cmbTarget = new QComboBox(this);
+    cmbTarget->setObjectName(QStringLiteral("cmbTarget"));
+    cmbTarget->setEditable(false);
+    for (int t = 0; t < TargetCount; ++t)
+        cmbTarget->addItem(QString::fromLatin1(TargetPieces(static_cast<TTarget>(t)).Caption));
+    cmbTarget->setCurrentIndex(tgVcl);
+    Label6->setBuddy(cmbTarget);
+    grid->addWidget(Label6, 6, 0);
+    grid->addWidget(cmbTarget, 6, 1);
+    grid->addLayout(buttons, 7, 0, 1, 3);
 
     setTabOrder(cmbAncestor, editClassName);
     setTabOrder(editClassName, cmbPage);
@@ -200,6 +230,7 @@ void TfrmNewComp::CreateLayout() {
     setTabOrder(editDefFileName, btnDefBrowse);
     setTabOrder(btnDefBrowse, btnOK);
     setTabOrder(btnOK, Button2);
+    setTabOrder(Button2, cmbTarget);
 }
 
 void TfrmNewComp::ConnectEvents() {
@@ -217,19 +248,13 @@ void TfrmNewComp::ConnectEvents() {
     connect(btnDefBrowse, &QPushButton::clicked, this, [this] { btnDefBrowseClick(btnDefBrowse); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(cmbTarget, &QComboBox::currentIndexChanged, this,
+            [this] { cmbTargetChange(cmbTarget); });
 }
 
 void TfrmNewComp::FormCreate() {
-    QStringList pages;
-    TRegistry reg;
-    if (reg.OpenKey(PaletteKey, false))
-        pages = reg.GetValueNames();
-    reg.CloseKey();
-    pages.removeIf([](const QString& page) {
-        return page.contains(QLatin1String("Hidden"), Qt::CaseSensitive);
-    });
     const QSignalBlocker blocker(cmbPage);
-    cmbPage->addItems(pages);
+    cmbPage->addItems(PaletteNames(Target()));
     cmbPage->setCurrentIndex(-1);
     cmbPage->setEditText(QStringLiteral("Samples"));
 }
@@ -237,8 +262,36 @@ void TfrmNewComp::FormCreate() {
 void TfrmNewComp::FormShow() {
     const QSignalBlocker blocker(cmbAncestor);
     cmbAncestor->clear();
-    cmbAncestor->addItems(AncestorNames());
+    cmbAncestor->addItems(AncestorNames(Target()));
     cmbAncestor->setCurrentIndex(-1);
+}
+
+TTarget TfrmNewComp::Target() const {
+    const int index = cmbTarget->currentIndex();
+    return index > 0 && index < TargetCount ? static_cast<TTarget>(index) : tgVcl;
+}
+
+void TfrmNewComp::cmbTargetChange(QObject*) {
+    // The page text is the user's; only the offered pages change.
+    {
+        const QSignalBlocker blocker(cmbPage);
+        const QString page = cmbPage->currentText();
+        cmbPage->clear();
+        cmbPage->addItems(PaletteNames(Target()));
+        cmbPage->setCurrentIndex(-1);
+        cmbPage->setEditText(page);
+    }
+    // An ancestor the other library has too stays chosen, with everything filled from it.
+    const QString ancestor = cmbAncestor->currentText();
+    {
+        const QSignalBlocker blocker(cmbAncestor);
+        cmbAncestor->clear();
+        cmbAncestor->addItems(AncestorNames(Target()));
+        cmbAncestor->setCurrentIndex(
+            ancestor.isEmpty() ? -1 : cmbAncestor->findText(ancestor, Qt::MatchFixedString));
+    }
+    if (cmbAncestor->currentText() != ancestor)
+        cmbAncestorChange(cmbAncestor);
 }
 
 void TfrmNewComp::showEvent(QShowEvent* event) {
@@ -365,6 +418,7 @@ void TfrmNewComp::btnOKClick(QObject*) {
     if (!MayReplaceTable())
         return;
     TWizardState& m = FState;
+    m.FTarget = Target();
     m.FAncestorName = cmbAncestor->currentText();
     m.FCompClassName = editClassName->text();
     m.FPaletteName = cmbPage->currentText();

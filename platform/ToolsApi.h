@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TypInfo.h"
+
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -58,8 +60,14 @@ public:
 
 using TCreateModuleFlags = std::uint16_t;
 enum TCreateModuleFlag : std::uint16_t {
-    cmAddToProject = 1u << 0, cmShowSource = 1u << 1, cmShowForm = 1u << 2, cmUnNamed = 1u << 3,
-    cmNewUnit = 1u << 4, cmNewForm = 1u << 5, cmMainForm = 1u << 6, cmMarkModified = 1u << 7
+    cmAddToProject = 1u << 0,
+    cmShowSource = 1u << 1,
+    cmShowForm = 1u << 2,
+    cmUnNamed = 1u << 3,
+    cmNewUnit = 1u << 4,
+    cmNewForm = 1u << 5,
+    cmMainForm = 1u << 6,
+    cmMarkModified = 1u << 7
 };
 
 class TIToolServices {
@@ -91,6 +99,11 @@ class TBorlandIDEServices {
 public:
     virtual ~TBorlandIDEServices() = default;
     virtual IOTAPackageServices* PackageServices() = 0;
+    // The installed components of a class library: PackageServices() for the VCL; for another
+    // library the host keeps packages of (the LCL), its own services; null where it has none.
+    virtual IOTAPackageServices* LibraryPackageServices(TTarget target) {
+        return target == tgVcl ? PackageServices() : nullptr;
+    }
     virtual IOTAActionServices* ActionServices() = 0;
 };
 

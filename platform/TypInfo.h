@@ -151,17 +151,28 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The class library a project's component is written for: Delphi 4's VCL (the default) or the
+// Lazarus LCL. Each has a catalogue of its own.
+enum TTarget : int { tgVcl, tgLcl };
+constexpr int TargetCount = 2;
+
 // The catalogue the program runs with: loaded once from the shipped resource on first use,
 // or the one a test installs. SetCatalogue(nullptr) goes back to the shipped one; type
-// information taken from the catalogue it replaces dangles from then on.
+// information taken from the catalogue it replaces dangles from then on. Without a target:
+// the VCL's.
 const TTypeCatalogue& Catalogue();
 void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
+const TTypeCatalogue& Catalogue(TTarget target);
+void SetCatalogue(TTarget target, std::unique_ptr<TTypeCatalogue> catalogue);
 inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
 // The Lazarus component library's catalogue, shipped beside it (scripts/lcl_catalogue.py).
 inline constexpr const char* LclCatalogue = ":/data/lcl.cat";
+// The shipped catalogue of a target.
+const char* ShippedCatalogueOf(TTarget target);
 
 // The host operations relied upon, in the class library's own terms.
-TClass GetClass(const QString& className); // nullptr when "not registered"
+TClass GetClass(const QString& className); // nullptr when "not registered"; the VCL's
+TClass GetClass(TTarget target, const QString& className);
 PTypeInfo ClassInfo(TClass cls);
 // Fills list with the class's published properties (own and inherited, ancestors first)
 // whose type kind is in kinds; returns how many. A property that a descendant publishes again

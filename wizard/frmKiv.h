@@ -299,6 +299,10 @@ private:
     // Form plumbing beyond the wizard state.
     bool FTreeSortByCaption = false; // tvExplore's sort mode
     QSize FLastSize;
+
+    // Targets plumbing.
+    // Makes Target the project's class library: the event type catalogue is that library's.
+    void SetTarget(TTarget Target);
 };
 
 // The main window of the current run, set by RunExpert; null again once that window is freed.

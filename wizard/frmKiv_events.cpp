@@ -120,10 +120,28 @@ constexpr auto EventTypeNames = std::to_array<const char*>({
 } // namespace
 
 void TfrmMain::FillEventTypes() {
-    const TTypeCatalogue& catalogue = Catalogue();
+    const TTypeCatalogue& catalogue = Catalogue(FTarget);
+    if (FTarget != tgVcl) {
+        // Another library's catalogue holds the event types of its palette: all of them.
+        for (const auto& type : catalogue.Types()) {
+            if (type->Kind == tkMethod)
+                AddType(type.get());
+        }
+        return;
+    }
     for (const char* name : EventTypeNames) {
         if (PTypeInfo info = catalogue.FindType(QString::fromLatin1(name)))
             AddType(info);
+    }
+}
+
+void TfrmMain::SetTarget(TTarget Target) {
+    if (Target == FTarget)
+        return;
+    FTarget = Target;
+    if (FEventTypes) {
+        FEventTypes->Items.clear();
+        FillEventTypes();
     }
 }
 
@@ -147,8 +165,9 @@ void TfrmMain::GetInhProps(TClass Class, TTypeKinds Kinds, QStringList& List) {
 
 void TfrmMain::GetStdEvents() {
     const QStringList candidates = StdEventCandidates(
-        GetClass(FAncestorName), GetClass(QStringLiteral("TComponent")),
-        GetClass(QStringLiteral("TControl")), GetClass(QStringLiteral("TWinControl")));
+        GetClass(FTarget, FAncestorName), GetClass(FTarget, QStringLiteral("TComponent")),
+        GetClass(FTarget, QStringLiteral("TControl")),
+        GetClass(FTarget, QStringLiteral("TWinControl")), FTarget);
     if (candidates.isEmpty())
         return;
     QStringList published;
