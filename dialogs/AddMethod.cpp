@@ -1,5 +1,6 @@
 #include "dialogs/AddMethod.h"
 
+#include "dialogs/DialogKeys.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -136,10 +137,9 @@ void TfrmAddMethod::CreateLayout() {
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setEnabled(false);
-    btnOK->setAutoDefault(false);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    SetDialogKeys(*this, *btnOK);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);

@@ -1,5 +1,6 @@
 #include "dialogs/AddMsg.h"
 
+#include "dialogs/DialogKeys.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -758,10 +759,9 @@ void TfrmAddMsg::CreateLayout() {
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setEnabled(false);
-    btnOK->setAutoDefault(false);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    SetDialogKeys(*this, *btnOK);
 
     grid->addWidget(lblMsgName, 0, 0);
     grid->addWidget(editMsgName, 0, 1, 1, 2);

@@ -32,7 +32,6 @@ TfrmNewComp* frmNewComp = nullptr;
 
 namespace {
 
-const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
 const QString BaseClass = QStringLiteral("TComponent");
 
 // A text of the class record may be no longer than its field: what the user sees is stored.
@@ -116,7 +115,7 @@ QStringList PaletteNames(TTarget target) {
     QStringList pages;
     if (target == tgVcl) {
         TRegistry reg;
-        if (reg.OpenKey(PaletteKey, false))
+        if (reg.OpenKey(QString::fromLatin1(PaletteKey), false))
             pages = reg.GetValueNames();
         reg.CloseKey();
     } else {

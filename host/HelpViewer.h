@@ -6,10 +6,9 @@
 class QLineEdit;
 class QTextBrowser;
 
-// The wizard's user guide, from the help resource compiled into the host.
+// The wizard's user guide, from the help resource compiled into the host; the application
+// object shows it for WizardHelpFile (platform/Application.h).
 inline constexpr const char* UserGuideResource = ":/help/help/Kiv2.html";
-// The help file name under which the application object shows that guide.
-inline constexpr const char* WizardHelpFile = "Kiv2.hlp";
 
 // A plain window that shows one help page; links within the guide are followed in place.
 // It opens on the screen of the window it belongs to, Escape closes it, and Ctrl+F opens a

@@ -3,12 +3,9 @@
 #include "package/KivReg2.h"
 #include "platform/ToolsApi.h"
 
-THostExperts::THostExperts() {
-    SetLibraryExpertRegistrar([this](TIExpert* expert) { Add(expert); });
-}
+THostExperts::THostExperts() = default;
 
 THostExperts::~THostExperts() {
-    SetLibraryExpertRegistrar(nullptr);
     for (auto it = FExperts.rbegin(); it != FExperts.rend(); ++it)
         (*it)->Release();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ToolsApi.h"
+
 #include <QString>
 
 #include <vector>
-
-class TIExpert;
 
 // The experts registered with the host. While it lives, RegisterLibraryExpert hands experts
 // to it; it owns them and releases each one when it goes (as the IDE does when it unloads
@@ -27,4 +27,5 @@ private:
 
     std::vector<TIExpert*> FExperts;
     bool FLoaded = false;
+    TScopedExpertRegistrar FRegistrar{[this](TIExpert* expert) { Add(expert); }};
 };

@@ -19,9 +19,6 @@
 
 namespace {
 
-// The IDE's palette configuration key, whose value names are the palette pages.
-constexpr const char* PaletteKey = "Software\\Borland\\Delphi\\4.0\\Palette";
-
 void Print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);

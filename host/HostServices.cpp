@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* IDEHelpFile = "Delphi4.hlp";
-
 const TPackageInfo* PackageAt(TTarget target, int index) {
     const std::vector<TPackageInfo>& packages = Catalogue(target).Packages();
     if (index < 0 || index >= static_cast<int>(packages.size()))
@@ -121,13 +119,4 @@ bool THostApplication::HelpCommand(int, int) {
 
 THostServices::THostServices(THostWindow& window)
     : Tools(window), Actions(window), IDE(Packages, LclPackages, Actions), App(&window) {
-    ToolServices = &Tools;
-    BorlandIDEServices = &IDE;
-    SetApplication(&App);
-}
-
-THostServices::~THostServices() {
-    SetApplication(nullptr);
-    BorlandIDEServices = nullptr;
-    ToolServices = nullptr;
 }

@@ -11,7 +11,7 @@ class THostWindow;
 class TSourceDocument;
 
 // The services the host offers the experts, in the IDE's terms. THostServices installs them
-// as the tools-interface globals and the application object, and removes them again.
+// as the tools-interface globals and the application object while it lives.
 
 // A source module the host created; it refers to the editor's document without owning it.
 class THostModule : public TIModuleInterface {
@@ -93,7 +93,6 @@ private:
 class THostServices {
 public:
     explicit THostServices(THostWindow& window);
-    ~THostServices(); // uninstalls: the globals are null again, the plain application is back
     THostServices(const THostServices&) = delete;
     THostServices& operator=(const THostServices&) = delete;
 
@@ -103,4 +102,10 @@ public:
     THostActionServices Actions;
     THostIDEServices IDE;
     THostApplication App;
+
+private:
+    // After the services: they go back to what was installed before the services are freed.
+    TScopedToolServices FToolServices{&Tools};
+    TScopedIDEServices FIDEServices{&IDE};
+    TScopedApplication FApplication{&App};
 };

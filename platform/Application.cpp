@@ -1,12 +1,20 @@
 #include "platform/Application.h"
 
-bool TApplication::HelpCommand(int, int) { return false; }
+#include <utility>
+
+bool TApplication::HelpCommand(int, int) {
+    return false;
+}
 
 namespace {
 TApplication gPlain;
 TApplication* gCurrent = nullptr;
 } // namespace
 
-TApplication& Application() { return gCurrent ? *gCurrent : gPlain; }
+TApplication& Application() {
+    return gCurrent ? *gCurrent : gPlain;
+}
 
-void SetApplication(TApplication* application) { gCurrent = application; }
+TApplication* SetApplication(TApplication* application) {
+    return std::exchange(gCurrent, application);
+}

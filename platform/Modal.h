@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScopedInstall.h"
+
 #include <QScopeGuard>
 
 #include <memory>
@@ -24,6 +26,7 @@ inline constexpr const char* ModalResultProperty = "modalResult";
 int ShowModal(QWidget& window);
 // Installs a runner and returns the previous one; nullptr restores the real modal loop.
 std::unique_ptr<TModalRunner> SetModalRunner(std::unique_ptr<TModalRunner> runner);
+using TScopedModalRunner = TScopedInstall<std::unique_ptr<TModalRunner>, SetModalRunner>;
 
 // Creates a TDialog from args, shows it modally through ShowModal and frees it however the run
 // ends, also by an exception; returns the modal result. While it runs, current (the dialog's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScopedInstall.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -56,6 +58,7 @@ TPrompter& Prompter();
 // Installs a prompter and returns the previous one (nullptr when the Qt prompter was active);
 // nullptr restores the Qt prompter.
 std::unique_ptr<TPrompter> SetPrompter(std::unique_ptr<TPrompter> prompter);
+using TScopedPrompter = TScopedInstall<std::unique_ptr<TPrompter>, SetPrompter>;
 
 // The host filter "Desc (*.ext)|*.ext|Desc2|*.a;*.b" as Qt name filters
 // {"Desc (*.ext)", "Desc2 (*.a *.b)"}: Qt reads the patterns from the parentheses, so the

@@ -44,6 +44,10 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The IDE's palette configuration key, whose value names are the palette pages: the host seeds
+// it, the New Project dialog offers its pages.
+inline constexpr const char* PaletteKey = "\\Software\\Borland\\Delphi\\4.0\\Palette";
+
 // The little of the registry that reads a key's value names.
 class TRegistry {
 public:

@@ -70,19 +70,6 @@ QString CutToChars(const QString& s, int size) {
     return s.left(i);
 }
 
-bool SameFieldDefs(const std::vector<TFieldDef>& a, const std::vector<TFieldDef>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.Name == y.Name && x.DataType == y.DataType && x.Size == y.Size &&
-               x.Required == y.Required;
-    });
-}
-
-bool SameIndexDefs(const std::vector<TIndexDef>& a, const std::vector<TIndexDef>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.Name == y.Name && x.Fields == y.Fields && x.Primary == y.Primary;
-    });
-}
-
 } // namespace
 
 struct TTable::Impl {
@@ -237,10 +224,10 @@ struct TTable::Impl {
         }
         qint64 wanted;
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            const double d = value.toDouble();
-            if (std::trunc(d) != d)
+            const double number = value.toDouble();
+            if (std::trunc(number) != number)
                 return -1;
-            wanted = static_cast<qint64>(d);
+            wanted = static_cast<qint64>(number);
         } else {
             bool ok = false;
             wanted = value.toLongLong(&ok);
@@ -381,11 +368,7 @@ void TTable::CreateTable() {
     d->CheckInactive();
     if (d->tableName.isEmpty())
         Fail(QStringLiteral("Missing table name"));
-    // Column names must never come from anywhere but the fixed declaration schema.
-    if (!SameFieldDefs(FieldDefs, DeclarationFieldDefs()) ||
-        !SameIndexDefs(IndexDefs, DeclarationIndexDefs()))
-        Fail(QStringLiteral("Only the declaration table can be created"));
-
+    // The columns come from the fixed declaration schema, never from elsewhere.
     const QString path = d->FullPath();
     // Replacing would drop the protection along with the file.
     if (IsReadOnlyFile(path))

@@ -82,8 +82,9 @@ public:
     QString TableName() const;
     QString FullPath() const;
 
-    std::vector<TFieldDef> FieldDefs = DeclarationFieldDefs();
-    std::vector<TIndexDef> IndexDefs = DeclarationIndexDefs();
+    // The declaration table's fixed schema: the only table this engine creates or opens.
+    const std::vector<TFieldDef>& FieldDefs = DeclarationFieldDefs();
+    const std::vector<TIndexDef>& IndexDefs = DeclarationIndexDefs();
 
     // Creates the table file afresh (replacing a table of that name with its companions).
     void CreateTable();

@@ -505,6 +505,9 @@ sqlite3* TDeclarationFile::Impl::Writer() {
     sqlite3* raw = opened.get();
     if (sqlite3_db_readonly(raw, "main") == 1)
         Fail(context + QStringLiteral(": the file is read-only"));
+    // Another connection to the file (a tool reading it) holds a lock only for a moment: wait
+    // that out rather than fail at once, but not so long that a command seems to hang on a file
+    // that someone keeps locked.
     sqlite3_busy_timeout(raw, 2000);
     // A commit in the log costs one sync; with a rollback journal it costs several.
     Exec(raw, QStringLiteral("PRAGMA journal_mode=WAL"), context);

@@ -8,7 +8,17 @@
 TIToolServices* ToolServices = nullptr;
 TBorlandIDEServices* BorlandIDEServices = nullptr;
 
-int TInterface::AddRef() { return ++FRefCount; }
+TIToolServices* SetToolServices(TIToolServices* services) {
+    return std::exchange(ToolServices, services);
+}
+
+TBorlandIDEServices* SetBorlandIDEServices(TBorlandIDEServices* services) {
+    return std::exchange(BorlandIDEServices, services);
+}
+
+int TInterface::AddRef() {
+    return ++FRefCount;
+}
 
 int TInterface::Release() {
     const int count = --FRefCount;
@@ -17,7 +27,9 @@ int TInterface::Release() {
     return count;
 }
 
-int TInterface::GetVersion() { return 3; }
+int TInterface::GetVersion() {
+    return 3;
+}
 
 namespace {
 TExpertRegistrar& Registrar() {
@@ -33,7 +45,9 @@ void RegisterLibraryExpert(TIExpert* expert) {
         expert->Release(); // nobody to own it
 }
 
-void SetLibraryExpertRegistrar(TExpertRegistrar registrar) { Registrar() = std::move(registrar); }
+TExpertRegistrar SetLibraryExpertRegistrar(TExpertRegistrar registrar) {
+    return std::exchange(Registrar(), std::move(registrar));
+}
 
 QString ReleaseException() {
     const std::exception_ptr current = std::current_exception();

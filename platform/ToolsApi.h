@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ScopedInstall.h"
 #include "platform/TypInfo.h"
 
 #include <QIcon>
@@ -107,14 +108,21 @@ public:
     virtual IOTAActionServices* ActionServices() = 0;
 };
 
-// Set by the host; null when no IDE is there (HandleException then reports nothing).
+// Installed by the host; null when no IDE is there (HandleException then reports nothing).
 extern TIToolServices* ToolServices;
 extern TBorlandIDEServices* BorlandIDEServices;
+// Each sets its global and returns the previous value.
+TIToolServices* SetToolServices(TIToolServices* services);
+TBorlandIDEServices* SetBorlandIDEServices(TBorlandIDEServices* services);
+using TScopedToolServices = TScopedInstall<TIToolServices*, SetToolServices>;
+using TScopedIDEServices = TScopedInstall<TBorlandIDEServices*, SetBorlandIDEServices>;
 
 // Hands an expert to the IDE, which owns it from then on.
 void RegisterLibraryExpert(TIExpert* expert);
 using TExpertRegistrar = std::function<void(TIExpert*)>;
-void SetLibraryExpertRegistrar(TExpertRegistrar registrar);
+// Installs the registrar and returns the previous one; without one, experts are released.
+TExpertRegistrar SetLibraryExpertRegistrar(TExpertRegistrar registrar);
+using TScopedExpertRegistrar = TScopedInstall<TExpertRegistrar, SetLibraryExpertRegistrar>;
 
 // Inside a catch block: the message of the exception being handled. Outside one: "".
 QString ReleaseException();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <mutex>
+#include <utility>
 
 // The catalogue format is described in docs/catalogue-format.md.
 
@@ -685,16 +686,17 @@ const TTypeCatalogue& Catalogue(TTarget target) {
     return *catalogue;
 }
 
-void SetCatalogue(TTarget target, std::unique_ptr<TTypeCatalogue> catalogue) {
-    Installed(target) = std::move(catalogue);
+std::unique_ptr<TTypeCatalogue> SetCatalogue(TTarget target,
+                                             std::unique_ptr<TTypeCatalogue> catalogue) {
+    return std::exchange(Installed(target), std::move(catalogue));
 }
 
 const TTypeCatalogue& Catalogue() {
     return Catalogue(tgVcl);
 }
 
-void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue) {
-    SetCatalogue(tgVcl, std::move(catalogue));
+std::unique_ptr<TTypeCatalogue> SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue) {
+    return SetCatalogue(tgVcl, std::move(catalogue));
 }
 
 TClass GetClass(const QString& className) {

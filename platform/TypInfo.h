@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "platform/ScopedInstall.h"
 
 #include <QHash>
 #include <QString>
@@ -157,13 +158,16 @@ enum TTarget : int { tgVcl, tgLcl };
 constexpr int TargetCount = 2;
 
 // The catalogue the program runs with: loaded once from the shipped resource on first use,
-// or the one a test installs. SetCatalogue(nullptr) goes back to the shipped one; type
-// information taken from the catalogue it replaces dangles from then on. Without a target:
-// the VCL's.
+// or the one a test installs. SetCatalogue installs one and returns the previous one (the
+// shipped one, when it was loaded); SetCatalogue(nullptr) goes back to the shipped one, loaded
+// anew. Type information taken from a catalogue dangles once that catalogue is freed. Without a
+// target: the VCL's.
 const TTypeCatalogue& Catalogue();
-void SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
+std::unique_ptr<TTypeCatalogue> SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
+using TScopedCatalogue = TScopedInstall<std::unique_ptr<TTypeCatalogue>, SetCatalogue>;
 const TTypeCatalogue& Catalogue(TTarget target);
-void SetCatalogue(TTarget target, std::unique_ptr<TTypeCatalogue> catalogue);
+std::unique_ptr<TTypeCatalogue> SetCatalogue(TTarget target,
+                                             std::unique_ptr<TTypeCatalogue> catalogue);
 inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
 // The Lazarus component library's catalogue, shipped beside it (scripts/lcl_catalogue.py).
 inline constexpr const char* LclCatalogue = ":/data/lcl.cat";

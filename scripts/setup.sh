@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libqscintilla2-qt6-dev
           libsqlite3-dev googletest libgtest-dev xvfb xauth fonts-dejavu-core
-          fp-compiler breeze-icon-theme libqt6svg6)
+          fp-compiler breeze-icon-theme libqt6svg6 clang clang-format)
 # The check of data/lcl.cat against the LCL's type information: Free Pascal and the LCL sources,
 # whose units the check builds for the nogui widget set (lcl-units-2.2 would pull GTK 2).
 packages+=(fp-units-fcl fp-units-misc lazarus-src-2.2 python3)

@@ -254,9 +254,10 @@ TEST_F(AboutTest, HelpCommandsLeaveTheHostsHelpFileAsTheIdeExpects) {
         SCOPED_TRACE(c.name);
         RecordingApplication app;
         app.HelpFile = QStringLiteral("other.hlp");
-        SetApplication(&app);
-        (frm.*c.command)->trigger();
-        SetApplication(nullptr);
+        {
+            const TScopedApplication installed(&app);
+            (frm.*c.command)->trigger();
+        }
         ASSERT_EQ(app.Calls.size(), 1u);
         EXPECT_EQ(app.Calls[0].Command, HELP_FINDER);
         EXPECT_EQ(app.Calls[0].Data, 0);

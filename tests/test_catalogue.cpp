@@ -219,15 +219,17 @@ TEST(CatalogueParse, PropListPutsAncestorsFirstAndARepublishedPropertyAtItsFirst
 }
 
 TEST(CatalogueParse, HostOperationsAnswerFromTheInstalledCatalogue) {
-    SetCatalogue(std::make_unique<TTypeCatalogue>(Small()));
-    TClass base = GetClass(QStringLiteral("tBASE"));
-    ASSERT_TRUE(base);
-    EXPECT_EQ(base->ClassName, QStringLiteral("TBase"));
-    EXPECT_EQ(ClassInfo(base), base->TypeInfo);
-    EXPECT_EQ(ClassInfo(nullptr), nullptr);
-    EXPECT_EQ(GetClass(QStringLiteral("TEdit")), nullptr);
-
-    SetCatalogue(nullptr); // back to the shipped catalogue
+    SetCatalogue(nullptr); // the shipped catalogue
+    {
+        const TScopedCatalogue small(std::make_unique<TTypeCatalogue>(Small()));
+        TClass base = GetClass(QStringLiteral("tBASE"));
+        ASSERT_TRUE(base);
+        EXPECT_EQ(base->ClassName, QStringLiteral("TBase"));
+        EXPECT_EQ(ClassInfo(base), base->TypeInfo);
+        EXPECT_EQ(ClassInfo(nullptr), nullptr);
+        EXPECT_EQ(GetClass(QStringLiteral("TEdit")), nullptr);
+    }
+    // The shipped catalogue is back.
     TClass edit = GetClass(QStringLiteral("tedit"));
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->UnitName, QStringLiteral("StdCtrls"));

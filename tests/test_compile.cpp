@@ -3,6 +3,7 @@
 
 #include "support/PascalCompiler.h"
 #include "support/PascalStubs.h"
+#include "support/UnitExamples.h"
 
 #include <QStringList>
 
@@ -10,12 +11,8 @@
 
 namespace {
 
-// Generated text: every line ended by CR LF.
 QString Lines(const QStringList& lines) {
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
+    return CrLfLines(lines);
 }
 
 std::string Show(const TCompileResult& r) {
@@ -173,59 +170,7 @@ TEST(CompileTest, EveryCataloguedComponentCanBeAnAncestor) {
 // The unit of a new project "TMyEdit: TEdit" in unit MyEdit on the Samples page, line by line.
 TEST(CompileTest, TheNewProjectUnitOfTMyEditCompiles) {
     KIV2_SKIP_WITHOUT_FPC();
-    const QString text = Lines({"unit MyEdit;",
-                                "",
-                                "interface",
-                                "",
-                                "uses",
-                                StandardUses + ',',
-                                "  StdCtrls;",
-                                "",
-                                "type",
-                                "  TMyEdit = class(TEdit)",
-                                "  private",
-                                "    { Private Declarations }",
-                                "  protected",
-                                "    { Protected Declarations }",
-                                "    procedure Loaded; override;",
-                                "  public",
-                                "    { Public Declarations }",
-                                "    constructor Create(AOwner: TComponent); override;",
-                                "    destructor Destroy; override;",
-                                "  published",
-                                "    { Published Declarations }",
-                                "  end;",
-                                "",
-                                "procedure Register;",
-                                "",
-                                "implementation",
-                                "",
-                                "procedure TMyEdit.Loaded;",
-                                "begin",
-                                "  inherited Loaded;",
-                                "  {component specific initialization code, etc.}",
-                                "end;{Loaded}",
-                                "",
-                                "constructor TMyEdit.Create(AOwner: TComponent);",
-                                "begin",
-                                "  inherited Create(AOwner);",
-                                "  {Add any other initialization code here}",
-                                "end;{Create}",
-                                "",
-                                "destructor TMyEdit.Destroy;",
-                                "begin",
-                                "  {Add any cleanup code here}",
-                                "  inherited Destroy;",
-                                "end;{Destroy}",
-                                "",
-                                "procedure Register;",
-                                "begin",
-                                "  {Register component and add to Samples page in VCL}",
-                                "  RegisterComponents('Samples', [TMyEdit]);",
-                                "end;{Register}",
-                                "",
-                                "",
-                                "end."});
+    const QString text = CrLfLines(MyEditUnitLines());
     const TCompileResult r = CompileUnit(text, QStringLiteral("MyEdit.pas"));
     EXPECT_TRUE(r.Ok) << Show(r);
 }

@@ -28,15 +28,14 @@ struct TextCase {
 // A registrar that collects what Register hands over, and releases it afterwards.
 class CollectingRegistrar {
 public:
-    CollectingRegistrar() {
-        SetLibraryExpertRegistrar([this](TIExpert* expert) { Experts.push_back(expert); });
-    }
     ~CollectingRegistrar() {
-        SetLibraryExpertRegistrar(nullptr);
         for (TIExpert* expert : Experts)
             expert->Release();
     }
     std::vector<TIExpert*> Experts;
+
+private:
+    TScopedExpertRegistrar FInstall{[this](TIExpert* expert) { Experts.push_back(expert); }};
 };
 
 } // namespace

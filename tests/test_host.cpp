@@ -130,14 +130,12 @@ palette
   Hidden Things
 )";
 
-// Installs a catalogue for the test and puts the shipped one back afterwards.
-class ScopedCatalogue {
+// Installs a catalogue for the test and puts the previous one back afterwards.
+class ScopedCatalogue : TScopedCatalogue {
 public:
-    explicit ScopedCatalogue(const QString& text) {
-        SetCatalogue(std::make_unique<TTypeCatalogue>(
-            TTypeCatalogue::Parse(text, QStringLiteral("test.cat"))));
-    }
-    ~ScopedCatalogue() { SetCatalogue(nullptr); }
+    explicit ScopedCatalogue(const QString& text)
+        : TScopedCatalogue(std::make_unique<TTypeCatalogue>(
+              TTypeCatalogue::Parse(text, QStringLiteral("test.cat")))) {}
 };
 
 // The host as the program sets it up, without the package: window and installed services.
@@ -163,11 +161,20 @@ protected:
 
 } // namespace
 
-TEST_F(HostTest, InstallsItsServicesAndRemovesThemAgain) {
+TEST_F(HostTest, InstallsItsServicesAndPutsThePreviousOnesBack) {
     EXPECT_EQ(ToolServices, &Services->Tools);
     ASSERT_EQ(BorlandIDEServices, &Services->IDE);
     EXPECT_EQ(BorlandIDEServices->PackageServices(), &Services->Packages);
     EXPECT_EQ(BorlandIDEServices->ActionServices(), &Services->Actions);
+    EXPECT_EQ(&Application(), &Services->App);
+    {
+        THostServices inner(Window);
+        EXPECT_EQ(ToolServices, &inner.Tools);
+        EXPECT_EQ(BorlandIDEServices, &inner.IDE);
+        EXPECT_EQ(&Application(), &inner.App);
+    }
+    EXPECT_EQ(ToolServices, &Services->Tools);
+    EXPECT_EQ(BorlandIDEServices, &Services->IDE);
     EXPECT_EQ(&Application(), &Services->App);
     Services.reset();
     EXPECT_EQ(ToolServices, nullptr);
@@ -367,14 +374,14 @@ TEST_F(HostTest, HandleExceptionReportsTheCurrentErrorToTheInstalledToolServices
 
 TEST_F(HostTest, HandleExceptionDoesNothingWithoutToolServices) {
     ScopedPrompter prompts;
-    TIToolServices* installed = ToolServices;
-    ToolServices = nullptr;
-    try {
-        throw Exception("Registry is locked");
-    } catch (...) {
-        HandleException();
+    {
+        const TScopedToolServices none(nullptr);
+        try {
+            throw Exception("Registry is locked");
+        } catch (...) {
+            HandleException();
+        }
     }
-    ToolServices = installed;
     EXPECT_EQ(prompts->Count(), 0);
     EXPECT_EQ(Window.MessageView->count(), 0);
 }

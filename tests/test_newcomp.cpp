@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString PaletteKey = QStringLiteral("\\Software\\Borland\\Delphi\\4.0\\Palette");
-
 // Just enough of the class library for parent chains.
 const char* const TestClasses = R"(
 class TObject nil System
@@ -66,14 +64,13 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(Temp.isValid());
-        TRegistry::SeedKeyIfMissing(PaletteKey, {"Standard", "Standard.Hidden", "Samples", "Hidden",
-                                                 "ActiveX", "hidden lower case"});
+        TRegistry::SeedKeyIfMissing(
+            QString::fromLatin1(PaletteKey),
+            {"Standard", "Standard.Hidden", "Samples", "Hidden", "ActiveX", "hidden lower case"});
         State.FCompDefDir = Root + QStringLiteral("/Comp/");
         State.FCompUnitDir = Root + QStringLiteral("/Units/");
-        BorlandIDEServices = &Ide;
     }
     void TearDown() override {
-        BorlandIDEServices = nullptr;
         QDir::setCurrent(FOldDir);
         qputenv("KIV2_CONFIG_DIR", FOldConfig);
     }
@@ -98,6 +95,7 @@ protected:
     QTemporaryDir Temp;
     QString Root;
     FakeIDE Ide;
+    TScopedIDEServices IdeInstalled{&Ide};
     TWizardState State;
 
 private:
@@ -142,7 +140,7 @@ TEST_F(NewCompTest, StartsWithTheListsAndNothingChosen) {
 TEST_F(NewCompTest, WithoutPackageServicesOnlyTComponentIsOffered) {
     Ide.HasPackages = false;
     EXPECT_EQ(Items(*Shown()->cmbAncestor), QStringList{"TComponent"});
-    BorlandIDEServices = nullptr;
+    const TScopedIDEServices noIde(nullptr);
     EXPECT_EQ(Items(*Shown()->cmbAncestor), QStringList{"TComponent"});
 }
 

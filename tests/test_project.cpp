@@ -96,13 +96,11 @@ protected:
         QDir().mkpath(Root + QStringLiteral("/Units"));
         // A window of its own, as no run of the expert made it: it needs no frmMain.
         Form = std::make_unique<TfrmMain>();
-        BorlandIDEServices = &Ide;
         Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
         Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
         NoProject = EnabledCommands(*Form);
     }
     ~ProjectTest() override {
-        BorlandIDEServices = nullptr;
         Form.reset();
         QDir::setCurrent(FOldDir);
     }
@@ -160,6 +158,7 @@ protected:
     QTemporaryDir Temp;
     QString Root;
     FakeIDE Ide;
+    TScopedIDEServices IdeInstalled{&Ide};
     std::unique_ptr<TfrmMain> Form;
     QStringList NoProject; // the commands enabled with no project open
 

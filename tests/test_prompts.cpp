@@ -138,19 +138,9 @@ QLineEdit& FileNameEdit(QFileDialog& dialog) {
 }
 
 // The real seams for a test, whatever prompter or modal runner the test run installed.
-class UseRealSeams {
-public:
-    UseRealSeams() : FPrompter(SetPrompter(nullptr)), FRunner(SetModalRunner(nullptr)) {}
-    ~UseRealSeams() {
-        SetPrompter(std::move(FPrompter));
-        SetModalRunner(std::move(FRunner));
-    }
-    UseRealSeams(const UseRealSeams&) = delete;
-    UseRealSeams& operator=(const UseRealSeams&) = delete;
-
-private:
-    std::unique_ptr<TPrompter> FPrompter;
-    std::unique_ptr<TModalRunner> FRunner;
+struct UseRealSeams {
+    TScopedPrompter Prompter{nullptr};
+    TScopedModalRunner Runner{nullptr};
 };
 
 class QtPrompterTest : public ::testing::Test {
@@ -409,6 +399,28 @@ TEST_F(QtPrompterTest, ConfirmReturnsTheButtonTheUserChose) {
         EXPECT_EQ(icon, QMessageBox::Question);
         EXPECT_EQ(buttons, c.withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                         : QMessageBox::Yes | QMessageBox::No);
+    }
+}
+
+// A question whose Yes destroys something: Enter answers No, Escape too.
+TEST_F(QtPrompterTest, ConfirmWithNoAsDefaultAnswersNoToEnter) {
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key);
+        bool noIsDefault = false;
+        QMessageBox::StandardButtons buttons;
+        TModalResult result = mrNone;
+        {
+            WhenModal<QMessageBox> user([&](QMessageBox& box) {
+                noIsDefault = box.standardButton(box.defaultButton()) == QMessageBox::No;
+                buttons = box.standardButtons();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(&box, &press);
+            });
+            result = ConfirmYesNo(QStringLiteral("Delete Size?"), mrNo);
+        }
+        EXPECT_TRUE(noIsDefault);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(result, mrNo);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "wizard/Declarations.h"
 
 #include "platform/Table.h"
+#include "platform/TypInfo.h"
+#include "wizard/EventParams.h"
 #include "wizard/Fields.h"
+#include "wizard/RecordEdit.h"
 #include "wizard/Targets.h"
 #include "wizard/WizardState.h"
 
@@ -100,6 +103,150 @@ TNewProjectRecords NewProjectRecords(const TWizardState& state) {
     r.Loaded = DefaultMember(in, dtLoaded, QStringLiteral("Loaded"),
                              QStringLiteral("procedure Loaded; override;"));
     return r;
+}
+
+// Add Property ----------------------------------------------------------------------------------
+
+namespace {
+
+// What a property's declaration says about storing it, by the section it is declared in: a
+// published property is stored unless it says otherwise, the others only say it when asked to.
+QString StoredPiece(int sectionImg, bool stored) {
+    if (sectionImg == img::Protected || sectionImg == img::Public)
+        return stored ? QStringLiteral(" stored True") : QString();
+    return stored ? QString() : QStringLiteral(" stored False");
+}
+
+// An accessor of the property: its Desc is its heading without keyword and class; the heading
+// line of its code names the class.
+TDecRecord AccessorRecord(const TWizardState& state, const TCodeInputs& in, TDecType kind,
+                          const QString& name, const QString& keyword, const QString& desc,
+                          int imgIndex) {
+    TDecRecord r;
+    r.ImgIndex = imgIndex;
+    r.DeclareType = kind;
+    r.Desc = desc;
+    r.Name = name;
+    r.DataType = state.FPropDataType;
+    r.Declaration = keyword + u' ' + desc;
+    const QString heading = keyword + u' ' + state.FCompClassName + u'.' + desc;
+    r.Code = MemberCode(kind, name, heading, in);
+    return r;
+}
+
+} // namespace
+
+TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg) {
+    const QString& name = state.FPropName;
+    const QString& type = state.FPropDataType;
+    const QString pointer = state.FPropPointer ? QStringLiteral("^") : QString();
+    const QString index = state.FPropArray ? QStringLiteral("[Index: Integer]") : QString();
+    const QString readName =
+        (state.FPropReadMethod ? QStringLiteral("Get") : QStringLiteral("F")) + name;
+    const QString writeName =
+        (state.FPropWriteMethod ? QStringLiteral("Set") : QStringLiteral("F")) + name;
+    const QString readPiece = QStringLiteral(" read ") + readName;
+    const QString writePiece =
+        state.FPropReadOnly ? QString() : QStringLiteral(" write ") + writeName;
+    const QString defaultPiece =
+        state.FPropDefault.isEmpty() ? QString() : QStringLiteral(" default ") + state.FPropDefault;
+
+    TAddPropertyRecords r;
+    TDecRecord& property = r.Property;
+    property.ImgIndex = img::Property;
+    property.DeclareType = dtProperty;
+    property.Desc = name + QStringLiteral(": ") + type;
+    property.Name = name;
+    property.DataType = type;
+    property.DefaultValue = state.FPropDefault;
+    // The language takes "stored" only before "default".
+    property.Declaration = QStringLiteral("property %1%2: %3%4%5%6%7%8;")
+                               .arg(name, index, pointer, type, readPiece, writePiece,
+                                    StoredPiece(sectionImg, state.FPropStored), defaultPiece);
+
+    TDecRecord& field = r.Field;
+    field.ImgIndex = img::Field;
+    field.DeclareType = dtIntVariable;
+    field.Name = QStringLiteral("F") + name;
+    field.Desc =
+        (state.FPropArray ? QStringLiteral("F%1: array of %2%3;") : QStringLiteral("F%1: %2%3;"))
+            .arg(name, pointer, type);
+    field.DataType = type;
+    field.Declaration = field.Desc;
+
+    const TCodeInputs in = CodeInputsOf(state);
+    if (state.FPropReadMethod) {
+        const QString desc = (state.FPropArray ? QStringLiteral("%1(Index: Integer): %2%3;")
+                                               : QStringLiteral("%1: %2%3;"))
+                                 .arg(readName, pointer, type);
+        r.ReadAccessor =
+            AccessorRecord(state, in, state.FPropArray ? dtAReadMethod : dtNReadMethod, readName,
+                           QStringLiteral("function"), desc, img::ReadMember);
+    }
+    if (state.FPropWriteMethod) {
+        const QString desc = (state.FPropArray ? QStringLiteral("%1(Index: Integer; Value: %2%3);")
+                                               : QStringLiteral("%1(Value: %2%3);"))
+                                 .arg(writeName, pointer, type);
+        r.WriteAccessor =
+            AccessorRecord(state, in, state.FPropArray ? dtAWriteMethod : dtNWriteMethod, writeName,
+                           QStringLiteral("procedure"), desc, img::WriteMember);
+    }
+    return r;
+}
+
+QString PropertyExistsMessage(const QString& name) {
+    return QStringLiteral("Property ") + name + QStringLiteral("\r\n already exists.");
+}
+
+// Delete Declaration ----------------------------------------------------------------------------
+
+bool IsDeletableDeclaration(int imgIndex, int parentKey) {
+    return parentKey == 0 && (imgIndex == img::Property || imgIndex == img::ReadMember ||
+                              imgIndex == img::WriteMember);
+}
+
+QString DeleteQuestion(const QString& name) {
+    return QStringLiteral("Delete ") + name + u'?';
+}
+
+QString RemoveConstructorDefault(const QString& code, const QString& propName,
+                                 const QString& propDefault) {
+    const QString assignment = DefaultAssignment(propName, propDefault);
+    QStringList lines = CodeLines(code);
+    lines.removeIf([&assignment](const QString& line) {
+        return line.compare(assignment, Qt::CaseInsensitive) == 0;
+    });
+    return JoinCodeLines(lines);
+}
+
+void DeleteDeclaration(TTable& table, const TDecRecord& declaration) {
+    if (!table.Locate(fld::Key, declaration.Key))
+        return;
+    table.Delete();
+
+    // A deletion moves the next record into the cursor, so the walk only steps on past a record
+    // it keeps.
+    TField& parentKey = table.FieldByName(fld::ParentKey);
+    table.First();
+    while (!table.Eof()) {
+        if (parentKey.AsInteger() == declaration.Key)
+            table.Delete();
+        else
+            table.Next();
+    }
+
+    if (declaration.DefaultValue.isEmpty())
+        return;
+    TField& declareType = table.FieldByName(fld::DeclareType);
+    for (table.First(); !table.Eof(); table.Next()) {
+        if (declareType.AsInteger() != dtConstructor)
+            continue;
+        TRecordEdit record(table, TRecordEdit::Edit);
+        TField& code = record.Field(fld::Code);
+        code.SetAsString(
+            RemoveConstructorDefault(code.AsString(), declaration.Name, declaration.DefaultValue));
+        record.Post();
+    }
 }
 
 TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options) {
@@ -253,4 +400,127 @@ std::optional<QString> MsgHandlerRefusal(const TWizardState& state, const TScanR
         return QStringLiteral("Message handler ") + state.FMsgName +
                QStringLiteral("\r\n already exists.");
     return std::nullopt;
+}
+
+// ---- Add Event ----------------------------------------------------------------------------
+
+namespace {
+
+QString Parenthesised(const QString& list) {
+    return list.isEmpty() ? QString() : QLatin1Char('(') + list + QLatin1Char(')');
+}
+
+// The overriding method's records and code follow the ancestor's declaration; a function
+// hands the inherited result on.
+void OverrideDispatch(const TWizardState& state, const TDispatchMethod& d, const QString& directive,
+                      TAddEventRecords& r) {
+    const QString params = Parenthesised(d.ParamText);
+    const QString result = d.IsFunction ? QStringLiteral(": ") + d.ResultType : QString();
+    const QString keyword =
+        d.IsFunction ? QStringLiteral("function ") : QStringLiteral("procedure ");
+    r.EventHandler = d.MethodName + params;
+    TCodeInputs in = CodeInputsOf(state);
+    in.InheritedCallArgs = Parenthesised(d.InheritedArgs);
+    const QString heading =
+        keyword + state.FCompClassName + u'.' + d.MethodName + params + result + u';';
+    QString code = MemberCode(dtInheritedEvent, d.MethodName, heading, in);
+    if (d.IsFunction) {
+        QStringList lines = CodeLines(code);
+        const QString call = QStringLiteral("  inherited ");
+        for (QString& line : lines) {
+            if (line.startsWith(call)) {
+                line.insert(2, QStringLiteral("Result := "));
+                break;
+            }
+        }
+        code = JoinCodeLines(lines);
+    }
+    TDecRecord m;
+    m.ImgIndex = img::WriteMember;
+    m.DeclareType = dtInheritedEvent;
+    m.Name = state.FEventName + QStringLiteral("Handler");
+    m.Desc = r.EventHandler + result + QStringLiteral("; ") + directive;
+    m.DataType = state.FEventType;
+    m.Parameters = params;
+    m.Declaration = d.Heading() + QStringLiteral("; ") + directive;
+    m.Code = code;
+    r.DispatchMethod = m;
+}
+
+} // namespace
+
+TAddEventRecords AddEventRecords(const TWizardState& state, const TDispatchMethod* dispatch) {
+    const QString& e = state.FEventName;
+    const QString& t = state.FEventType;
+    const QString& p = state.FEventParams;
+    const QString s = e.startsWith(QStringLiteral("On")) ? e.mid(2) : e;
+    QString directive =
+        state.FOverrideEvent ? QStringLiteral("override;") : QStringLiteral("virtual;");
+    if (state.FStdEvent && !state.FOverrideEvent)
+        directive.clear();
+
+    TAddEventRecords r;
+    r.EventHandler = HandlerName(e, p);
+    r.Published = state.FInheritedEvent || state.FStdEvent;
+    TDecRecord& prop = r.EventProperty;
+    prop.ImgIndex = img::Property;
+    prop.Name = e;
+    prop.Desc = e + QStringLiteral(": ") + t;
+    prop.DataType = t;
+    prop.Parameters = p;
+
+    if (state.FInheritedEvent) {
+        prop.DeclareType = dtInheritedEvent;
+        prop.Declaration = QStringLiteral("property ") + e + u';';
+        // Redeclaring keeps the ancestor's dispatching; only a method it has can be overridden.
+        if (dispatch && state.FOverrideEvent)
+            OverrideDispatch(state, *dispatch, directive, r);
+        return r;
+    }
+
+    prop.DeclareType = dtEvent;
+    prop.Declaration = QStringLiteral("property ") + e + QStringLiteral(": ") + t +
+                       QStringLiteral(" read F") + e + QStringLiteral(" write F") + e + u';';
+
+    TDecRecord field;
+    field.ImgIndex = img::Field;
+    field.DeclareType = dtIntVariable;
+    field.Name = QStringLiteral("F") + e;
+    field.Desc = QStringLiteral("F") + e + QStringLiteral(": ") + t + u';';
+    field.DataType = t;
+    field.Declaration = field.Desc;
+    r.StorageField = field;
+
+    TCodeInputs in = CodeInputsOf(state);
+    if (!state.FParamsFromType)
+        in.EventCallArgs = TypedEventParams(p).EventCallArgs;
+    TDecRecord m;
+    m.ImgIndex = img::WriteMember;
+    m.DeclareType = dtEvent;
+    m.Name = e + QStringLiteral("Handler");
+    m.Desc = r.EventHandler + QStringLiteral("; ") + directive;
+    m.DataType = t;
+    m.Parameters = p;
+    m.Declaration = QStringLiteral("procedure ") + m.Desc;
+    m.Code = MemberCode(
+        dtEvent, s,
+        QStringLiteral("procedure ") + state.FCompClassName + u'.' + r.EventHandler + u';', in);
+    r.DispatchMethod = m;
+
+    if (!state.FParamsFromType) {
+        TDecRecord type;
+        type.Parent = TypeRecordParent;
+        type.DeclareType = dtType;
+        type.Name = t;
+        type.Desc = QStringLiteral("UnKnownEType");
+        type.DataType = t;
+        type.Parameters = p;
+        type.Declaration = t + QStringLiteral(" = procedure") + p + QStringLiteral(" of object;");
+        r.TypeRecord = type;
+    }
+    return r;
+}
+
+QString EventExistsMessage(const QString& eventName) {
+    return QStringLiteral("Property ") + eventName + QStringLiteral("\r\n already exists.");
 }

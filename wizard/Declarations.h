@@ -63,6 +63,40 @@ struct TNewProjectRecords {
 };
 TNewProjectRecords NewProjectRecords(const TWizardState& state);
 
+// Add Property ----------------------------------------------------------------------------------
+
+// The property of FPropName, FPropDataType, FPropDefault and the option flags of the state, for
+// the section folder whose image is sectionImg (the stored piece depends on it), with its storage
+// field and the accessors asked for, whose code is their template's. The field and the accessors
+// belong to the property: their ParentKey is the property's Key, which the writer sets once the
+// table has given it. The field of an array property is a dynamic array, so that the accessors'
+// F<name>[Index] compiles.
+struct TAddPropertyRecords {
+    TDecRecord Property;                     // under the selected section folder
+    TDecRecord Field;                        // under "Private"
+    std::optional<TDecRecord> ReadAccessor;  // under "Protected", with FPropReadMethod
+    std::optional<TDecRecord> WriteAccessor; // under "Protected", with FPropWriteMethod
+};
+TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg);
+// The refusal of a name the declaration scan found.
+QString PropertyExistsMessage(const QString& name);
+
+// Delete Declaration ----------------------------------------------------------------------------
+
+// A declaration the user added, which the delete command may remove: a property, event or member
+// with ParentKey 0. Dependent records, default members, folders and the class never are.
+bool IsDeletableDeclaration(int imgIndex, int parentKey);
+QString DeleteQuestion(const QString& name);
+// The constructor's code without any line that equals the default assignment of propName and
+// propDefault when letter case is ignored; the other lines are kept as they are, each ended by
+// CR LF.
+QString RemoveConstructorDefault(const QString& code, const QString& propName,
+                                 const QString& propDefault);
+// Deletes the record of declaration.Key, then every record whose ParentKey is that Key, and
+// removes the declaration's default assignment from every constructor's code; a Key the table
+// does not hold changes nothing. Leaves the cursor at the end.
+void DeleteDeclaration(TTable& table, const TDecRecord& declaration);
+
 // The declaration scan: from the first record in Parent order, go to the first record whose
 // Parent is that record's Key and visit it and every record after it. In a project New Project
 // made, that is every record but the three root folders; a table without such a record has
@@ -119,3 +153,28 @@ TMsgHandlerRecords MsgHandlerRecords(const TWizardState& state);
 std::optional<QString> MsgHandlerRefusal(const TWizardState& state, const TScanResult& scan);
 // The scan options that MsgHandlerRefusal needs.
 TScanOptions MsgHandlerScanOptions(const TWizardState& state);
+
+// ---- Add Event ----------------------------------------------------------------------------
+
+struct TDispatchMethod;
+
+// New Event, an overridden inherited event or a published standard event, from the event
+// state the Add Event dialog leaves (FEventName, FEventType, FEventParams, FOverrideEvent,
+// FInheritedEvent, FStdEvent, FParamsFromType and the argument lists). A redeclared event
+// overrides dispatch, the method through which the ancestor fires it, with that method's own
+// heading and arguments; without one (null) it gets no dispatch method. A new event of a type
+// the catalogue lacks fires its handler with the arguments of the typed parameter list. The
+// dependants' ParentKey is the event property's Key, which only the table gives: the command
+// fills it in.
+struct TAddEventRecords {
+    QString EventHandler;   // the dispatch method's name and parameter list (FEventHandler)
+    bool Published = false; // the property goes to Published, not to the selected folder
+    TDecRecord EventProperty;
+    std::optional<TDecRecord> StorageField;   // under Private
+    std::optional<TDecRecord> DispatchMethod; // under Protected
+    std::optional<TDecRecord> TypeRecord;     // no node: Parent TypeRecordParent
+};
+TAddEventRecords AddEventRecords(const TWizardState& state, const TDispatchMethod* dispatch);
+
+// The message New Event gives for a name a declaration already has.
+QString EventExistsMessage(const QString& eventName);

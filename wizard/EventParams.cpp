@@ -1,5 +1,9 @@
 #include "wizard/EventParams.h"
 
+#include "wizard/WizardState.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 
@@ -180,6 +184,63 @@ TEventParams DeriveEventParams(PTypeInfo typeInfo) {
         result.ParamText = QLatin1Char('(') + text + QLatin1Char(')');
     result.InheritedCallArgs = ArgumentList(inheritedArgs);
     result.EventCallArgs = ArgumentList(eventArgs);
+    return result;
+}
+
+QString ApplyEventParams(TWizardState& state, PTypeInfo typeInfo) {
+    const TEventParams params = DeriveEventParams(typeInfo);
+    state.FParamsFromType = params.FromType;
+    if (params.FromType) {
+        state.FInheritedCallArgs = params.InheritedCallArgs;
+        state.FEventCallArgs = params.EventCallArgs;
+    }
+    return params.ParamText;
+}
+
+std::vector<TParamInfo> ParseParamList(const QString& text) {
+    static const QRegularExpression modifier(QStringLiteral("^(var|const|out)\\s+(.*)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression openArray(QStringLiteral("^array\\s+of\\s+(.*)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString list = text.trimmed();
+    if (list.startsWith(QLatin1Char('(')))
+        list.remove(0, 1);
+    if (list.endsWith(QLatin1Char(')')))
+        list.chop(1);
+    std::vector<TParamInfo> params;
+    for (QString group : list.split(QLatin1Char(';'))) {
+        group = group.trimmed();
+        TParamFlags flags = 0;
+        if (const auto m = modifier.match(group); m.hasMatch()) {
+            const QString word = m.captured(1).toLower();
+            flags = word == QLatin1String("var")     ? pfVar
+                    : word == QLatin1String("const") ? pfConst
+                                                     : pfOut;
+            group = m.captured(2);
+        }
+        const qsizetype colon = group.indexOf(QLatin1Char(':'));
+        QString type = colon < 0 ? QString() : group.mid(colon + 1);
+        // A default value is no part of the type.
+        type = type.left(type.indexOf(QLatin1Char('='))).trimmed();
+        if (const auto m = openArray.match(type); m.hasMatch()) {
+            flags |= pfArray;
+            type = m.captured(1).trimmed();
+        }
+        for (const QString& name : group.left(colon).split(QLatin1Char(','))) {
+            if (!name.trimmed().isEmpty())
+                params.push_back({flags, name.trimmed(), type});
+        }
+    }
+    return params;
+}
+
+TEventParams TypedEventParams(const QString& paramText) {
+    TTypeInfo typed;
+    typed.Kind = tkMethod;
+    typed.Params = ParseParamList(paramText);
+    TEventParams result = DeriveEventParams(&typed);
+    result.FromType = false;
+    result.ParamText = paramText;
     return result;
 }
 

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+struct TWizardState;
+
 // An entry text is composed in a buffer of this many characters; the rest is cut.
 constexpr int MaxEntryTextLength = 255;
 // GetPropList fills a property list of this many slots; one less is ever shown.
@@ -46,6 +48,21 @@ struct TEventParams {
 // The parameter list and argument lists of an event's dispatch method, from its method type.
 // Anything but a method type (or none) gives FromType false and empty texts.
 TEventParams DeriveEventParams(PTypeInfo typeInfo);
+
+// GetEventParams: derives from typeInfo and puts FParamsFromType and, for a method type, both
+// argument lists into state; another kind of type leaves the argument lists of the previous
+// event type in place. Returns the parameter list.
+QString ApplyEventParams(TWizardState& state, PTypeInfo typeInfo);
+
+// A parameter list as the user types it, "(Sender: TObject; var A, B: Integer)" with or without
+// its parentheses: one entry per name, in order. Groups without a type give names without one;
+// what is not a name is skipped, so any text gives a list.
+std::vector<TParamInfo> ParseParamList(const QString& text);
+
+// The argument lists for an event type the user declares: derived from the typed list with the
+// rules of a method type (the sender first gives "Self"). ParamText is the typed list itself,
+// which declares both the type and its dispatch method; FromType stays false.
+TEventParams TypedEventParams(const QString& paramText);
 
 // One parameter as declared: modifiers, name, ": ", " array of " for an open array, type.
 QString ParamDeclaration(const TParamInfo& param);

@@ -52,7 +52,12 @@ void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclL
             DeclList << QStringLiteral("    ") + r.Declaration;
     }
     for (const TDecRecord& r : records) {
-        if (r.DeclareType != dtIntVariable)
+        if (r.DeclareType != dtIntVariable && r.ImgIndex != img::Property)
+            DeclList << QStringLiteral("    ") + r.Declaration;
+    }
+    // A property names accessors that its section may only declare after it.
+    for (const TDecRecord& r : records) {
+        if (r.DeclareType != dtIntVariable && r.ImgIndex == img::Property)
             DeclList << QStringLiteral("    ") + r.Declaration;
     }
     for (const TDecRecord& r : records) {

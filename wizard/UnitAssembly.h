@@ -23,8 +23,9 @@ QString UsesClause(TClass ancestor, TTarget target = tgVcl);
 
 // The declaration lines ("    " and the Declaration) and code texts of the records of one
 // folder, given in table order. The storage fields are declared first, as the compiler takes
-// no field after a method or property of the same section; the rest keep table order. The
-// codes, where not empty, keep table order too.
+// no field after a method or property of the same section, and the properties and events last,
+// as it takes no accessor declared after the property that names it; each group keeps table
+// order. The codes, where not empty, keep table order too.
 void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
                       QStringList& CodeList);
 

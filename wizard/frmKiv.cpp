@@ -271,6 +271,9 @@ void TfrmMain::FormCreate() {
     QPalette p = lblDeclaration->palette();
     p.setColor(QPalette::Window, FromTColor(DeclarationBackground));
     lblDeclaration->setPalette(p);
+    // 0 already from the state's initializer; set again so that creation states every starting
+    // value it owns (no message constant in use). The message handler dialog recomputes it
+    // from the project each time it is created.
     FMaxMsgConst = 0;
 }
 

@@ -246,6 +246,14 @@ public:
     // The event type catalogue; RunExpert frees it before the window.
     void FreeEventTypes();
 
+    // New Project past its dialog, in two steps that tests use to set up a project the way the
+    // program does. WriteNewProject writes the records of NewProjectRecords(State()) into the
+    // open table and builds the tree from them; false, with the error shown, when a folder or
+    // the class record could not be written. ShowNewProject then shows it as the open project:
+    // the ancestor's lists, the caption, the class node selected, the project commands.
+    bool WriteNewProject();
+    void ShowNewProject();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -289,6 +297,15 @@ private:
     void WriteEditorCode();
     // The question before unsaved code is left, naming the declaration.
     static QString SaveChangesQuestion(const QString& Name);
+
+    // Event commands plumbing.
+    // Runs the Add Event dialog on the wizard state and the inherited and standard events.
+    int ShowAddEvent();
+    // The double-click on an entry of List: overrides an inherited or publishes a standard
+    // event.
+    void RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard);
+    // A type record: no node, straight into the table.
+    void WriteTypeRecord(const TDecRecord& Record);
 
     // Settings plumbing.
     // The left pane's width as last requested: a splitter that has not been shown yet cannot

@@ -1,9 +1,16 @@
 // The event type catalogue, ancestor introspection and the event commands.
 #include "wizard/frmKiv.h"
 
+#include "dialogs/AddEvent.h"
+#include "platform/Modal.h"
+#include "platform/Prompts.h"
 #include "wizard/EventParams.h"
+#include "wizard/Fields.h"
+#include "wizard/RecordEdit.h"
 #include "wizard/TreeNodes.h"
 
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -178,26 +185,137 @@ void TfrmMain::GetStdEvents() {
 }
 
 QString TfrmMain::GetEventParams(PTypeInfo TypeInfo) {
-    const TEventParams params = DeriveEventParams(TypeInfo);
-    FParamsFromType = params.FromType;
-    // Another kind of type leaves the argument lists of the previous event type in place.
-    if (params.FromType) {
-        FInheritedCallArgs = params.InheritedCallArgs;
-        FEventCallArgs = params.EventCallArgs;
-    }
-    return params.ParamText;
+    return ApplyEventParams(State(), TypeInfo);
 }
 
 QString TfrmMain::GetHandlerName(const QString& EventName, const QString& ParamText) const {
     return HandlerName(EventName, ParamText);
 }
 
-// The event commands arrive with the Add Event dialog.
+namespace {
+
+QStringList NodeTexts(QTreeWidget& tree) {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        texts << (*it)->text(0);
+    return texts;
+}
+
+} // namespace
+
+int TfrmMain::ShowAddEvent() {
+    return RunModalDialog(frmAddEvent, State(), NodeTexts(*tvInhEvents), NodeTexts(*tvStdEvents),
+                          NodeImage(tvExplore->currentItem()), this);
+}
+
 void TfrmMain::AddEventNodes() {
+    if (!FTable)
+        return;
+    if (DeclarationScan(*FTable, FEventName).NameFound) {
+        ErrorBox(EventExistsMessage(FEventName));
+        return;
+    }
+    const TDispatchMethod* dispatch = FInheritedEvent && FAncestorClass
+                                          ? Catalogue().FindDispatch(FAncestorClass, FEventName)
+                                          : nullptr;
+    TAddEventRecords records = AddEventRecords(State(), dispatch);
+    FEventHandler = records.EventHandler;
+
+    TTreeNode* folder =
+        records.Published ? SectionNode(*tvExplore, TSection::Published) : tvExplore->currentItem();
+    TTreeNode* eventNode = AddDecNode(folder, records.EventProperty);
+    // Without the event's own record its dependants would belong to nothing.
+    if (!eventNode)
+        return;
+    AlphaSort(folder);
+    tvExplore->setCurrentItem(eventNode);
+    const int key = NodeKey(eventNode);
+
+    if (records.StorageField) {
+        TTreeNode* privateNode = SectionNode(*tvExplore, TSection::Private);
+        records.StorageField->ParentKey = key;
+        AddDecNode(privateNode, *records.StorageField);
+        AlphaSort(privateNode);
+    }
+    TTreeNode* protectedNode = SectionNode(*tvExplore, TSection::Protected);
+    if (records.DispatchMethod) {
+        records.DispatchMethod->ParentKey = key;
+        AddDecNode(protectedNode, *records.DispatchMethod);
+    }
+    AlphaSort(protectedNode);
+    if (records.TypeRecord) {
+        records.TypeRecord->ParentKey = key;
+        WriteTypeRecord(*records.TypeRecord);
+    }
+
+    PageControlMain->setCurrentWidget(tbshtExplore);
+    tvExplore->setCurrentItem(eventNode);
+    tvExploreChange(tvExplore, eventNode);
 }
-void TfrmMain::btnNewEventClick(QObject*) {
+
+void TfrmMain::WriteTypeRecord(const TDecRecord& Record) {
+    TRecordEdit record(*FTable, TRecordEdit::Insert);
+    record.Field(fld::Parent).SetAsInteger(TypeRecordParent);
+    record.Field(fld::ParentKey).SetAsInteger(Record.ParentKey);
+    record.Field(fld::Desc).SetAsString(Record.Desc);
+    record.Field(fld::DeclareType).SetAsInteger(Record.DeclareType);
+    record.Field(fld::ImgIndex).SetAsInteger(Record.ImgIndex);
+    record.Field(fld::Name).SetAsString(Record.Name);
+    record.Field(fld::DataType).SetAsString(Record.DataType);
+    record.Field(fld::Declaration).SetAsString(Record.Declaration);
+    record.Field(fld::Parameters).SetAsString(Record.Parameters);
+    record.Post();
 }
-void TfrmMain::tvInhEventsDblClick(QObject*) {
+
+void TfrmMain::btnNewEventClick(QObject* Sender) {
+    // The new records replace the editor's text: what the user typed there is saved first.
+    SaveCodeChanges(Sender);
+    FEventName.clear();
+    FEventType.clear();
+    FEventParams.clear();
+    FEventHandler.clear();
+    FInheritedEvent = false;
+    FStdEvent = false;
+    if (ShowAddEvent() == mrOk)
+        AddEventNodes();
 }
-void TfrmMain::tvStdEventsDblClick(QObject*) {
+
+void TfrmMain::RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard) {
+    TTreeNode* node = List.currentItem();
+    if (!node || !node->isSelected())
+        return;
+    SaveCodeChanges(Sender);
+    // The redeclaration modes end with the dialog, however it ends.
+    const auto reset = qScopeGuard([this] {
+        FInheritedEvent = false;
+        FStdEvent = false;
+    });
+    FInheritedEvent = !Standard;
+    FStdEvent = Standard;
+    FEventParams.clear();
+    const QString entry = node->text(0);
+    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+    FEventName = colon < 0 ? entry : entry.left(colon);
+    FEventType = entry;
+    if (colon >= 0) {
+        FEventType = entry.mid(colon + 1);
+        qsizetype blanks = 0;
+        while (blanks < FEventType.size() && FEventType.at(blanks) == QLatin1Char(' '))
+            ++blanks;
+        FEventType.remove(0, blanks);
+    }
+    // The method the ancestor fires the event through, where it has one.
+    const TDispatchMethod* dispatch =
+        FAncestorClass ? Catalogue().FindDispatch(FAncestorClass, FEventName) : nullptr;
+    FEventHandler = dispatch ? dispatch->MethodName : GetHandlerName(FEventName, FEventParams);
+    if (ShowAddEvent() == mrOk)
+        AddEventNodes();
+}
+
+void TfrmMain::tvInhEventsDblClick(QObject* Sender) {
+    RedeclareEvent(Sender, *tvInhEvents, false);
+}
+
+void TfrmMain::tvStdEventsDblClick(QObject* Sender) {
+    RedeclareEvent(Sender, *tvStdEvents, true);
 }

@@ -129,8 +129,8 @@ void TfrmMain::btnOutToDelphiClick(QObject* Sender) {
         BorlandIDEServices ? BorlandIDEServices->ActionServices() : nullptr;
     ShowUnit(*this, Sender);
     if (QFileInfo::exists(FUnitFileName)) {
-        switch (ConfirmYesNoCancel(FUnitFileName +
-                                   QStringLiteral(" already exists. Do you want to replace it?"))) {
+        switch (ConfirmYesNoCancel(
+            FUnitFileName + QStringLiteral(" already exists. Do you want to replace it?"), mrNo)) {
         case mrYes:
             BuildUnit();
             break;

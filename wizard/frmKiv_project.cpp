@@ -90,33 +90,40 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     if (tvExplore->topLevelItemCount() > 0)
         tvExplore->clear();
 
-    // An add operation that fails has shown its error already; a half-built project is not
-    // kept open.
-    const auto abandon = [this] {
+    if (!WriteNewProject()) {
+        // The failed write has shown its error already; a half-built project is not kept open.
         CloseDB();
         ShowNoProject();
-    };
+        return;
+    }
+    ShowNewProject();
+}
+
+bool TfrmMain::WriteNewProject() {
     const TNewProjectRecords records = NewProjectRecords(State());
     bool rootsWritten = true;
     for (const TDecRecord& folder : records.RootFolders)
         rootsWritten = AddFolder(nullptr, 0, folder.ImgIndex, folder.Name) && rootsWritten;
     if (!rootsWritten)
-        return abandon();
+        return false;
     AddDecNode(ProceduresNode(*tvExplore), records.Register);
     TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), records.ClassRecord.ImgIndex,
                                         records.ClassRecord.Desc);
     if (!classNode)
-        return abandon();
+        return false;
     const int classKey = NodeKey(classNode);
     for (const TDecRecord& section : records.Sections) {
         if (!AddFolder(classNode, classKey, section.ImgIndex, section.Name))
-            return abandon();
+            return false;
     }
     SortTree(*tvExplore);
     AddDecNode(SectionNode(classNode, TSection::Public), records.Create);
     AddDecNode(SectionNode(classNode, TSection::Public), records.Destroy);
     AddDecNode(SectionNode(classNode, TSection::Protected), records.Loaded);
+    return true;
+}
 
+void TfrmMain::ShowNewProject() {
     FAncestorClass = GetClass(FTarget, FAncestorName);
     FillInheritedLists();
     setWindowTitle(QStringLiteral("Kiv2 - ") + FDefDir + FDefFileName);

@@ -123,6 +123,8 @@ void TfrmMain::LoadFormSettings() {
     AddStyles(font, store.ReadInteger(ks::Section, ks::Style, ks::StyleDefault));
     memoCode->SetEditorFont(font);
 
+    // The store's reads do not throw (an absent value gives the default); these two are guarded
+    // anyway, as the reads whose failure is handed to the IDE while loading goes on.
     try {
         FCompDefDir = store.ReadString(ks::Section, ks::CompDefDir, FCompDefDir);
     } catch (...) {

@@ -23,8 +23,7 @@ std::unique_ptr<TTable> TfrmMain::CreateNewDB(const QString& Path) {
     auto table = std::make_unique<TTable>();
     try {
         SetPath(*table, Path);
-        table->FieldDefs = DeclarationFieldDefs();
-        table->IndexDefs = DeclarationIndexDefs();
+        // FieldDefs and IndexDefs are the declaration table's already.
         table->CreateTable();
         table->SetIndexName(fld::ParentIndex);
         table->Open();

@@ -53,6 +53,8 @@ TTreeNode* TfrmMain::AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex,
         record.Post();
         const int key = record.Field(fld::Key).AsInteger();
         TTreeNode* node = AppendExploreNode(ParentNode, Name, key, ImgIndex);
+        // Not a no-op: switching the sort on re-sorts every level, also the nodes appended while
+        // it was off (AddClassNode leaves it off), and leaves it on.
         SetTreeSortByCaption(false);
         SetTreeSortByCaption(true);
         return node;

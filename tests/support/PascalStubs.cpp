@@ -563,9 +563,11 @@ private:
             for (const auto& [key, u] : FUnits) {
                 if (done.contains(key))
                     continue;
-                const bool ready = std::all_of(u.Uses.begin(), u.Uses.end(), [&](const QString& k) {
-                    return done.contains(k) || k == key;
-                });
+                // Clang 14 cannot capture a structured binding.
+                const bool ready =
+                    std::all_of(u.Uses.begin(), u.Uses.end(), [&, &self = key](const QString& k) {
+                        return done.contains(k) || k == self;
+                    });
                 if (ready && (next.isEmpty() || Rank(key) < Rank(next)))
                     next = key;
             }

@@ -54,46 +54,8 @@ void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString
     probe.FUnitFileName() = dir + probe.FUnitName() + QStringLiteral(".pas");
     probe.FAncestorClass() = GetClass(ancestor); // as New Project finds it
 
-    const QString none;
-    for (const char* title : {"Classes", "Const/Var", "Procedures"})
-        ASSERT_TRUE(form.AddFolder(nullptr, 0, img::RootFolder, QString::fromLatin1(title)));
-    ASSERT_TRUE(form.AddDecNode(ProceduresNode(form), dtRegister, QStringLiteral("Register"),
-                                QStringLiteral("Register; override;"), none, none, none,
-                                QStringLiteral("procedure Register;"),
-                                form.GetCode(dtRegister, none, none), img::WriteMember, 0, -1));
-    TTreeNode* classNode = form.AddClassNode(ClassesNode(form), img::ClassNode,
-                                             className + QStringLiteral(": ") + ancestor);
-    ASSERT_TRUE(classNode);
-    const int classKey = NodeKey(classNode);
-    const std::pair<const char*, int> sections[] = {{"Private", img::Private},
-                                                    {"Protected", img::Protected},
-                                                    {"Public", img::Public},
-                                                    {"Published", img::Published}};
-    for (const auto& [title, image] : sections)
-        ASSERT_TRUE(form.AddFolder(classNode, classKey, image, QString::fromLatin1(title)));
-    SortTree(*form.tvExplore);
-
-    struct Member {
-        int Section;
-        TDecType Kind;
-        const char* Name;
-        const char* Declaration;
-    };
-    const Member members[] = {
-        {2, dtConstructor, "Create", "constructor Create(AOwner: TComponent); override;"},
-        {2, dtDestructor, "Destroy", "destructor Destroy; override;"},
-        {1, dtLoaded, "Loaded", "procedure Loaded; override;"}};
-    for (const Member& m : members) {
-        const QString name = QString::fromLatin1(m.Name);
-        ASSERT_TRUE(form.AddDecNode(SectionNode(form, m.Section), m.Kind, name,
-                                    name + QStringLiteral("; override;"), none, none, none,
-                                    QString::fromLatin1(m.Declaration),
-                                    form.GetCode(m.Kind, none, none), img::WriteMember, 0, -1));
-    }
-
-    FullExpand(*form.tvExplore);
-    form.tvExplore->setCurrentItem(ClassNode(form));
-    form.tvExploreChange(form.tvExplore, ClassNode(form));
+    ASSERT_TRUE(form.WriteNewProject());
+    form.ShowNewProject();
 }
 
 TTreeNode* ClassesNode(const TfrmMain& form) {

@@ -1,8 +1,7 @@
 #pragma once
 
-// A new component project in a real declaration table, written with the same operations and in
-// the same order as the New Project command writes it, for tests of everything that works on
-// an open project.
+// A new component project in a real declaration table, written and shown by New Project's own
+// steps past its dialog, for tests of everything that works on an open project.
 
 #include "wizard/frmKiv.h"
 
@@ -16,11 +15,10 @@ class QTreeWidget;
 // form's open table. Fails the running test when the table cannot be created.
 void OpenNewTable(TfrmMain& form, const QString& path);
 
-// Into the form's open table: sets the wizard state the class record and the code templates
-// read (class name, ancestor, palette page "Samples", unit file beside the table), writes the
-// root folders, Register, the class node, the four section folders, sorts the whole tree,
-// writes Create, Destroy and Loaded, then expands the tree, selects the class node and runs
-// its selection handling.
+// Into the form's open table: sets the wizard state the New Project dialog would (class name,
+// ancestor, palette page "Samples", unit file beside the table), then writes and shows the
+// project as New Project does (TfrmMain::WriteNewProject and ShowNewProject): its records, the
+// tree, expanded, with the class node selected, the ancestor's lists and the project commands.
 void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor);
 
 // The form's fixed folders (wizard/TreeNodes), for short.

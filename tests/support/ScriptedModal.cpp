@@ -47,14 +47,14 @@ int ScriptedModal::Run(QWidget& window) {
     return result;
 }
 
-ScopedModal::ScopedModal() {
-    auto runner = std::make_unique<ScriptedModal>();
-    FRunner = runner.get();
-    FPrevious = SetModalRunner(std::move(runner));
+ScopedModal::ScopedModal() : ScopedModal(std::make_unique<ScriptedModal>()) {
+}
+
+ScopedModal::ScopedModal(std::unique_ptr<ScriptedModal> runner)
+    : FRunner(runner.get()), FInstall(std::move(runner)) {
 }
 
 ScopedModal::~ScopedModal() {
-    const std::unique_ptr<TModalRunner> mine = SetModalRunner(std::move(FPrevious));
     if (FRunner->Pending() > 0)
         ADD_FAILURE() << FRunner->Pending() << " scripted modal step(s) left unused";
 }

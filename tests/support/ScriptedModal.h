@@ -79,6 +79,8 @@ public:
     ScriptedModal& operator*() const { return *FRunner; }
 
 private:
+    explicit ScopedModal(std::unique_ptr<ScriptedModal> runner);
+
     ScriptedModal* FRunner; // owned by the modal seam while installed
-    std::unique_ptr<TModalRunner> FPrevious;
+    TScopedModalRunner FInstall;
 };

@@ -227,14 +227,14 @@ std::optional<QColor> ScriptedPrompter::ChooseColor(const QColor& initial) {
     return std::nullopt;
 }
 
-ScopedPrompter::ScopedPrompter() {
-    auto prompter = std::make_unique<ScriptedPrompter>();
-    FPrompter = prompter.get();
-    FPrevious = SetPrompter(std::move(prompter));
+ScopedPrompter::ScopedPrompter() : ScopedPrompter(std::make_unique<ScriptedPrompter>()) {
+}
+
+ScopedPrompter::ScopedPrompter(std::unique_ptr<ScriptedPrompter> prompter)
+    : FPrompter(prompter.get()), FInstall(std::move(prompter)) {
 }
 
 ScopedPrompter::~ScopedPrompter() {
-    const std::unique_ptr<TPrompter> mine = SetPrompter(std::move(FPrevious));
     const QStringList unused = FPrompter->Unused();
     if (!unused.isEmpty())
         ADD_FAILURE() << "scripted answers left unused: " << unused.join(", ").toStdString();

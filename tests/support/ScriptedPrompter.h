@@ -105,6 +105,8 @@ public:
     ScriptedPrompter& operator*() const { return *FPrompter; }
 
 private:
+    explicit ScopedPrompter(std::unique_ptr<ScriptedPrompter> prompter);
+
     ScriptedPrompter* FPrompter; // owned by the prompt seam while installed
-    std::unique_ptr<TPrompter> FPrevious;
+    TScopedPrompter FInstall;
 };

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     QTemporaryDir configDir;
     setenv("KIV2_CONFIG_DIR", configDir.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
-    SetPrompter(std::make_unique<ScriptedPrompter>());
-    SetModalRunner(std::make_unique<ScriptedModal>());
+    const TScopedPrompter prompter(std::make_unique<ScriptedPrompter>());
+    const TScopedModalRunner runner(std::make_unique<ScriptedModal>());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

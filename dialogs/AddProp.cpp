@@ -1,0 +1,328 @@
+#include "dialogs/AddProp.h"
+
+#include "dialogs/DialogKeys.h"
+#include "dialogs/PascalNames.h"
+#include "platform/Prompts.h"
+#include "platform/Table.h"
+#include "wizard/DecType.h"
+#include "wizard/WizardState.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TfrmAddProp* frmAddProp = nullptr;
+
+namespace {
+
+const QString BooleanType = QStringLiteral("Boolean");
+const QString TrueText = QStringLiteral("True");
+const QString FalseText = QStringLiteral("False");
+
+// What a text field of the declaration table holds, in characters.
+int FieldSize(const QString& fieldName) {
+    for (const TFieldDef& def : DeclarationFieldDefs()) {
+        if (def.Name == fieldName)
+            return def.Size;
+    }
+    return 0;
+}
+
+// An editable combo box that keeps what the user types: no completion to a longer item that
+// begins alike, and no typed text added to the items.
+QComboBox* FreeTextCombo(QWidget* owner, const QString& name, int maxLength) {
+    auto* combo = new QComboBox(owner);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->lineEdit()->setMaxLength(maxLength);
+    return combo;
+}
+
+QCheckBox* CheckBox(QWidget* owner, const QString& name, const QString& caption) {
+    auto* box = new QCheckBox(caption, owner);
+    box->setObjectName(name);
+    return box;
+}
+
+} // namespace
+
+const QStringList& TfrmAddProp::DataTypes() {
+    static const QStringList types{"Boolean",  "Byte",       "ByteBool", "Cardinal", "Char",
+                                   "Comp",     "Currency",   "Double",   "Extended", "Integer",
+                                   "LongBool", "LongInt",    "PChar",    "Pointer",  "real",
+                                   "shortint", "single",     "smallint", "string",   "TBitmap",
+                                   "TColor",   "TFont",      "TIcon",    "TPicture", "TStringList",
+                                   "TStrings", "WideString", "Word",     "WordBool"};
+    return types;
+}
+
+TfrmAddProp::TfrmAddProp(TWizardState& State, int FolderImage, QWidget* owner)
+    : QDialog(owner), FState(State), FFolderImage(FolderImage) {
+    setObjectName(QStringLiteral("frmAddProp"));
+    setWindowTitle(QStringLiteral("Kiv2 - Add Property"));
+    CreateLayout();
+    FormCreate();
+    ConnectEvents();
+    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmAddProp::CreateLayout() {
+    auto* grid = new QGridLayout(this);
+
+    editPropName = new QLineEdit(this);
+    editPropName->setObjectName(QStringLiteral("editPropName"));
+    editPropName->setMaxLength(PropNameLength);
+    lblPropName = new QLabel(QStringLiteral("Property Name"), this);
+    lblPropName->setBuddy(editPropName);
+    lblNameProblem = new QLabel(this);
+    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
+    QPalette warning = lblNameProblem->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
+    lblNameProblem->setPalette(warning);
+    // The line keeps its place while it is empty, so the dialog does not jump as the user types.
+    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+
+    cmbDataType =
+        FreeTextCombo(this, QStringLiteral("cmbDataType"), FieldSize(QStringLiteral("DataType")));
+    cmbDataType->addItems(DataTypes());
+    cmbDataType->setCurrentIndex(-1);
+    cmbDataType->setMaxVisibleItems(20);
+    lblDataType = new QLabel(QStringLiteral("Data Type"), this);
+    lblDataType->setBuddy(cmbDataType);
+
+    cmbDefaultPropVal = FreeTextCombo(this, QStringLiteral("cmbDefaultPropVal"),
+                                      FieldSize(QStringLiteral("DefaultValue")));
+    FDefaultPalette = cmbDefaultPropVal->palette();
+    lblDefaultPropVal = new QLabel(QStringLiteral("Default Value"), this);
+    lblDefaultPropVal->setBuddy(cmbDefaultPropVal);
+
+    cbPointer = CheckBox(this, QStringLiteral("cbPointer"), QStringLiteral("Pointer"));
+
+    gbPropOptions = new QGroupBox(QStringLiteral("&Options"), this);
+    gbPropOptions->setObjectName(QStringLiteral("gbPropOptions"));
+    auto* options = new QVBoxLayout(gbPropOptions);
+    cbArrayProp =
+        CheckBox(gbPropOptions, QStringLiteral("cbArrayProp"), QStringLiteral("Array Property"));
+    cbReadOnly =
+        CheckBox(gbPropOptions, QStringLiteral("cbReadOnly"), QStringLiteral("Read Only Property"));
+    cbReadMethod =
+        CheckBox(gbPropOptions, QStringLiteral("cbReadMethod"), QStringLiteral("Use Read Method"));
+    cbWriteMethod = CheckBox(gbPropOptions, QStringLiteral("cbWriteMethod"),
+                             QStringLiteral("Use Write Method"));
+    cbStoredProp =
+        CheckBox(gbPropOptions, QStringLiteral("cbStoredProp"), QStringLiteral("Stored Property"));
+    cbStoredProp->setChecked(true);
+    for (QCheckBox* box : {cbArrayProp, cbReadOnly, cbReadMethod, cbWriteMethod, cbStoredProp})
+        options->addWidget(box);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    SetDialogKeys(*this, *btnOK);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    grid->addWidget(lblPropName, 0, 0);
+    grid->addWidget(editPropName, 0, 1);
+    grid->addWidget(lblNameProblem, 1, 1);
+    grid->addWidget(lblDataType, 2, 0);
+    grid->addWidget(cmbDataType, 2, 1);
+    grid->addWidget(lblDefaultPropVal, 3, 0);
+    grid->addWidget(cmbDefaultPropVal, 3, 1);
+    grid->addWidget(cbPointer, 4, 1);
+    grid->addWidget(gbPropOptions, 5, 0, 1, 2);
+    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    setTabOrder(editPropName, cmbDataType);
+    setTabOrder(cmbDataType, cmbDefaultPropVal);
+    setTabOrder(cmbDefaultPropVal, cbPointer);
+    setTabOrder(cbPointer, cbArrayProp);
+    setTabOrder(cbArrayProp, cbReadOnly);
+    setTabOrder(cbReadOnly, cbReadMethod);
+    setTabOrder(cbReadMethod, cbWriteMethod);
+    setTabOrder(cbWriteMethod, cbStoredProp);
+    setTabOrder(cbStoredProp, btnOK);
+    setTabOrder(btnOK, btnCancel);
+}
+
+void TfrmAddProp::ConnectEvents() {
+    connect(editPropName, &QLineEdit::textChanged, this,
+            [this] { editPropNameChange(editPropName); });
+    connect(cmbDataType, &QComboBox::editTextChanged, this,
+            [this] { editPropNameChange(cmbDataType); });
+    connect(cmbDefaultPropVal, &QComboBox::editTextChanged, this,
+            [this] { cmbDefaultPropValChange(cmbDefaultPropVal); });
+    connect(cbArrayProp, &QCheckBox::toggled, this, [this] { cbArrayPropClick(cbArrayProp); });
+    connect(cbReadOnly, &QCheckBox::toggled, this, [this] { cbReadOnlyClick(cbReadOnly); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    editPropName->installEventFilter(this);
+}
+
+void TfrmAddProp::FormCreate() {
+    FState.FPropArray = false;
+    FState.FPropReadOnly = false;
+    FState.FPropReadMethod = false;
+    FState.FPropWriteMethod = false;
+    FState.FPropStored = true;
+}
+
+void TfrmAddProp::FormShow() {
+    switch (FFolderImage) {
+    case img::Protected:
+    case img::Public:
+        setWindowTitle(FFolderImage == img::Protected
+                           ? QStringLiteral("Kiv2 - Add Protected Property")
+                           : QStringLiteral("Kiv2 - Add Public Property"));
+        cbArrayProp->setEnabled(true);
+        cbReadOnly->setEnabled(true);
+        cbStoredProp->setChecked(false);
+        break;
+    case img::Published:
+        setWindowTitle(QStringLiteral("Kiv2 - Add Published Property"));
+        cbArrayProp->setEnabled(false);
+        cbReadOnly->setEnabled(false);
+        cbStoredProp->setChecked(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmAddProp::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TfrmAddProp::NameAccepted() const {
+    return IsPascalIdentifier(editPropName->text());
+}
+
+bool TfrmAddProp::BooleanDefaultChosen() const {
+    const QString value = cmbDefaultPropVal->currentText();
+    return value == TrueText || value == FalseText;
+}
+
+void TfrmAddProp::ShowNameProblem() {
+    const QString name = editPropName->text();
+    lblNameProblem->setText(name.isEmpty() ? QString() : IdentifierProblem(name));
+}
+
+void TfrmAddProp::editPropNameChange(QObject*) {
+    ShowNameProblem();
+    const QString type = cmbDataType->currentText();
+    bool ok = NameAccepted() && !type.isEmpty();
+    // The handler's own changes to the default box are no edits of it.
+    const QSignalBlocker blocker(cmbDefaultPropVal);
+    if (type == BooleanType) {
+        const QString value = cmbDefaultPropVal->currentText();
+        cmbDefaultPropVal->clear();
+        cmbDefaultPropVal->addItems({TrueText, FalseText});
+        cmbDefaultPropVal->setCurrentIndex(-1);
+        cmbDefaultPropVal->setEditText(value);
+        ok = NameAccepted() && BooleanDefaultChosen();
+    } else {
+        cmbDefaultPropVal->clear();
+        cmbDefaultPropVal->setEditText(QString());
+    }
+    btnOK->setEnabled(ok);
+}
+
+bool TfrmAddProp::editPropNameKeyPress(QObject*, const QString& Key) {
+    if (Key.size() != 1 || Key[0] < u'a' || Key[0] > u'z')
+        return false;
+    const bool atStart = editPropName->hasSelectedText() ? editPropName->selectionStart() == 0
+                                                         : editPropName->cursorPosition() == 0;
+    if (!atStart)
+        return false;
+    editPropName->insert(Key.toUpper());
+    return true;
+}
+
+bool TfrmAddProp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editPropName && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers typing =
+            Qt::NoModifier | Qt::ShiftModifier | Qt::KeypadModifier;
+        if ((key->modifiers() & ~typing) == Qt::NoModifier &&
+            editPropNameKeyPress(editPropName, key->text()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAddProp::cbArrayPropClick(QObject*) {
+    const bool array = cbArrayProp->isChecked();
+    FState.FPropArray = array;
+    cmbDefaultPropVal->setEnabled(!array);
+    if (array) {
+        QPalette silver = FDefaultPalette;
+        for (const QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            silver.setColor(group, QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+        cmbDefaultPropVal->setPalette(silver);
+        cbReadMethod->setChecked(true);
+        cbWriteMethod->setChecked(true);
+    } else {
+        cmbDefaultPropVal->setPalette(FDefaultPalette);
+    }
+    cbReadMethod->setEnabled(!array);
+    cbWriteMethod->setEnabled(!array);
+}
+
+void TfrmAddProp::cbReadOnlyClick(QObject*) {
+    const bool readOnly = cbReadOnly->isChecked();
+    FState.FPropReadOnly = readOnly;
+    if (readOnly) {
+        cbWriteMethod->setChecked(false);
+        cbWriteMethod->setEnabled(false);
+    } else {
+        cbWriteMethod->setEnabled(cbReadMethod->isEnabled());
+        cbWriteMethod->setChecked(cbReadMethod->isChecked());
+    }
+}
+
+void TfrmAddProp::cmbDefaultPropValChange(QObject*) {
+    if (cmbDataType->currentText() != BooleanType)
+        return;
+    btnOK->setEnabled(NameAccepted() && BooleanDefaultChosen());
+}
+
+void TfrmAddProp::btnOKClick(QObject*) {
+    TWizardState& m = FState;
+    m.FPropName = editPropName->text();
+    m.FPropDataType = cmbDataType->currentText();
+    m.FPropDefault = cmbDefaultPropVal->currentText();
+    m.FPropArray = cbArrayProp->isChecked();
+    m.FPropReadOnly = cbReadOnly->isChecked();
+    m.FPropReadMethod = cbReadMethod->isChecked();
+    m.FPropWriteMethod = cbWriteMethod->isChecked();
+    m.FPropStored = cbStoredProp->isChecked();
+    m.FPropPointer = cbPointer->isChecked();
+    done(mrOk);
+}
+
+void TfrmAddProp::reject() {
+    done(mrCancel);
+}
