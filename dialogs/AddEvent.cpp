@@ -202,7 +202,8 @@ void TfrmAddEvent::EnableOK() {
 const TDispatchMethod* TfrmAddEvent::AncestorDispatch() const {
     if (!FState.FAncestorClass)
         return nullptr;
-    return Catalogue().FindDispatch(FState.FAncestorClass, editEventName->text().trimmed());
+    return Catalogue(FState.FTarget)
+        .FindDispatch(FState.FAncestorClass, editEventName->text().trimmed());
 }
 
 void TfrmAddEvent::SetOverride(bool ticked, bool enabled) {

@@ -215,9 +215,10 @@ void TfrmMain::AddEventNodes() {
         ErrorBox(EventExistsMessage(FEventName));
         return;
     }
-    const TDispatchMethod* dispatch = FInheritedEvent && FAncestorClass
-                                          ? Catalogue().FindDispatch(FAncestorClass, FEventName)
-                                          : nullptr;
+    const TDispatchMethod* dispatch =
+        FInheritedEvent && FAncestorClass
+            ? Catalogue(FTarget).FindDispatch(FAncestorClass, FEventName)
+            : nullptr;
     TAddEventRecords records = AddEventRecords(State(), dispatch);
     FEventHandler = records.EventHandler;
 
@@ -306,7 +307,7 @@ void TfrmMain::RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard)
     }
     // The method the ancestor fires the event through, where it has one.
     const TDispatchMethod* dispatch =
-        FAncestorClass ? Catalogue().FindDispatch(FAncestorClass, FEventName) : nullptr;
+        FAncestorClass ? Catalogue(FTarget).FindDispatch(FAncestorClass, FEventName) : nullptr;
     FEventHandler = dispatch ? dispatch->MethodName : GetHandlerName(FEventName, FEventParams);
     if (ShowAddEvent() == mrOk)
         AddEventNodes();
