@@ -254,6 +254,10 @@ public:
     bool WriteNewProject();
     void ShowNewProject();
 
+    // Makes Target the project's class library: the event type catalogue is that library's.
+    // New Project and Open Project call it before they show the project.
+    void SetTarget(TTarget Target);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -316,10 +320,6 @@ private:
     // Form plumbing beyond the wizard state.
     bool FTreeSortByCaption = false; // tvExplore's sort mode
     QSize FLastSize;
-
-    // Targets plumbing.
-    // Makes Target the project's class library: the event type catalogue is that library's.
-    void SetTarget(TTarget Target);
 };
 
 // The main window of the current run, set by RunExpert; null again once that window is freed.
