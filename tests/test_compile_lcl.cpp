@@ -5,6 +5,7 @@
 #include "dialogs/AddEvent.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
+#include "dialogs/AddProp.h"
 #include "support/PascalCompiler.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
@@ -350,11 +351,12 @@ TEST(CompileLclTest, RichProjectsCompileAndBuildAsALazarusPackage) {
             << output.toStdString();
 }
 
-// Every message and record type the handler dialog offers an LCL project is declared by the
-// LCL's standard uses line.
-TEST(CompileLclTest, TheOfferedMessagesAndRecordTypesAreDeclared) {
+// Every message and record type the handler dialog offers an LCL project, and every data type
+// of the property dialog, is declared where the LCL's standard uses line finds it. The compiler
+// publishes no pointer property, so those stay public.
+TEST(CompileLclTest, TheOfferedMessagesRecordsAndDataTypesAreDeclared) {
     KIV2_SKIP_WITHOUT_LCL();
-    QStringList l{"unit LclMessages;",
+    QStringList l{"unit LclOffered;",
                   "{$mode delphi}{$H+}",
                   "interface",
                   "uses",
@@ -365,9 +367,19 @@ TEST(CompileLclTest, TheOfferedMessagesAndRecordTypesAreDeclared) {
     l << "var";
     for (const QString& type : LclMessageRecordTypes())
         l << QStringLiteral("  V%1: %1;").arg(type);
-    l << "implementation"
+    QStringList fields, publicProps, publishedProps;
+    for (const QString& t : TfrmAddProp::DataTypes()) {
+        fields << QStringLiteral("    FP%1: %1;").arg(t);
+        (t == "Pointer" || t == "PChar" ? publicProps : publishedProps)
+            << QStringLiteral("    property P%1: %1 read FP%1 write FP%1;").arg(t);
+    }
+    l << "type"
+      << "  TOffered = class(TComponent)"
+      << "  private" << fields << "  public" << publicProps << "  published" << publishedProps
+      << "  end;"
+      << "implementation"
       << "end.";
     const std::vector<TCompileResult> r =
-        CompileAgainstLcl({{CrLfLines(l), QStringLiteral("LclMessages.pas")}});
+        CompileAgainstLcl({{CrLfLines(l), QStringLiteral("LclOffered.pas")}});
     EXPECT_TRUE(r[0].Ok) << Show(r[0]);
 }
