@@ -1,93 +1,409 @@
-// How the declaration table and the explorer tree scale: posting one record, opening a
-// project, the nine passes of a rebuild and the rebuild itself, at a project's sizes.
+// How Kiv2 scales, each figure beside the physical floor it is held against: a post against one
+// write and fsync of a record-sized block on the same file system, opening a project against
+// one raw SQLite pass over its rows, and the start against nothing but a process.
+// docs/performance.md gives the figures; scripts/bench.sh runs them all.
+#include "SyntheticProject.h"
+
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 
+#include "host/HostExperts.h"
+#include "host/HostServices.h"
+#include "host/HostWindow.h"
+#include "platform/Prompts.h"
 #include "platform/Table.h"
+#include "platform/TypInfo.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/Fields.h"
+#include "wizard/TreeNodes.h"
 #include "wizard/frmKiv.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-// Fills a table with `count` declarations spread over the four section folders (Keys 6 to 9).
-void Fill(TTable& table, int count) {
-    for (int i = 0; i < count; ++i) {
-        table.Insert();
-        table.FieldByName(QStringLiteral("Parent")).SetAsInteger(6 + i % 4);
-        table.FieldByName(QStringLiteral("ParentKey")).SetAsInteger(0);
-        table.FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(13);
-        table.FieldByName(QStringLiteral("DeclareType")).SetAsInteger(7);
-        table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Method%1").arg(i));
-        table.FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("Method%1;").arg(i));
-        table.FieldByName(QStringLiteral("Declaration"))
-            .SetAsString(QStringLiteral("procedure Method%1;").arg(i));
-        table.FieldByName(QStringLiteral("Code"))
-            .SetAsString(QStringLiteral("procedure TMyEdit.Method%1;\r\nbegin\r\nend;\r\n").arg(i));
-        table.Post();
+// Answers the open dialog with the path given last and counts every box, which no benchmark
+// may show.
+class BenchPrompter : public TPrompter {
+public:
+    void ErrorBox(const QString& text) override { Fail(text); }
+    void ShowMessage(const QString& text, const QString& detail) override {
+        Fail(text + QStringLiteral(": ") + detail);
     }
-}
+    TModalResult Confirm(const QString&, bool, TModalResult) override { return mrNo; }
+    std::optional<QString> OpenFile(const TOpenFileRequest&) override { return Path; }
+    std::optional<QString> SelectDirectory(const TDirectoryRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<TFontChoice> ChooseFont(const TFontChoice&) override { return std::nullopt; }
+    std::optional<QColor> ChooseColor(const QColor&) override { return std::nullopt; }
+    QString Path;
 
-std::unique_ptr<TTable> NewTable(const QTemporaryDir& dir) {
+private:
+    static void Fail(const QString& text) {
+        std::fprintf(stderr, "unexpected box: %s\n", text.toUtf8().constData());
+        std::exit(1);
+    }
+};
+
+BenchPrompter* Prompts = nullptr;
+
+std::unique_ptr<TTable> OpenTable(const QString& path) {
     auto table = std::make_unique<TTable>();
-    table->SetDatabaseName(dir.path() + QLatin1Char('/'));
-    table->SetTableName(QStringLiteral("Bench.DB"));
-    table->CreateTable();
-    table->SetIndexName(QStringLiteral("Parent"));
+    const int slash = static_cast<int>(path.lastIndexOf(u'/'));
+    table->SetDatabaseName(path.left(slash + 1));
+    table->SetTableName(path.mid(slash + 1));
     table->Open();
+    table->SetIndexName(fld::ParentIndex);
     return table;
 }
 
+QString CopyOf(const QString& path, const QTemporaryDir& dir) {
+    const QString copy = dir.path() + QStringLiteral("/Copy.DB");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    return copy;
+}
+
+void Counts(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(1000)->Arg(10000);
+}
+
+// ---- Floors
+
+// The physical cost of a durable post: one write of a log frame (a 4 KiB page and its header)
+// and one fsync, appended to a file that restarts from its beginning as the engine's log does.
+void BM_FloorWriteFsync(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path() + QStringLiteral("/floor"));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const QByteArray block(4096 + 24, 'k');
+    off_t at = 0;
+    for (auto _ : state) {
+        if (::pwrite(fd, block.constData(), static_cast<size_t>(block.size()), at) != block.size())
+            state.SkipWithError("write failed");
+        if (::fsync(fd) != 0)
+            state.SkipWithError("fsync failed");
+        at = at > 4 * 1024 * 1024 ? 0 : at + block.size();
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_FloorWriteFsync)->Unit(benchmark::kMicrosecond);
+
+// The same with fdatasync, which the engine syncs its log with: the file's times are not
+// flushed with the data.
+void BM_FloorWriteFdatasync(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path() + QStringLiteral("/floor"));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const QByteArray block(4096 + 24, 'k');
+    off_t at = 0;
+    for (auto _ : state) {
+        if (::pwrite(fd, block.constData(), static_cast<size_t>(block.size()), at) != block.size())
+            state.SkipWithError("write failed");
+        if (::fdatasync(fd) != 0)
+            state.SkipWithError("fdatasync failed");
+        at = at > 4 * 1024 * 1024 ? 0 : at + block.size();
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_FloorWriteFdatasync)->Unit(benchmark::kMicrosecond);
+
+// One raw pass over the same rows through the engine's C API, every column read.
+void BM_FloorRawSqlitePass(benchmark::State& state) {
+    const QString path = SyntheticProjectFile(static_cast<int>(state.range(0)));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM declarations ORDER BY Parent, Key", -1, &s, nullptr);
+        qint64 sum = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int i = 0; i < 13; ++i) {
+                if (sqlite3_column_type(s, i) == SQLITE_TEXT)
+                    sum += sqlite3_column_bytes(s, i);
+                else
+                    sum += sqlite3_column_int64(s, i);
+            }
+        }
+        sqlite3_finalize(s);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_FloorRawSqlitePass)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+// ---- The table
+
 void BM_Post(benchmark::State& state) {
     QTemporaryDir dir;
-    auto table = NewTable(dir);
-    for (auto _ : state)
-        Fill(*table, 1);
+    const QString path = CopyOf(SyntheticProjectFile(10000), dir);
+    TfrmMain form;
+    Prompts->Path = path;
+    form.btnOpenClick(form.btnOpen);
+    TTreeNode* folder = SectionNode(form, 2);
+    int i = 0;
+    for (auto _ : state) {
+        TDecRecord r;
+        r.ImgIndex = img::WriteMember;
+        r.DeclareType = dtMethod;
+        r.Name = QStringLiteral("Posted%1").arg(++i);
+        r.Desc = r.Name + QStringLiteral(";");
+        r.Declaration = QStringLiteral("procedure %1;").arg(r.Name);
+        r.Code = QStringLiteral("procedure TBig.%1;\r\nbegin\r\nend;\r\n").arg(r.Name);
+        benchmark::DoNotOptimize(form.AddDecNode(folder, r));
+    }
 }
 BENCHMARK(BM_Post)->Unit(benchmark::kMicrosecond);
 
-void BM_Open(benchmark::State& state) {
-    QTemporaryDir dir;
-    Fill(*NewTable(dir), static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        TTable table;
-        table.SetDatabaseName(dir.path() + QLatin1Char('/'));
-        table.SetTableName(QStringLiteral("Bench.DB"));
-        table.Open();
-        table.SetIndexName(QStringLiteral("Parent"));
-        benchmark::DoNotOptimize(table.RecordCount());
-    }
+void BM_OpenDB(benchmark::State& state) {
+    const QString path = SyntheticProjectFile(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OpenTable(path)->RecordCount());
 }
-BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDB)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
 void BM_NinePasses(benchmark::State& state) {
-    QTemporaryDir dir;
-    auto table = NewTable(dir);
-    Fill(*table, static_cast<int>(state.range(0)));
+    auto table = OpenTable(SyntheticProjectFile(static_cast<int>(state.range(0))));
+    TField& parent = table->FieldByName(fld::Parent);
     for (auto _ : state) {
         int seen = 0;
         for (int pass = 0; pass < 9; ++pass) {
             for (table->First(); !table->Eof(); table->Next())
-                seen += table->FieldByName(QStringLiteral("Parent")).AsInteger() == 7 ? 1 : 0;
+                seen += parent.AsInteger() == 7 ? 1 : 0;
         }
         benchmark::DoNotOptimize(seen);
     }
 }
-BENCHMARK(BM_NinePasses)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NinePasses)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreTree(benchmark::State& state) {
-    ProjectFixture project;
-    Fill(*TfrmMainProbe{project.Form}.FTable(), static_cast<int>(state.range(0)));
+    TfrmMain form;
+    Prompts->Path = SyntheticProjectFile(static_cast<int>(state.range(0)));
+    form.btnOpenClick(form.btnOpen);
     for (auto _ : state)
-        project.Form.RestoreTree();
+        form.RestoreTree();
 }
-BENCHMARK(BM_RestoreTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreTree)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+// The whole Open Project command: the table, the tree, the inherited lists and the class node's
+// selection; closing again is not timed.
+void BM_OpenProject(benchmark::State& state) {
+    TfrmMain form;
+    Prompts->Path = SyntheticProjectFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        form.btnOpenClick(form.btnOpen);
+        state.PauseTiming();
+        form.btnCloseProjectClick(form.btnCloseProject);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenProject)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+// ---- The add commands at 10,000 records
+
+// The writes of Add Property with two accessors and a default: field, read and write accessor,
+// property, and the constructor's rewrite.
+void BM_AddPropertyWrites(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = CopyOf(SyntheticProjectFile(10000), dir);
+    TfrmMain form;
+    Prompts->Path = path;
+    form.btnOpenClick(form.btnOpen);
+    TfrmMainProbe probe{form};
+    int i = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("Added%1").arg(++i);
+        TDecRecord field;
+        field.ImgIndex = img::Field;
+        field.Name = QStringLiteral("F") + name;
+        field.Desc = field.Name + QStringLiteral(": Integer;");
+        field.Declaration = field.Desc;
+        form.AddDecNode(SectionNode(form, 0), field);
+        TDecRecord read = field;
+        read.ImgIndex = img::ReadMember;
+        read.DeclareType = dtAReadMethod;
+        read.Name = QStringLiteral("Get") + name;
+        read.Code = QStringLiteral("function TBig.Get%1: Integer;\r\nbegin\r\n  Result := F%1;\r\n"
+                                   "end;\r\n")
+                        .arg(name);
+        form.AddDecNode(SectionNode(form, 0), read);
+        TDecRecord write = read;
+        write.ImgIndex = img::WriteMember;
+        write.DeclareType = dtAWriteMethod;
+        write.Name = QStringLiteral("Set") + name;
+        form.AddDecNode(SectionNode(form, 0), write);
+        TDecRecord prop = field;
+        prop.ImgIndex = img::Property;
+        prop.DeclareType = dtProperty;
+        prop.Name = name;
+        prop.DefaultValue = QStringLiteral("7");
+        form.AddDecNode(SectionNode(form, 3), prop);
+        probe.FPropName() = name;
+        probe.FPropDefault() = QStringLiteral("7");
+        form.UpdateConstructor();
+    }
+}
+BENCHMARK(BM_AddPropertyWrites)->Unit(benchmark::kMillisecond);
+
+// The check of a new name against every declaration, as each add command makes it.
+void BM_DuplicateScan(benchmark::State& state) {
+    auto table = OpenTable(SyntheticProjectFile(10000));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DeclarationScan(*table, QStringLiteral("NotDeclared")));
+}
+BENCHMARK(BM_DuplicateScan)->Unit(benchmark::kMillisecond);
+
+// ---- The unit
+
+void BM_GetOutputCode(benchmark::State& state) {
+    TfrmMain form;
+    Prompts->Path = SyntheticProjectFile(static_cast<int>(state.range(0)));
+    form.btnOpenClick(form.btnOpen);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(form.GetOutputCode());
+}
+BENCHMARK(BM_GetOutputCode)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+// kiv2 --unit as a whole process, its output read through a pipe.
+void BM_UnitCommand(benchmark::State& state) {
+    const QByteArray project = QFile::encodeName(SyntheticProjectFile(10000));
+    const QByteArray program = QFile::encodeName(QStringLiteral(KIV2_BINARY));
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return state.SkipWithError("no pipe");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipeFds[1], 1);
+            ::execl(program.constData(), "kiv2", "--unit", project.constData(),
+                    static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(pipeFds[1]);
+        char buffer[65536];
+        qint64 bytes = 0;
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            bytes += n;
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes == 0)
+            return state.SkipWithError("kiv2 --unit failed");
+        state.counters["bytes"] = static_cast<double>(bytes);
+    }
+}
+BENCHMARK(BM_UnitCommand)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- The window
+
+// The main window's creation with the catalogue loaded afresh, shown and drawn once.
+void BM_MainWindowCreate(benchmark::State& state) {
+    for (auto _ : state) {
+        SetCatalogue(nullptr);
+        SetCatalogue(std::make_unique<TTypeCatalogue>(TTypeCatalogue::LoadFile(ShippedCatalogue)));
+        TfrmMain form;
+        form.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(form.isVisible());
+    }
+}
+BENCHMARK(BM_MainWindowCreate)->Unit(benchmark::kMillisecond);
+
+// The catalogue alone.
+void BM_CatalogueLoad(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TTypeCatalogue::LoadFile(ShippedCatalogue).Classes().size());
+}
+BENCHMARK(BM_CatalogueLoad)->Unit(benchmark::kMillisecond);
+
+// ---- The start, as a process of its own
+
+qint64 NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The child: the host's start up to its window on the screen, then the wizard's main window as
+// the expert opens it. Prints the moments each was first drawn.
+int StartupChild(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kiv2"));
+    THostExperts experts;
+    THostWindow window(experts);
+    THostServices services(window);
+    experts.LoadPackage();
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const qint64 host = NowNs();
+    auto* form = new TfrmMain(nullptr);
+    form->show();
+    while (!form->windowHandle() || !form->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const qint64 wizard = NowNs();
+    std::printf("%lld %lld\n", static_cast<long long>(host), static_cast<long long>(wizard));
+    std::fflush(stdout);
+    std::_Exit(0); // what happens after the window is drawn is not part of the start
+}
+
+void RunStartup(benchmark::State& state, bool wizard) {
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return state.SkipWithError("no pipe");
+        const qint64 start = NowNs();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipeFds[1], 1);
+            ::execl("/proc/self/exe", "bench_project", "--startup-child",
+                    static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(pipeFds[1]);
+        char buffer[128] = {};
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer - 1);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        long long host = 0;
+        long long shown = 0;
+        if (n <= 0 || std::sscanf(buffer, "%lld %lld", &host, &shown) != 2)
+            return state.SkipWithError("the child did not report");
+        state.SetIterationTime(static_cast<double>((wizard ? shown : host) - start) / 1e9);
+    }
+}
+
+void BM_StartToHostWindow(benchmark::State& state) {
+    RunStartup(state, false);
+}
+BENCHMARK(BM_StartToHostWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_StartToWizardWindow(benchmark::State& state) {
+    RunStartup(state, true);
+}
+BENCHMARK(BM_StartToWizardWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -95,8 +411,14 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir config;
-    setenv("KIV2_CONFIG_DIR", config.path().toLocal8Bit().constData(), 1);
+    if (!std::getenv("KIV2_CONFIG_DIR"))
+        setenv("KIV2_CONFIG_DIR", config.path().toLocal8Bit().constData(), 1);
+    if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0)
+        return StartupChild(argc, argv);
     QApplication app(argc, argv);
+    auto prompter = std::make_unique<BenchPrompter>();
+    Prompts = prompter.get();
+    SetPrompter(std::move(prompter));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

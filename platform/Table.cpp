@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -86,6 +87,10 @@ struct TTable::Impl {
 
     std::vector<TField> fields;
     QHash<QString, int> fieldIndex;
+    // Per field, the last name string that found it. The wizard looks its fields up by the same
+    // few string constants, record after record; a string that shares a kept one's characters
+    // (the kept copy holds them, so the address cannot have been reused) names the same field.
+    mutable std::array<QString, kFieldCount> seenNames;
 
     TDataSetState state = TDataSetState::dsInactive;
     Record buffer;
@@ -132,9 +137,17 @@ struct TTable::Impl {
     }
 
     int FieldIndex(const QString& name) const {
+        for (int i = 0; i < kFieldCount; ++i) {
+            const QString& seen = seenNames[static_cast<size_t>(i)];
+            if (seen.constData() == name.constData() && seen.size() == name.size() &&
+                !name.isEmpty())
+                return i;
+        }
         const auto it = fieldIndex.constFind(name);
-        if (it != fieldIndex.constEnd())
+        if (it != fieldIndex.constEnd()) {
+            seenNames[static_cast<size_t>(*it)] = name;
             return *it;
+        }
         for (int i = 0; i < kFieldCount; ++i)
             if (name.compare(FieldDef(i).Name, Qt::CaseInsensitive) == 0)
                 return i;
@@ -166,8 +179,24 @@ struct TTable::Impl {
     }
 
     void Sort() {
-        std::sort(rows.begin(), rows.end(),
-                  [this](const auto& a, const auto& b) { return Less(*a, *b); });
+        // The integers are taken out once: reading them from the QVariants on every comparison
+        // cost more than the rest of opening a large table.
+        const bool byParent = indexName == kParentIndex;
+        struct Entry {
+            qint64 Parent;
+            qint64 Key;
+            Record* Row;
+        };
+        std::vector<Entry> order;
+        order.reserve(rows.size());
+        for (Record* row : rows)
+            order.push_back(
+                {byParent ? IntegerOf((*row)[kParent]) : 0, IntegerOf((*row)[kKey]), row});
+        std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+            return a.Parent != b.Parent ? a.Parent < b.Parent : a.Key < b.Key;
+        });
+        for (std::size_t i = 0; i < order.size(); ++i)
+            rows[i] = order[i].Row;
     }
 
     const Record* Current() const {

@@ -72,6 +72,24 @@ void SyncDirectory(const QString& dir) {
 #endif
 }
 
+// Folds a log (or rolls back a hot journal) left beside a file into it and removes it, as a
+// clean close would have done. A file the engine cannot read is left as it is.
+void SettleCompanions(const QString& path) {
+    if (!HasCompanion(path, kCompanionSuffixes[0]) && !HasCompanion(path, kCompanionSuffixes[2]))
+        return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+        // Reading the schema recovers the log or the journal; the checkpoint syncs the file
+        // before it empties the log.
+        sqlite3_exec(db,
+                     "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;"
+                     " PRAGMA wal_checkpoint(TRUNCATE);",
+                     nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+}
+
 QString EngineMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
@@ -413,7 +431,10 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
     table.autoIncrement = autoInc != 0;
 
     {
-        Statement check(db, QStringLiteral("PRAGMA integrity_check(1)"), path);
+        // Every page and record is checked, in one pass over the file. The index is not held
+        // against the table (which would cost a lookup per record): reads never go through
+        // it, and a write that meets a damaged index fails with the engine's message.
+        Statement check(db, QStringLiteral("PRAGMA quick_check(1)"), path);
         rc = sqlite3_step(check.Get());
         if (rc != SQLITE_ROW)
             Fail(damaged.arg(path, EngineMessage(db)));
@@ -588,7 +609,10 @@ void TDeclarationFile::Create(const QString& path) {
         throw;
     }
 
-    // A log left beside the old file would be replayed into the new one: remove it first.
+    // A log left beside the old file would be replayed into the new one: remove it first. What
+    // a log or journal still holds goes into the old file before that, so that a crash before
+    // the rename leaves the old table whole, not its file without its latest pages.
+    SettleCompanions(path);
     for (const QString& suffix : kCompanionSuffixes)
         RemoveFile(path + suffix, context);
     std::error_code ec;

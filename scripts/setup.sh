@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libqscintilla2-qt6-dev
           libsqlite3-dev googletest libgtest-dev xvfb xauth fonts-dejavu-core
-          fp-compiler breeze-icon-theme libqt6svg6 clang clang-format)
+          fp-compiler breeze-icon-theme libqt6svg6 clang clang-format
+          valgrind libbenchmark-dev linux-perf)
 # The check of data/lcl.cat against the LCL's type information and the LCL compile tests: Free
 # Pascal and the LCL sources, whose units scripts/lcl_catalogue.py builds for the nogui widget set
 # (lcl-units-2.2 would pull GTK 2), and lazbuild, which builds a package against those units.

@@ -2,6 +2,7 @@
 #include "dialogs/NewComp.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
+#include "support/FileAccess.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
@@ -28,8 +29,11 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <random>
+#include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -655,6 +659,12 @@ QString ProjectRowsSql(const QString& firstKey, const QString& secondKey) {
         .arg(firstKey, secondKey);
 }
 
+void WriteRaw(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 void PatchFile(const QString& path, qint64 offset, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -702,7 +712,40 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         std::function<void(const QString& path)> make;
         const char* reason; // a part of the detail text, or of the error box for "no class"
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
+        {"zero-length file", [](const QString& p) { WriteRaw(p, QByteArray()); }, "holds no table"},
+        {"random bytes",
+         [](const QString& p) {
+             std::mt19937 random(15);
+             QByteArray bytes(20000, '\0');
+             for (char& c : bytes)
+                 c = static_cast<char>(random());
+             WriteRaw(p, bytes);
+         },
+         "not a database"},
+        {"missing column",
+         [&](const QString& p) {
+             RunSql(p, DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY AUTOINCREMENT"))
+                               .replace(QStringLiteral(", Code TEXT"), QString()) +
+                           classes);
+         },
+         "are not the declaration fields"},
+        {"extra column",
+         [&](const QString& p) {
+             RunSql(p, DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY AUTOINCREMENT"))
+                               .replace(QStringLiteral("Code TEXT"),
+                                        QStringLiteral("Code TEXT, Notes TEXT")) +
+                           classes);
+         },
+         "are not the declaration fields"},
+        {"another schema",
+         [](const QString& p) {
+             RunSql(p, QStringLiteral("CREATE TABLE customers (Id INTEGER PRIMARY KEY, Name TEXT);"
+                                      "INSERT INTO customers VALUES (1, 'Ann');"));
+         },
+         "not a declaration table"},
+        {"4,000-character path", [&](const QString& p) { ASSERT_TRUE(QFile::copy(project, p)); },
+         "too long"},
         {"damaged page",
          [&](const QString& p) {
              rollbackCopy(p);
@@ -761,12 +804,45 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
          },
          "not a declaration table"},
     };
+    // The project file cut short: inside its header, inside the first page, at a page's end and
+    // in the middle of a later page.
+    const qint64 projectSize = QFileInfo(project).size();
+    const std::vector<QByteArray> truncations = [&] {
+        std::vector<QByteArray> names;
+        for (const qint64 offset : {qint64{50}, qint64{100}, qint64{1000}, qint64{4096},
+                                    qint64{4096 + 1500}, projectSize - 100})
+            names.push_back("truncated at " + QByteArray::number(offset));
+        return names;
+    }();
+    for (const QByteArray& name : truncations) {
+        const qint64 offset = name.mid(name.lastIndexOf(' ') + 1).toLongLong();
+        ASSERT_LT(offset, projectSize);
+        cases.push_back({name.constData(),
+                         [&project, offset](const QString& p) {
+                             ASSERT_TRUE(QFile::copy(project, p));
+                             ASSERT_TRUE(QFile::resize(p, offset));
+                         },
+                         // The engine finds the damage reading the schema, or the check
+                         // finds it in the table's pages.
+                         offset <= 4096 + 1500 ? "malformed" : "damaged"});
+    }
+    cases.push_back({"no read permission",
+                     [&](const QString& p) {
+                         ASSERT_TRUE(QFile::copy(project, p));
+                         ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::Permissions()));
+                     },
+                     "Permission denied"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QString dir = Root + QStringLiteral("/") + QString::fromLatin1(c.what);
         if (QString::fromLatin1(c.what) == QLatin1String("long path")) {
             for (int i = 0; i < 6; ++i)
                 dir += QStringLiteral("/") + QString(90, QLatin1Char('d'));
+        }
+        if (QString::fromLatin1(c.what) == QLatin1String("4,000-character path")) {
+            while (dir.size() < 4000 - 200)
+                dir += QStringLiteral("/") + QString(199, QLatin1Char('d'));
+            dir += QStringLiteral("/") + QString(4000 - 8 - dir.size(), QLatin1Char('e'));
         }
         ASSERT_TRUE(QDir().mkpath(dir));
         const QString path = dir + QStringLiteral("/Foo.DB");
@@ -783,12 +859,23 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         const bool isFile = QFileInfo(path).isFile();
         const QString hash = isFile ? Sha256(path) : QString();
 
+        const QString reason = QString::fromLatin1(c.reason);
         ScopedPrompter prompts;
         prompts->AnswerOpenFile(path);
-        Form->btnOpenClick(Form->btnOpen);
+        {
+            // Root, too, is to be refused the file it may not read.
+            std::optional<ScopedPermissionChecks> checks;
+            if (reason == QLatin1String("Permission denied")) {
+                checks.emplace();
+                if (!checks->Active()) {
+                    std::cout << "[  SKIPPED ] " << c.what << ": root reads every file here\n";
+                    continue;
+                }
+            }
+            Form->btnOpenClick(Form->btnOpen);
+        }
         ASSERT_EQ(prompts->Count(), 2) << prompts->Texts().join(u'|').toStdString();
         const AskedPrompt& box = prompts->Last();
-        const QString reason = QString::fromLatin1(c.reason);
         if (reason == QLatin1String("no class record")) {
             EXPECT_EQ(box.Kind, PromptKind::Error);
             EXPECT_TRUE(box.Text.contains(reason)) << box.Text.toStdString();
@@ -806,6 +893,8 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         EXPECT_EQ(DirectoryState(dir), before);
         if (reason == QLatin1String("cannot be written"))
             MakeWritable(path);
+        if (reason == QLatin1String("Permission denied"))
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Table.h"
 
+#include "support/FileAccess.h"
 #include "support/SqlFile.h"
 
 #include <QDir>
@@ -554,14 +555,17 @@ TEST_F(TableTest, OpeningWhatIsNotATableFailsAndChangesNothing) {
 }
 
 TEST_F(TableTest, OpeningAnUnreadableFileFailsAndChangesNothing) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     auto t = Create(QStringLiteral("Foo.DB"));
     t->Close();
     const QString path = Path(QStringLiteral("Foo.DB"));
     const auto before = Snapshot(FDir.path());
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    EXPECT_THROW(t->Open(), EDatabaseError);
+    {
+        const ScopedPermissionChecks checks;
+        if (!checks.Active())
+            GTEST_SKIP() << "root reads every file here";
+        EXPECT_THROW(t->Open(), EDatabaseError);
+    }
     EXPECT_FALSE(t->Active());
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(Snapshot(FDir.path()), before);

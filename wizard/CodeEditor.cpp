@@ -62,11 +62,26 @@ void TCodeEditor::SetCodeText(const QString& text) {
     // Not a QSignalBlocker: QsciScintilla keeps its modified flag up to date through its own
     // signals, and blocking them would leave isModified() stale.
     FSettingText = true;
-    setText(text);
+    // By length, not as a C string: stored code may hold a NUL, and what follows it would be
+    // lost on the next save.
+    const QByteArray bytes = text.toUtf8();
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    setReadOnly(readOnly);
     setModified(false);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     FSettingText = false;
     emit Change();
+}
+
+QString TCodeEditor::CodeText() const {
+    const auto length = static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH));
+    QByteArray bytes(static_cast<qsizetype>(length) + 1, '\0');
+    SendScintilla(SCI_GETTEXT, length + 1, bytes.data());
+    bytes.chop(1);
+    return QString::fromUtf8(bytes);
 }
 
 void TCodeEditor::MarkStored() {

@@ -17,7 +17,7 @@ public:
     void SetCodeText(const QString& text);
     // The text has just been stored: Undo can no longer go behind it, and it is unmodified.
     void MarkStored();
-    QString CodeText() const { return text(); }
+    QString CodeText() const; // every character, a NUL among them
     void ClearCode() { SetCodeText(QString()); }
     bool CanUndo() const { return isUndoAvailable(); }
 

@@ -67,8 +67,16 @@ void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclL
 }
 
 QString JoinLines(const QStringList& items) {
-    QString text;
+    // One allocation for the whole text: a unit of thousands of lines would otherwise be
+    // copied again each time it outgrew its buffer.
+    qsizetype length = 0;
     for (const QString& item : items)
-        text += item + QStringLiteral("\r\n");
+        length += item.size() + 2;
+    QString text;
+    text.reserve(length);
+    for (const QString& item : items) {
+        text += item;
+        text += QLatin1String("\r\n");
+    }
     return text;
 }

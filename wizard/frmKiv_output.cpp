@@ -103,8 +103,10 @@ void TfrmMain::GetData(TTreeNode* Node, QStringList& DeclList, QStringList& Code
         return;
     const int parent = NodeKey(Node);
     std::vector<TDecRecord> records;
+    records.reserve(static_cast<size_t>(Node->childCount())); // one node per record, as a rule
+    TField& parentField = FTable->FieldByName(fld::Parent);
     for (FTable->First(); !FTable->Eof(); FTable->Next()) {
-        if (FTable->FieldByName(fld::Parent).AsInteger() == parent)
+        if (parentField.AsInteger() == parent)
             records.push_back(CurrentDecRecord(*FTable));
     }
     AppendFolderData(records, DeclList, CodeList);

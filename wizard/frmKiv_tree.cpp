@@ -10,10 +10,50 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The class record hangs under "Classes", the first record of every project.
 constexpr int ClassesKey = 1;
+
+// A new node for every record under folderKey, in table order, with its caption.
+struct TChildNode {
+    QString Caption;
+    TTreeNode* Node;
+};
+std::vector<TChildNode> ChildNodes(TTable& table, int folderKey) {
+    TField& parent = table.FieldByName(fld::Parent);
+    TField& key = table.FieldByName(fld::Key);
+    TField& desc = table.FieldByName(fld::Desc);
+    TField& image = table.FieldByName(fld::ImgIndex);
+    std::vector<TChildNode> children;
+    for (table.First(); !table.Eof(); table.Next()) {
+        if (parent.AsInteger() == folderKey) {
+            const QString caption = desc.AsString();
+            children.push_back({caption, NewNode(caption, key.AsInteger(), image.AsInteger())});
+        }
+    }
+    return children;
+}
+
+// Appended in one go: a folder may hold thousands of declarations. Sorted, they go in in
+// caption order, as a stable sort of the folder (AlphaSort) would leave them; the captions
+// are compared as read from the table, not read back from the nodes.
+void AppendChildren(TTreeNode* folder, std::vector<TChildNode>& children, bool sorted) {
+    if (sorted) {
+        std::stable_sort(children.begin(), children.end(),
+                         [](const TChildNode& a, const TChildNode& b) {
+                             return CaptionLess(a.Caption, b.Caption);
+                         });
+    }
+    QList<TTreeNode*> nodes;
+    nodes.reserve(static_cast<qsizetype>(children.size()));
+    for (const TChildNode& child : children)
+        nodes.append(child.Node);
+    folder->addChildren(nodes);
+}
 
 } // namespace
 
@@ -168,8 +208,9 @@ void TfrmMain::RestoreTree() {
                 AddChildNodes(classNode);
                 for (const TSection s : AllSections) {
                     if (TTreeNode* section = SectionNode(classNode, s)) {
-                        AddChildNodes(section);
-                        AlphaSort(section);
+                        // The section was empty: sorting before appending is AlphaSort.
+                        std::vector<TChildNode> children = ChildNodes(table, NodeKey(section));
+                        AppendChildren(section, children, true);
                     }
                 }
             }
@@ -184,22 +225,16 @@ void TfrmMain::RestoreTree() {
 TTreeNode* TfrmMain::AddChildNodes(TTreeNode* N) {
     if (!FTable || !N)
         return nullptr;
-    TTable& table = *FTable;
-    TField& parent = table.FieldByName(fld::Parent);
-    TField& key = table.FieldByName(fld::Key);
-    TField& desc = table.FieldByName(fld::Desc);
-    TField& image = table.FieldByName(fld::ImgIndex);
-    const int folderKey = NodeKey(N);
-    // Appended in one go: a folder may hold thousands of declarations.
-    QList<TTreeNode*> children;
-    for (table.First(); !table.Eof(); table.Next()) {
-        if (parent.AsInteger() == folderKey)
-            children.append(NewNode(desc.AsString(), key.AsInteger(), image.AsInteger()));
-    }
-    if (children.isEmpty())
+    std::vector<TChildNode> children = ChildNodes(*FTable, NodeKey(N));
+    if (children.empty())
         return nullptr;
-    N->addChildren(children);
-    if (FTreeSortByCaption)
-        AlphaSort(N);
-    return children.last();
+    TTreeNode* last = children.back().Node;
+    if (FTreeSortByCaption && N->childCount() == 0)
+        AppendChildren(N, children, true);
+    else {
+        AppendChildren(N, children, false);
+        if (FTreeSortByCaption)
+            AlphaSort(N);
+    }
+    return last;
 }
