@@ -33,14 +33,6 @@ const QString StandardEventLabel = QStringLiteral("Standard Event");
 const QString MessageEventParams = QStringLiteral("(var Msg: TMsg; var Handled: Boolean)");
 const QString HandlerSuffix = QStringLiteral("Handler");
 
-int FieldSize(const QString& name) {
-    for (const TFieldDef& def : DeclarationFieldDefs()) {
-        if (def.Name == name)
-            return def.Size;
-    }
-    return 0;
-}
-
 // An entry text's name part: before the first ":", the whole text without one.
 QString EntryName(const QString& entry) {
     const qsizetype colon = entry.indexOf(QLatin1Char(':'));
@@ -98,7 +90,8 @@ void TfrmAddEvent::CreateLayout() {
     editEventName = new QLineEdit(this);
     editEventName->setObjectName(QStringLiteral("editEventName"));
     // The dispatch method's record is named after the event with "Handler" appended.
-    editEventName->setMaxLength(FieldSize(QStringLiteral("Name")) - HandlerSuffix.size());
+    editEventName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")) -
+                                HandlerSuffix.size());
     cmbEventType = new QComboBox(this);
     cmbEventType->setObjectName(QStringLiteral("cmbEventType"));
     cmbEventType->setEditable(true);
@@ -108,10 +101,10 @@ void TfrmAddEvent::CreateLayout() {
     cmbEventType->addItems({QStringLiteral("TMessageEvent"), QStringLiteral("TNotifyEvent")});
     cmbEventType->model()->sort(0);
     cmbEventType->setCurrentIndex(-1);
-    cmbEventType->lineEdit()->setMaxLength(FieldSize(QStringLiteral("DataType")));
+    cmbEventType->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DataType")));
     editEventParams = new QLineEdit(this);
     editEventParams->setObjectName(QStringLiteral("editEventParams"));
-    editEventParams->setMaxLength(FieldSize(QStringLiteral("Parameters")));
+    editEventParams->setMaxLength(DeclarationFieldSize(QStringLiteral("Parameters")));
     editEventParams->setEnabled(false);
     editEventHandler = new QLineEdit(this);
     editEventHandler->setObjectName(QStringLiteral("editEventHandler"));

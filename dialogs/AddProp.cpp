@@ -30,15 +30,6 @@ const QString BooleanType = QStringLiteral("Boolean");
 const QString TrueText = QStringLiteral("True");
 const QString FalseText = QStringLiteral("False");
 
-// What a text field of the declaration table holds, in characters.
-int FieldSize(const QString& fieldName) {
-    for (const TFieldDef& def : DeclarationFieldDefs()) {
-        if (def.Name == fieldName)
-            return def.Size;
-    }
-    return 0;
-}
-
 // An editable combo box that keeps what the user types: no completion to a longer item that
 // begins alike, and no typed text added to the items.
 QComboBox* FreeTextCombo(QWidget* owner, const QString& name, int maxLength) {
@@ -97,8 +88,8 @@ void TfrmAddProp::CreateLayout() {
     // The line keeps its place while it is empty, so the dialog does not jump as the user types.
     lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
 
-    cmbDataType =
-        FreeTextCombo(this, QStringLiteral("cmbDataType"), FieldSize(QStringLiteral("DataType")));
+    cmbDataType = FreeTextCombo(this, QStringLiteral("cmbDataType"),
+                                DeclarationFieldSize(QStringLiteral("DataType")));
     cmbDataType->addItems(DataTypes());
     cmbDataType->setCurrentIndex(-1);
     cmbDataType->setMaxVisibleItems(20);
@@ -106,7 +97,7 @@ void TfrmAddProp::CreateLayout() {
     lblDataType->setBuddy(cmbDataType);
 
     cmbDefaultPropVal = FreeTextCombo(this, QStringLiteral("cmbDefaultPropVal"),
-                                      FieldSize(QStringLiteral("DefaultValue")));
+                                      DeclarationFieldSize(QStringLiteral("DefaultValue")));
     FDefaultPalette = cmbDefaultPropVal->palette();
     lblDefaultPropVal = new QLabel(QStringLiteral("Default Value"), this);
     lblDefaultPropVal->setBuddy(cmbDefaultPropVal);

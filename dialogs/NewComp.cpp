@@ -34,15 +34,6 @@ namespace {
 
 const QString BaseClass = QStringLiteral("TComponent");
 
-// A text of the class record may be no longer than its field: what the user sees is stored.
-int FieldSize(const QString& fieldName) {
-    for (const TFieldDef& def : DeclarationFieldDefs()) {
-        if (def.Name == fieldName)
-            return def.Size;
-    }
-    return 0;
-}
-
 bool DirectoryExists(const QString& dir) {
     return !dir.isEmpty() && QFileInfo(dir).isDir();
 }
@@ -159,7 +150,8 @@ void TfrmNewComp::CreateLayout() {
     cmbAncestor->setMaxVisibleItems(20);
     editClassName = new QLineEdit(this);
     editClassName->setObjectName(QStringLiteral("editClassName"));
-    editClassName->setMaxLength(FieldSize(QStringLiteral("Name")));
+    // A text of the class record may be no longer than its field: what the user sees is stored.
+    editClassName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")));
     lblClassNameProblem = new QLabel(this);
     lblClassNameProblem->setObjectName(QStringLiteral("lblClassNameProblem"));
     lblClassNameProblem->setTextFormat(Qt::PlainText);
@@ -176,9 +168,9 @@ void TfrmNewComp::CreateLayout() {
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
     // The page is what the user types: no completion to a longer page that begins alike.
     cmbPage->setCompleter(nullptr);
-    cmbPage->lineEdit()->setMaxLength(FieldSize(QStringLiteral("DefaultValue")));
+    cmbPage->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DefaultValue")));
     // Both paths as long as the class record keeps the unit file's.
-    const int pathSize = FieldSize(QStringLiteral("Parameters"));
+    const int pathSize = DeclarationFieldSize(QStringLiteral("Parameters"));
     editUnitFileName = new QLineEdit(this);
     editUnitFileName->setObjectName(QStringLiteral("editUnitFileName"));
     editUnitFileName->setMaxLength(pathSize);
