@@ -1,6 +1,7 @@
 #include "dialogs/AddEvent.h"
 
 #include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -14,12 +15,10 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -74,9 +73,7 @@ TfrmAddEvent::TfrmAddEvent(TWizardState& State, const QStringList& InhEvents,
     setWindowTitle(QStringLiteral("Kiv v2.00 - Add Event"));
     CreateLayout();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(400, 0));
 }
 
 void TfrmAddEvent::CreateLayout() {

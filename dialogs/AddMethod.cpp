@@ -1,6 +1,7 @@
 #include "dialogs/AddMethod.h"
 
 #include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -13,13 +14,11 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -49,9 +48,7 @@ TfrmAddMethod::TfrmAddMethod(TWizardState& State, int FolderImage, QWidget* owne
     setWindowTitle(QStringLiteral("Kiv2 - Add Method"));
     CreateLayout();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(440, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(440, 0));
 }
 
 void TfrmAddMethod::CreateLayout() {

@@ -1,6 +1,7 @@
 #include "dialogs/AddMsg.h"
 
 #include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -10,13 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -707,9 +706,7 @@ TfrmAddMsg::TfrmAddMsg(TWizardState& State, QWidget* owner) : QDialog(owner), FS
     CreateLayout();
     FormCreate();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(440, 420)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(440, 420));
 }
 
 void TfrmAddMsg::CreateLayout() {

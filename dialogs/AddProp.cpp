@@ -1,6 +1,7 @@
 #include "dialogs/AddProp.h"
 
 #include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -11,13 +12,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -67,9 +66,7 @@ TfrmAddProp::TfrmAddProp(TWizardState& State, int FolderImage, QWidget* owner)
     CreateLayout();
     FormCreate();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(360, 0));
 }
 
 void TfrmAddProp::CreateLayout() {

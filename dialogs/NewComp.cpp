@@ -1,6 +1,7 @@
 #include "dialogs/NewComp.h"
 
 #include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
@@ -17,12 +18,10 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
@@ -126,9 +125,7 @@ TfrmNewComp::TfrmNewComp(TWizardState& State, QWidget* owner) : QDialog(owner), 
     CreateLayout();
     FormCreate();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(420, 0));
 }
 
 void TfrmNewComp::CreateLayout() {
