@@ -1,6 +1,5 @@
 #include "dialogs/AddEvent.h"
 
-#include "dialogs/DialogKeys.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
@@ -138,16 +137,7 @@ void TfrmAddEvent::CreateLayout() {
     lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
     grid->addWidget(lblNameProblem, 5, 0, 1, 2);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    SetDialogKeys(*this, *btnOK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
     grid->addLayout(buttons, 6, 0, 1, 2);
 
     setTabOrder(editEventName, cmbEventType);

@@ -1,6 +1,5 @@
 #include "dialogs/AddMethod.h"
 
-#include "dialogs/DialogKeys.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
@@ -131,16 +130,7 @@ void TfrmAddMethod::CreateLayout() {
     groups->addWidget(gbMethodAttrib);
     grid->addLayout(groups, 6, 0, 1, 2);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    SetDialogKeys(*this, *btnOK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
     grid->addLayout(buttons, 7, 0, 1, 2);
 
     setTabOrder(editMethodName, cmbMethodType);

@@ -1,6 +1,5 @@
 #include "dialogs/AddMsg.h"
 
-#include "dialogs/DialogKeys.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
@@ -753,12 +752,7 @@ void TfrmAddMsg::CreateLayout() {
     lbWMsgs->addItems(KnownMessageNames(FState.FTarget));
     lbWMsgs->setToolTip(QStringLiteral("DoubleClick on message to override default handling."));
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    SetDialogKeys(*this, *btnOK);
+    auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
 
     grid->addWidget(lblMsgName, 0, 0);
     grid->addWidget(editMsgName, 0, 1, 1, 2);
@@ -770,10 +764,6 @@ void TfrmAddMsg::CreateLayout() {
     grid->addWidget(cmbMsgType, 3, 1, 1, 2);
     grid->addWidget(lbWMsgs, 4, 0, 1, 3);
     grid->setRowStretch(4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 5, 0, 1, 3);
 
     setTabOrder(editMsgName, spinMsgConst);

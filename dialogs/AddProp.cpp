@@ -1,6 +1,5 @@
 #include "dialogs/AddProp.h"
 
-#include "dialogs/DialogKeys.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
@@ -118,16 +117,7 @@ void TfrmAddProp::CreateLayout() {
     for (QCheckBox* box : {cbArrayProp, cbReadOnly, cbReadMethod, cbWriteMethod, cbStoredProp})
         options->addWidget(box);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    SetDialogKeys(*this, *btnOK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
 
     grid->addWidget(lblPropName, 0, 0);
     grid->addWidget(editPropName, 0, 1);

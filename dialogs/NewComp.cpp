@@ -1,6 +1,5 @@
 #include "dialogs/NewComp.h"
 
-#include "dialogs/DialogKeys.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
@@ -188,16 +187,8 @@ void TfrmNewComp::CreateLayout() {
     row(4, Label4, QStringLiteral("Unit file name"), editUnitFileName, btnBrowse);
     row(5, Label5, QStringLiteral("Def file name"), editDefFileName, btnDefBrowse);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    SetDialogKeys(*this, *btnOK, {btnBrowse, btnDefBrowse});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(Button2);
+    auto* buttons =
+        NewOkCancelRow(*this, btnOK, Button2, QStringLiteral("Button2"), {btnBrowse, btnDefBrowse});
     Label6 = new QLabel(QStringLiteral("Target"), this);
     cmbTarget = new QComboBox(this);
     cmbTarget->setObjectName(QStringLiteral("cmbTarget"));
