@@ -132,9 +132,7 @@ void TfrmAddEvent::CreateLayout() {
     panel->addWidget(cbOverrideEvent);
     grid->addWidget(Panel1, 4, 0, 1, 2);
 
-    lblNameProblem = new QLabel(this);
-    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
-    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+    lblNameProblem = NewReasonLabel(this, QStringLiteral("lblNameProblem"));
     grid->addWidget(lblNameProblem, 5, 0, 1, 2);
 
     auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));

@@ -62,17 +62,8 @@ void TfrmAddMethod::CreateLayout() {
     editMethodName = new QLineEdit(this);
     editMethodName->setObjectName(QStringLiteral("editMethodName"));
     editMethodName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")));
-    lblNameProblem = new QLabel(this);
-    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
-    QPalette warning = lblNameProblem->palette();
-    warning.setColor(QPalette::WindowText, Qt::darkRed);
-    lblNameProblem->setPalette(warning);
-    // The line is there before it says anything, so the dialog does not change its size.
-    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
-    lblParamsProblem = new QLabel(this);
-    lblParamsProblem->setObjectName(QStringLiteral("lblParamsProblem"));
-    lblParamsProblem->setPalette(warning);
-    lblParamsProblem->setMinimumHeight(lblParamsProblem->fontMetrics().height());
+    lblNameProblem = NewReasonLabel(this, QStringLiteral("lblNameProblem"), Qt::darkRed);
+    lblParamsProblem = NewReasonLabel(this, QStringLiteral("lblParamsProblem"), Qt::darkRed);
     cmbMethodType = new QComboBox(this);
     cmbMethodType->setObjectName(QStringLiteral("cmbMethodType"));
     cmbMethodType->addItems({QStringLiteral("Function"), QStringLiteral("Procedure")});

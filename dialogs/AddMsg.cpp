@@ -717,13 +717,7 @@ void TfrmAddMsg::CreateLayout() {
     editMsgName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")));
     lblMsgName = new QLabel(QStringLiteral("Message Name"), this);
     lblMsgName->setBuddy(editMsgName);
-    lblNameProblem = new QLabel(this);
-    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
-    QPalette warning = lblNameProblem->palette();
-    warning.setColor(QPalette::WindowText, Qt::darkRed);
-    lblNameProblem->setPalette(warning);
-    // The line is there before it says anything, so the dialog does not change its size.
-    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+    lblNameProblem = NewReasonLabel(this, QStringLiteral("lblNameProblem"), Qt::darkRed);
 
     spinMsgConst = new QSpinBox(this);
     spinMsgConst->setObjectName(QStringLiteral("spinMsgConst"));

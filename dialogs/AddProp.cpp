@@ -76,13 +76,8 @@ void TfrmAddProp::CreateLayout() {
     editPropName->setMaxLength(PropNameLength);
     lblPropName = new QLabel(QStringLiteral("Property Name"), this);
     lblPropName->setBuddy(editPropName);
-    lblNameProblem = new QLabel(this);
-    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
-    QPalette warning = lblNameProblem->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
-    lblNameProblem->setPalette(warning);
-    // The line keeps its place while it is empty, so the dialog does not jump as the user types.
-    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+    lblNameProblem =
+        NewReasonLabel(this, QStringLiteral("lblNameProblem"), QColor(0xA0, 0x00, 0x00));
 
     cmbDataType = FreeTextCombo(this, QStringLiteral("cmbDataType"),
                                 DeclarationFieldSize(QStringLiteral("DataType")));

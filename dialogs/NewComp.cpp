@@ -148,16 +148,14 @@ void TfrmNewComp::CreateLayout() {
     editClassName->setObjectName(QStringLiteral("editClassName"));
     // A text of the class record may be no longer than its field: what the user sees is stored.
     editClassName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")));
-    lblClassNameProblem = new QLabel(this);
-    lblClassNameProblem->setObjectName(QStringLiteral("lblClassNameProblem"));
+    lblClassNameProblem = NewReasonLabel(this, QStringLiteral("lblClassNameProblem"));
     lblClassNameProblem->setTextFormat(Qt::PlainText);
-    // The line is there while empty and wide enough for the longest reason (a character not
-    // allowed), so that the fixed-size dialog never has to grow or clip it.
+    // Wide enough for the longest reason (a character not allowed), so that the fixed-size
+    // dialog never has to grow or clip it.
     const QFontMetrics reasonMetrics = lblClassNameProblem->fontMetrics();
-    lblClassNameProblem->setMinimumSize(
+    lblClassNameProblem->setMinimumWidth(
         reasonMetrics.horizontalAdvance(IdentifierProblem(QStringLiteral("T@"))) +
-            reasonMetrics.averageCharWidth(),
-        reasonMetrics.height());
+        reasonMetrics.averageCharWidth());
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
