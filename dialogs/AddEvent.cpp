@@ -77,12 +77,6 @@ TfrmAddEvent::TfrmAddEvent(TWizardState& State, const QStringList& InhEvents,
 
 void TfrmAddEvent::CreateLayout() {
     auto* grid = new QGridLayout(this);
-    const auto row = [this, grid](int r, QLabel*& label, const QString& caption, QWidget* field) {
-        label = new QLabel(caption, this);
-        label->setBuddy(field);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(field, r, 1);
-    };
     editEventName = new QLineEdit(this);
     editEventName->setObjectName(QStringLiteral("editEventName"));
     // The dispatch method's record is named after the event with "Handler" appended.
@@ -107,10 +101,10 @@ void TfrmAddEvent::CreateLayout() {
     editEventHandler->setReadOnly(true);
     editEventHandler->setFocusPolicy(Qt::ClickFocus);
 
-    row(0, Label1, QStringLiteral("Event Name"), editEventName);
-    row(1, Label2, QStringLiteral("Event Type"), cmbEventType);
-    row(2, Label3, QStringLiteral("Parameters"), editEventParams);
-    row(3, Label4, QStringLiteral("Handler"), editEventHandler);
+    AddFieldRow(*grid, 0, Label1, QStringLiteral("Event Name"), editEventName);
+    AddFieldRow(*grid, 1, Label2, QStringLiteral("Event Type"), cmbEventType);
+    AddFieldRow(*grid, 2, Label3, QStringLiteral("Parameters"), editEventParams);
+    AddFieldRow(*grid, 3, Label4, QStringLiteral("Handler"), editEventHandler);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -52,12 +52,6 @@ TfrmAddMethod::TfrmAddMethod(TWizardState& State, int FolderImage, QWidget* owne
 
 void TfrmAddMethod::CreateLayout() {
     auto* grid = new QGridLayout(this);
-    const auto row = [this, grid](int r, QLabel*& label, const QString& caption, QWidget* field) {
-        label = new QLabel(caption, this);
-        label->setBuddy(field);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(field, r, 1);
-    };
 
     editMethodName = new QLineEdit(this);
     editMethodName->setObjectName(QStringLiteral("editMethodName"));
@@ -84,12 +78,12 @@ void TfrmAddMethod::CreateLayout() {
     cmbReturnType->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DataType")));
     cmbReturnType->setEnabled(false);
 
-    row(0, lblMethodName, QStringLiteral("Method Name"), editMethodName);
+    AddFieldRow(*grid, 0, lblMethodName, QStringLiteral("Method Name"), editMethodName);
     grid->addWidget(lblNameProblem, 1, 0, 1, 2);
-    row(2, lblMethodType, QStringLiteral("Method Type"), cmbMethodType);
-    row(3, lblMethodParams, QStringLiteral("Parameters"), editMethodParams);
+    AddFieldRow(*grid, 2, lblMethodType, QStringLiteral("Method Type"), cmbMethodType);
+    AddFieldRow(*grid, 3, lblMethodParams, QStringLiteral("Parameters"), editMethodParams);
     grid->addWidget(lblParamsProblem, 4, 0, 1, 2);
-    row(5, lblReturnType, QStringLiteral("Return Type"), cmbReturnType);
+    AddFieldRow(*grid, 5, lblReturnType, QStringLiteral("Return Type"), cmbReturnType);
 
     rgMethodAccess = new QGroupBox(QStringLiteral("A&ccess"), this);
     rgMethodAccess->setObjectName(QStringLiteral("rgMethodAccess"));

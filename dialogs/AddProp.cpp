@@ -74,8 +74,7 @@ void TfrmAddProp::CreateLayout() {
     editPropName = new QLineEdit(this);
     editPropName->setObjectName(QStringLiteral("editPropName"));
     editPropName->setMaxLength(PropNameLength);
-    lblPropName = new QLabel(QStringLiteral("Property Name"), this);
-    lblPropName->setBuddy(editPropName);
+    AddFieldRow(*grid, 0, lblPropName, QStringLiteral("Property Name"), editPropName);
     lblNameProblem =
         NewReasonLabel(this, QStringLiteral("lblNameProblem"), QColor(0xA0, 0x00, 0x00));
 
@@ -84,14 +83,12 @@ void TfrmAddProp::CreateLayout() {
     cmbDataType->addItems(DataTypes());
     cmbDataType->setCurrentIndex(-1);
     cmbDataType->setMaxVisibleItems(20);
-    lblDataType = new QLabel(QStringLiteral("Data Type"), this);
-    lblDataType->setBuddy(cmbDataType);
+    AddFieldRow(*grid, 2, lblDataType, QStringLiteral("Data Type"), cmbDataType);
 
     cmbDefaultPropVal = FreeTextCombo(this, QStringLiteral("cmbDefaultPropVal"),
                                       DeclarationFieldSize(QStringLiteral("DefaultValue")));
     FDefaultPalette = cmbDefaultPropVal->palette();
-    lblDefaultPropVal = new QLabel(QStringLiteral("Default Value"), this);
-    lblDefaultPropVal->setBuddy(cmbDefaultPropVal);
+    AddFieldRow(*grid, 3, lblDefaultPropVal, QStringLiteral("Default Value"), cmbDefaultPropVal);
 
     cbPointer = CheckBox(this, QStringLiteral("cbPointer"), QStringLiteral("Pointer"));
 
@@ -114,13 +111,7 @@ void TfrmAddProp::CreateLayout() {
 
     auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
 
-    grid->addWidget(lblPropName, 0, 0);
-    grid->addWidget(editPropName, 0, 1);
     grid->addWidget(lblNameProblem, 1, 1);
-    grid->addWidget(lblDataType, 2, 0);
-    grid->addWidget(cmbDataType, 2, 1);
-    grid->addWidget(lblDefaultPropVal, 3, 0);
-    grid->addWidget(cmbDefaultPropVal, 3, 1);
     grid->addWidget(cbPointer, 4, 1);
     grid->addWidget(gbPropOptions, 5, 0, 1, 2);
     grid->addLayout(buttons, 6, 0, 1, 2);

@@ -129,15 +129,6 @@ TfrmNewComp::TfrmNewComp(TWizardState& State, QWidget* owner) : QDialog(owner), 
 
 void TfrmNewComp::CreateLayout() {
     auto* grid = new QGridLayout(this);
-    const auto row = [this, grid](int r, QLabel*& label, const QString& caption, QWidget* field,
-                                  QPushButton* browse) {
-        label = new QLabel(caption, this);
-        label->setBuddy(field);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(field, r, 1);
-        if (browse)
-            grid->addWidget(browse, r, 2);
-    };
     cmbAncestor = new QComboBox(this);
     cmbAncestor->setObjectName(QStringLiteral("cmbAncestor"));
     cmbAncestor->setEditable(false);
@@ -178,25 +169,22 @@ void TfrmNewComp::CreateLayout() {
     for (QPushButton* b : {btnBrowse, btnDefBrowse})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
 
-    row(0, Label1, QStringLiteral("Ancestor type"), cmbAncestor, nullptr);
-    row(1, Label2, QStringLiteral("Class Name"), editClassName, nullptr);
+    AddFieldRow(*grid, 0, Label1, QStringLiteral("Ancestor type"), cmbAncestor);
+    AddFieldRow(*grid, 1, Label2, QStringLiteral("Class Name"), editClassName);
     grid->addWidget(lblClassNameProblem, 2, 1, 1, 2);
-    row(3, Label3, QStringLiteral("Palette Page"), cmbPage, nullptr);
-    row(4, Label4, QStringLiteral("Unit file name"), editUnitFileName, btnBrowse);
-    row(5, Label5, QStringLiteral("Def file name"), editDefFileName, btnDefBrowse);
+    AddFieldRow(*grid, 3, Label3, QStringLiteral("Palette Page"), cmbPage);
+    AddFieldRow(*grid, 4, Label4, QStringLiteral("Unit file name"), editUnitFileName, btnBrowse);
+    AddFieldRow(*grid, 5, Label5, QStringLiteral("Def file name"), editDefFileName, btnDefBrowse);
 
     auto* buttons =
         NewOkCancelRow(*this, btnOK, Button2, QStringLiteral("Button2"), {btnBrowse, btnDefBrowse});
-    Label6 = new QLabel(QStringLiteral("Target"), this);
     cmbTarget = new QComboBox(this);
     cmbTarget->setObjectName(QStringLiteral("cmbTarget"));
     cmbTarget->setEditable(false);
     for (int t = 0; t < TargetCount; ++t)
         cmbTarget->addItem(QString::fromLatin1(TargetPieces(static_cast<TTarget>(t)).Caption));
     cmbTarget->setCurrentIndex(tgVcl);
-    Label6->setBuddy(cmbTarget);
-    grid->addWidget(Label6, 6, 0);
-    grid->addWidget(cmbTarget, 6, 1);
+    AddFieldRow(*grid, 6, Label6, QStringLiteral("Target"), cmbTarget);
     grid->addLayout(buttons, 7, 0, 1, 3);
 
     setTabOrder(cmbAncestor, editClassName);
