@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -352,16 +351,12 @@ void TfrmAddEvent::editEventParamsExit(QObject*) {
         editEventHandler->setText(HandlerText());
 }
 
-// Leaving a box for another control of the dialog; switching windows is no exit.
 bool TfrmAddEvent::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == editEventName)
-                editEventNameExit(editEventName);
-            else if (watched == editEventParams)
-                editEventParamsExit(editEventParams);
-        }
+    if (IsFocusExit(*event)) {
+        if (watched == editEventName)
+            editEventNameExit(editEventName);
+        else if (watched == editEventParams)
+            editEventParamsExit(editEventParams);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -223,13 +222,9 @@ void TfrmAddMethod::editMethodParamsExit(QObject*) {
     editMethodParams->setText(text);
 }
 
-// Leaving the edit for another control of the dialog; switching windows is no exit.
 bool TfrmAddMethod::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editMethodParams && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            editMethodParamsExit(editMethodParams);
-    }
+    if (watched == editMethodParams && IsFocusExit(*event))
+        editMethodParamsExit(editMethodParams);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/DialogKeys.h"
 
 #include <QDialog>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,6 +38,13 @@ QLabel* NewReasonLabel(QWidget* owner, const QString& name, const QColor& colour
     }
     label->setMinimumHeight(label->fontMetrics().height());
     return label;
+}
+
+bool IsFocusExit(const QEvent& event) {
+    if (event.type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 QHBoxLayout* NewOkCancelRow(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel,

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 class QDialog;
+class QEvent;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -27,6 +28,10 @@ void AddFieldRow(QGridLayout& grid, int row, QLabel*& label, const QString& capt
 // The one-line label that says why an entry is refused, written in colour when that is valid.
 // It keeps its line while empty, so that the fixed-size dialog does not change as the user types.
 QLabel* NewReasonLabel(QWidget* owner, const QString& name, const QColor& colour = QColor());
+
+// True for a focus-out event that leaves the box for another control of the dialog: switching
+// windows or opening a popup is no exit.
+bool IsFocusExit(const QEvent& event);
 
 // The dialog's OK and Cancel buttons, OK disabled until the dialog's rules enable it, with the
 // keys of SetDialogKeys; returns their row, right-aligned, for the caller to place.

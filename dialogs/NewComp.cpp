@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -340,13 +339,9 @@ void TfrmNewComp::editUnitFileNameExit(QObject*) {
         editUnitFileName->setText(text + QStringLiteral(".pas"));
 }
 
-// Leaving the edit for another control of the dialog; switching windows is no exit.
 bool TfrmNewComp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editUnitFileName && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            editUnitFileNameExit(editUnitFileName);
-    }
+    if (watched == editUnitFileName && IsFocusExit(*event))
+        editUnitFileNameExit(editUnitFileName);
     return QDialog::eventFilter(watched, event);
 }
 
