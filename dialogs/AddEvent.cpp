@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -65,7 +64,7 @@ QString Parenthesised(const QString& list) {
 
 TfrmAddEvent::TfrmAddEvent(TWizardState& State, const QStringList& InhEvents,
                            const QStringList& StdEvents, int FolderImage, QWidget* owner)
-    : QDialog(owner), FState(State), FInhEvents(InhEvents), FStdEvents(StdEvents),
+    : TKivDialog(owner), FState(State), FInhEvents(InhEvents), FStdEvents(StdEvents),
       FFolderImage(FolderImage) {
     setObjectName(QStringLiteral("frmAddEvent"));
     setWindowTitle(QStringLiteral("Kiv v2.00 - Add Event"));
@@ -189,12 +188,6 @@ QString TfrmAddEvent::HandlerText() const {
             return d->MethodName + Parenthesised(d->ParamText);
     }
     return HandlerName(editEventName->text(), editEventParams->text());
-}
-
-void TfrmAddEvent::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmAddEvent::FormShow() {
@@ -376,8 +369,4 @@ void TfrmAddEvent::btnOKClick(QObject*) {
     m.FInheritedEvent = !lblInhEvent->text().isEmpty();
     m.FEventHandler = editEventHandler->text();
     done(mrOk);
-}
-
-void TfrmAddEvent::reject() {
-    done(mrCancel);
 }

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -41,7 +40,7 @@ const QStringList& ReturnTypes() {
 } // namespace
 
 TfrmAddMethod::TfrmAddMethod(TWizardState& State, int FolderImage, QWidget* owner)
-    : QDialog(owner), FState(State), FFolderImage(FolderImage) {
+    : TKivDialog(owner), FState(State), FFolderImage(FolderImage) {
     setObjectName(QStringLiteral("frmAddMethod"));
     setWindowTitle(QStringLiteral("Kiv2 - Add Method"));
     CreateLayout();
@@ -171,12 +170,6 @@ void TfrmAddMethod::FormShow() {
     }
 }
 
-void TfrmAddMethod::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmAddMethod::ApplyOkRule() {
     const QString name = editMethodName->text();
     const QString problem = name.isEmpty() ? QString() : IdentifierProblem(name);
@@ -276,8 +269,4 @@ void TfrmAddMethod::btnOKClick(QObject*) {
     m.FMethodAbstract = cbAbstractMethod->isChecked();
     m.FMethodOverride = cbOverrideMethod->isChecked();
     done(mrOk);
-}
-
-void TfrmAddMethod::reject() {
-    done(mrCancel);
 }

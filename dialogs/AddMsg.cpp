@@ -699,7 +699,7 @@ constexpr int MaxMsgConst = 9999;
 
 } // namespace
 
-TfrmAddMsg::TfrmAddMsg(TWizardState& State, QWidget* owner) : QDialog(owner), FState(State) {
+TfrmAddMsg::TfrmAddMsg(TWizardState& State, QWidget* owner) : TKivDialog(owner), FState(State) {
     setObjectName(QStringLiteral("frmAddMsg"));
     setWindowTitle(QStringLiteral("Kiv2 - Add Message Handler"));
     CreateLayout();
@@ -839,8 +839,4 @@ void TfrmAddMsg::btnOKClick(QObject*) {
         m.FMsgConstDisabled = true;
     }
     done(mrOk);
-}
-
-void TfrmAddMsg::reject() {
-    done(mrCancel);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dialogs/KivDialog.h"
 #include "platform/TypInfo.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QCheckBox;
@@ -34,7 +34,7 @@ bool IsKnownMessageName(const QString& name, TTarget target);
 // from WM_APP (from the target's own base, LM_USER for the LCL); the lists are the target's. The
 // offset starts at the wizard state's FMaxMsgConst + 1, the next free one. btnOKClick alone writes
 // the wizard state, then closes with mrOk.
-class TfrmAddMsg : public QDialog {
+class TfrmAddMsg : public TKivDialog {
     Q_OBJECT
 public:
     explicit TfrmAddMsg(TWizardState& State, QWidget* owner = nullptr);
@@ -57,8 +57,6 @@ public:
     void lbWMsgsDblClick(QObject* Sender);
     void cbDisableMsgConstClick(QObject* Sender);
     void btnOKClick(QObject* Sender);
-
-    void reject() override; // Escape is Cancel: mrCancel
 
 private:
     TWizardState& FState;

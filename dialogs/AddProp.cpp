@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -59,7 +58,7 @@ const QStringList& TfrmAddProp::DataTypes() {
 }
 
 TfrmAddProp::TfrmAddProp(TWizardState& State, int FolderImage, QWidget* owner)
-    : QDialog(owner), FState(State), FFolderImage(FolderImage) {
+    : TKivDialog(owner), FState(State), FFolderImage(FolderImage) {
     setObjectName(QStringLiteral("frmAddProp"));
     setWindowTitle(QStringLiteral("Kiv2 - Add Property"));
     CreateLayout();
@@ -173,12 +172,6 @@ void TfrmAddProp::FormShow() {
     }
 }
 
-void TfrmAddProp::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 bool TfrmAddProp::NameAccepted() const {
     return IsPascalIdentifier(editPropName->text());
 }
@@ -285,8 +278,4 @@ void TfrmAddProp::btnOKClick(QObject*) {
     m.FPropStored = cbStoredProp->isChecked();
     m.FPropPointer = cbPointer->isChecked();
     done(mrOk);
-}
-
-void TfrmAddProp::reject() {
-    done(mrCancel);
 }
