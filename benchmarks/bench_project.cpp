@@ -6,6 +6,8 @@
 
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
+#include "support/PropertyScript.h"
+#include "support/ScriptedModal.h"
 
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
@@ -151,6 +153,40 @@ void BM_FloorRawSqlitePass(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorRawSqlitePass)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
+// What rebuilding the tree must do at the least beside reading the rows: a node for each record
+// (caption, Key and image, as the wizard's nodes carry them), appended to four section folders
+// under a class node, and the whole tree expanded. Taking the nodes down again is not timed.
+void BM_FloorBuildItems(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    QTreeWidget tree;
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("folder"));
+    for (auto _ : state) {
+        auto* classNode = new QTreeWidgetItem(QStringList{QStringLiteral("TBig: TEdit")});
+        tree.addTopLevelItem(classNode);
+        QList<QTreeWidgetItem*> sections;
+        for (int s = 0; s < 4; ++s) {
+            auto* section = new QTreeWidgetItem(QStringList{QStringLiteral("Section")});
+            QList<QTreeWidgetItem*> nodes;
+            nodes.reserve(count / 4);
+            for (int i = s; i < count; i += 4) {
+                auto* node =
+                    new QTreeWidgetItem(QStringList{QStringLiteral("Member%1: Integer;").arg(i)});
+                node->setData(0, Qt::UserRole, i);
+                node->setIcon(0, icon);
+                nodes.append(node);
+            }
+            section->addChildren(nodes);
+            sections.append(section);
+        }
+        classNode->addChildren(sections);
+        tree.expandAll();
+        state.PauseTiming();
+        tree.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FloorBuildItems)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
 // ---- The table
 
 void BM_Post(benchmark::State& state) {
@@ -263,6 +299,31 @@ void BM_AddPropertyWrites(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddPropertyWrites)->Unit(benchmark::kMillisecond);
+
+// The whole Add Property command as a user runs it: the dialog (filled through its controls),
+// the duplicate scan, the four records and the constructor's rewrite, the folder sorted and the
+// new node selected.
+void BM_AddPropertyCommand(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = CopyOf(SyntheticProjectFile(10000), dir);
+    TfrmMain form;
+    Prompts->Path = path;
+    form.btnOpenClick(form.btnOpen);
+    TTable& table = *TfrmMainProbe{form}.FTable();
+    int i = 0;
+    for (auto _ : state) {
+        const int before = table.RecordCount();
+        TPropInput in;
+        in.Name = QStringLiteral("Command%1").arg(++i);
+        in.Default = QStringLiteral("7");
+        in.ReadMethod = true;
+        in.WriteMethod = true;
+        AddPropertyAsUser(form, 3, in);
+        if (table.RecordCount() != before + 4)
+            return state.SkipWithError("Add Property did not write its four records");
+    }
+}
+BENCHMARK(BM_AddPropertyCommand)->Unit(benchmark::kMillisecond);
 
 // The check of a new name against every declaration, as each add command makes it.
 void BM_DuplicateScan(benchmark::State& state) {

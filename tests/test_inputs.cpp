@@ -1,18 +1,31 @@
 // Texts of every kind written through the window's own writers and read back after the project
 // is opened again: stored byte for byte, cut only where a field has a size, shown as stored.
+#include "dialogs/AddEvent.h"
+#include "dialogs/AddMethod.h"
+#include "dialogs/AddMsg.h"
+#include "dialogs/AddProp.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
+#include "support/RecordDigest.h"
+#include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
 #include "wizard/CodeEditor.h"
+#include "wizard/Declarations.h"
 #include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+#include <map>
 #include <vector>
 
 namespace {
@@ -120,6 +133,181 @@ TEST(InputsTest, EveryKindOfTextIsStoredAndShownAsWritten) {
     ASSERT_TRUE(table.Locate(fld::Key, createKey));
     EXPECT_EQ(table.FieldByName(fld::Code).AsString(), inEditor);
     EXPECT_EQ(inEditor, allInOne) << "the editor keeps every character it is given";
+}
+
+// Every record of the open table, by Key.
+std::map<int, QString> Digests(TTable& table) {
+    std::map<int, QString> digests;
+    for (table.First(); !table.Eof(); table.Next())
+        digests[table.FieldByName(fld::Key).AsInteger()] = CurrentRecordDigest(table);
+    return digests;
+}
+
+// One add command run as a user runs it, every box given a text through its control.
+struct Command {
+    const char* What;
+    int Section;
+    const char* GoodName; // a name the dialog takes, with %1 for a serial number
+    // Fills the dialog with the name and, in every box that takes free text, the text; returns
+    // the boxes' texts as the dialog holds them once filled (cut by their sizes), by field.
+    std::function<void(ScriptedModal&, const QString& name, const QString& text,
+                       std::map<QString, QString>& held, bool& accepted)>
+        Script;
+    std::function<void(TfrmMain&)> Run;
+};
+
+std::vector<Command> Commands() {
+    // OK, when it is on; a dialog that stays open (it found something to refuse) is cancelled.
+    const auto finish = [](QDialog& dlg, QPushButton* ok, bool& accepted) {
+        if (ok->isEnabled())
+            ok->click();
+        accepted = ScriptedModal::Result(dlg) == mrOk;
+        if (!accepted)
+            dlg.reject();
+        return ScriptedModal::Result(dlg);
+    };
+    return {
+        {"Add Property", 3, "Text%1",
+         [=](ScriptedModal& modal, const QString& name, const QString& text,
+             std::map<QString, QString>& held, bool& accepted) {
+             modal.Then<TfrmAddProp>([=, &held, &accepted](TfrmAddProp& dlg) {
+                 // The name's rule looks at the type, so the type goes first.
+                 dlg.cmbDataType->setEditText(text.isEmpty() ? QStringLiteral("Integer") : text);
+                 dlg.editPropName->setText(name);
+                 dlg.cmbDefaultPropVal->setEditText(text);
+                 held[fld::Name] = dlg.editPropName->text();
+                 held[fld::DataType] = dlg.cmbDataType->currentText();
+                 held[fld::DefaultValue] = dlg.cmbDefaultPropVal->currentText();
+                 return finish(dlg, dlg.btnOK, accepted);
+             });
+         },
+         [](TfrmMain& form) { form.btnNewPropClick(form.btnNewProp); }},
+        {"Add Method", 2, "Text%1",
+         [=](ScriptedModal& modal, const QString& name, const QString& text,
+             std::map<QString, QString>& held, bool& accepted) {
+             modal.Then<TfrmAddMethod>([=, &held, &accepted](TfrmAddMethod& dlg) {
+                 dlg.editMethodName->setText(name);
+                 dlg.cmbMethodType->setCurrentIndex(0); // a function, which has a return type
+                 dlg.editMethodParams->setText(text);
+                 dlg.cmbReturnType->setEditText(text.isEmpty() ? QStringLiteral("Integer") : text);
+                 held[fld::Name] = dlg.editMethodName->text();
+                 const int ok = finish(dlg, dlg.btnOK, accepted);
+                 // OK completes the brackets of the parameters, or keeps the dialog open.
+                 held[fld::Parameters] = dlg.editMethodParams->text();
+                 return ok;
+             });
+         },
+         [](TfrmMain& form) { form.btnNewMethodClick(form.btnNewMethod); }},
+        {"Add Message Handler", 1, "WM_TEXT%1",
+         [=](ScriptedModal& modal, const QString& name, const QString& text,
+             std::map<QString, QString>& held, bool& accepted) {
+             modal.Then<TfrmAddMsg>([=, &held, &accepted](TfrmAddMsg& dlg) {
+                 dlg.editMsgName->setText(name);
+                 dlg.cmbMsgType->setEditText(text.isEmpty() ? QStringLiteral("TMessage") : text);
+                 held[fld::Name] = MsgHandlerName(dlg.editMsgName->text()); // the handler's
+                 held[fld::DataType] = dlg.cmbMsgType->currentText();
+                 return finish(dlg, dlg.btnOK, accepted);
+             });
+         },
+         [](TfrmMain& form) { form.btnNewMsgClick(form.btnNewMsg); }},
+        {"Add Event", 3, "OnText%1",
+         [=](ScriptedModal& modal, const QString& name, const QString& text,
+             std::map<QString, QString>& held, bool& accepted) {
+             modal.Then<TfrmAddEvent>([=, &held, &accepted](TfrmAddEvent& dlg) {
+                 dlg.editEventName->setText(name);
+                 dlg.cmbEventType->setEditText(QStringLiteral("TThingEvent"));
+                 dlg.editEventParams->setText(text);
+                 const int ok = finish(dlg, dlg.btnOK, accepted);
+                 held[fld::Name] = dlg.editEventName->text();
+                 held[fld::Parameters] = dlg.editEventParams->text();
+                 return ok;
+             });
+         },
+         [](TfrmMain& form) { form.btnNewEventClick(form.btnNewEvent); }},
+    };
+}
+
+// Every add command given every kind of text: a name that is no identifier leaves OK off and
+// writes nothing; a good name with the text in every other box writes its records with the
+// boxes' texts, which the table stores (cut to its fields' sizes), the file keeps byte for byte
+// and the unit declares.
+TEST(InputsTest, EveryAddCommandRefusesABadNameAndKeepsEveryOtherText) {
+    const std::vector<Input> inputs = Inputs();
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    TTable& table = *TfrmMainProbe{form}.FTable();
+    ScopedPrompter prompts;
+    int serial = 0;
+    int kept = 0;
+    for (const Command& command : Commands()) {
+        for (const Input& input : inputs) {
+            SCOPED_TRACE(std::string(command.What) + ", " + input.What);
+            for (const bool goodName : {false, true}) {
+                const QString name = goodName ? QString::fromLatin1(command.GoodName).arg(++serial)
+                                     : input.Text.isEmpty() ? QString()
+                                                            : QStringLiteral("On") + input.Text;
+                const auto before = Digests(table);
+                std::map<QString, QString> held;
+                bool accepted = false;
+                {
+                    ScopedModal modal;
+                    command.Script(*modal, name, input.Text, held, accepted);
+                    form.tvExplore->setCurrentItem(SectionNode(form, command.Section));
+                    command.Run(form);
+                }
+                EXPECT_EQ(prompts->Count(PromptKind::Error), 0)
+                    << prompts->Texts().join(u'|').toStdString();
+                prompts->Clear();
+                const auto after = Digests(table);
+                if (!goodName) {
+                    EXPECT_FALSE(accepted) << "a name that is no identifier is refused";
+                    EXPECT_EQ(after, before);
+                    continue;
+                }
+                if (!accepted) {
+                    EXPECT_EQ(after, before);
+                    continue;
+                }
+                ++kept;
+                ASSERT_GT(after.size(), before.size()) << "OK wrote nothing";
+                // The command's main record is the one named as the dialog held it.
+                ASSERT_TRUE(table.Locate(fld::Name, held.at(fld::Name)));
+                const TDecRecord r = CurrentDecRecord(table);
+                for (const auto& [field, text] : held) {
+                    const QString stored = field == fld::Name           ? r.Name
+                                           : field == fld::DataType     ? r.DataType
+                                           : field == fld::Parameters   ? r.Parameters
+                                           : field == fld::DefaultValue ? r.DefaultValue
+                                                                        : QString();
+                    EXPECT_EQ(stored.toUtf8(), StoredText(field, text).toUtf8())
+                        << field.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(kept, 0);
+
+    // The unit declares every kept record as stored, and the file gives back the same records
+    // and the same unit.
+    const auto written = Digests(table);
+    const QString unit = form.GetOutputCode();
+    int declared = 0;
+    for (table.First(); !table.Eof(); table.Next()) {
+        const TDecRecord r = CurrentDecRecord(table);
+        if (r.Name.contains(QLatin1String("Text")) && r.ImgIndex == img::Property) {
+            ++declared;
+            EXPECT_TRUE(unit.contains(r.Declaration)) << r.Declaration.toStdString();
+        }
+    }
+    std::cout << "[          ] " << kept << " commands kept their texts, " << declared
+              << " properties and events declared\n";
+    EXPECT_GT(declared, 0);
+    form.CloseDB();
+    prompts->AnswerOpenFile(project.DbPath);
+    form.btnOpenClick(form.btnOpen);
+    ASSERT_TRUE(TfrmMainProbe{form}.FTable()) << prompts->Texts().join(u'|').toStdString();
+    EXPECT_EQ(Digests(*TfrmMainProbe{form}.FTable()), written);
+    EXPECT_EQ(form.GetOutputCode().toUtf8(), unit.toUtf8());
 }
 
 } // namespace

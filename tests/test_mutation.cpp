@@ -141,7 +141,9 @@ TEST(MutationTest, TheCatalogueLoaderRefusesOrAcceptsEveryMutantWhole) {
         ASSERT_FALSE(problem) << problem->toStdString();
         accepted += loaded ? 1 : 0;
     }
-    for (const QByteArray& input : Corpus("catalogue")) {
+    const QList<QByteArray> corpus = Corpus("catalogue");
+    EXPECT_FALSE(corpus.isEmpty()) << "no inputs in " KIV2_FUZZ_CORPUS "/catalogue";
+    for (const QByteArray& input : corpus) {
         const auto problem = LoadCatalogueBytes(input, dir.path());
         EXPECT_FALSE(problem) << problem->toStdString();
     }
@@ -188,7 +190,9 @@ TEST(MutationTest, OpenProjectAndTheUnitCommandRefuseOrReadEveryMutantAndChangeN
         if (QuietPrompterBoxes() == boxes)
             ++opened;
     }
-    for (const QByteArray& input : Corpus("project")) {
+    const QList<QByteArray> corpus = Corpus("project");
+    EXPECT_FALSE(corpus.isEmpty()) << "no inputs in " KIV2_FUZZ_CORPUS "/project";
+    for (const QByteArray& input : corpus) {
         const auto problem = OpenProjectBytes(form, input, dir.path());
         EXPECT_FALSE(problem) << problem->toStdString();
         const auto unitProblem = UnitOfBytes(input, dir.path());
