@@ -80,9 +80,15 @@ struct TTable::Impl {
 
     std::unique_ptr<TDeclarationFile> file; // set while the table is open
 
-    // The whole table, owned by Key, and its records in the active order. Plain pointers
-    // keep an insertion in the middle a cheap memmove even in an unoptimised build.
-    std::unordered_map<qint64, std::unique_ptr<Record>> byKey;
+    // The records read when the table was opened, side by side: a pass over a large table
+    // reads one field of each, and records scattered over the heap made it wait on memory for
+    // every one. Records inserted later are held one by one; a deleted record stays in its
+    // place, emptied, until the table closes.
+    std::vector<Record> loaded;
+    std::vector<std::unique_ptr<Record>> inserted;
+    // Every record by Key, and the records in the active order. Plain pointers keep an
+    // insertion in the middle a cheap memmove even in an unoptimised build.
+    std::unordered_map<qint64, Record*> byKey;
     std::vector<Record*> rows;
 
     std::vector<TField> fields;
@@ -207,9 +213,11 @@ struct TTable::Impl {
         return rows[static_cast<size_t>(cur)];
     }
 
-    QVariant Value(int i) const {
+    // The field read where it is kept: a pass over a large table reads one field of every
+    // record, and copying each value out cost more than the rest of the pass.
+    const QVariant* ValueAt(int i) const {
         const Record* r = Current();
-        return r ? (*r)[static_cast<size_t>(i)] : QVariant();
+        return r ? &(*r)[static_cast<size_t>(i)] : nullptr;
     }
 
     void SetValue(int i, const QVariant& value) {
@@ -281,21 +289,22 @@ struct TTable::Impl {
         return -1;
     }
 
-    // A record is listed only once the map owns it: a Key already there leaves the record
-    // where it was, and the file is damaged.
-    Record* Own(std::unique_ptr<Record> record) {
-        Record* raw = record.get();
-        const qint64 key = IntegerOf((*raw)[kKey]);
-        if (!byKey.try_emplace(key, std::move(record)).second)
+    // A record is listed only once the map has it: a Key already there leaves the record
+    // unlisted, and the file is damaged.
+    Record* List(Record* record) {
+        const qint64 key = IntegerOf((*record)[kKey]);
+        if (!byKey.try_emplace(key, record).second)
             Fail(QStringLiteral("Table '%1' is damaged: two records have the Key %2")
                      .arg(FullPath())
                      .arg(key));
-        return raw;
+        return record;
     }
 
     void Load() {
-        for (std::unique_ptr<Record>& record : file->ReadAll())
-            rows.push_back(Own(std::move(record)));
+        loaded = file->ReadAll();
+        rows.reserve(loaded.size());
+        for (Record& record : loaded)
+            rows.push_back(List(&record));
         Sort();
     }
 
@@ -303,6 +312,8 @@ struct TTable::Impl {
         file.reset();
         rows.clear();
         byKey.clear();
+        inserted.clear();
+        loaded.clear();
         SetState(TDataSetState::dsInactive);
         cur = -1;
         eof = bof = true;
@@ -316,25 +327,26 @@ const QString& TField::FieldName() const {
 }
 
 int TField::AsInteger() const {
-    const QVariant v = FTable->d->Value(FIndex);
-    if (!v.isValid())
+    const QVariant* v = FTable->d->ValueAt(FIndex);
+    if (!v || !v->isValid())
         return 0;
     if (IsInteger(FieldDef(FIndex)))
-        return static_cast<int>(v.toLongLong());
-    return static_cast<int>(TTable::Impl::ParseInteger(v.toString()));
+        return static_cast<int>(v->toLongLong());
+    return static_cast<int>(TTable::Impl::ParseInteger(v->toString()));
 }
 
 QString TField::AsString() const {
-    const QVariant v = FTable->d->Value(FIndex);
-    if (!v.isValid())
+    const QVariant* v = FTable->d->ValueAt(FIndex);
+    if (!v || !v->isValid())
         return QString();
     if (IsInteger(FieldDef(FIndex)))
-        return QString::number(v.toLongLong());
-    return v.toString();
+        return QString::number(v->toLongLong());
+    return v->toString();
 }
 
 bool TField::IsNull() const {
-    return !FTable->d->Value(FIndex).isValid();
+    const QVariant* v = FTable->d->ValueAt(FIndex);
+    return !v || !v->isValid();
 }
 
 void TField::SetAsInteger(int value) {
@@ -569,7 +581,8 @@ void TTable::Post() {
     if (d->state == TDataSetState::dsInsert) {
         const qint64 key = d->file->Insert(record);
         record[kKey] = static_cast<qlonglong>(key);
-        d->cur = d->Place(d->Own(std::make_unique<Record>(std::move(record))));
+        d->inserted.push_back(std::make_unique<Record>(std::move(record)));
+        d->cur = d->Place(d->List(d->inserted.back().get()));
     } else {
         d->file->Update(record);
         Record* row = d->rows[static_cast<size_t>(d->cur)];
@@ -603,6 +616,7 @@ void TTable::Delete() {
     const QVariant key = (*d->rows[pos])[kKey];
     d->file->Delete(key);
 
+    *d->rows[pos] = Record(); // its texts go now, its place when the table closes
     d->rows.erase(d->rows.begin() + d->cur);
     d->byKey.erase(IntegerOf(key));
     const auto n = static_cast<qsizetype>(d->rows.size());

@@ -326,9 +326,9 @@ private:
 };
 
 struct TLoadedTable {
-    std::vector<std::unique_ptr<Record>> records; // in Key order
-    qint64 highKey = 0;         // the highest Key the file has given out, as far as it tells
-    bool autoIncrement = false; // the engine itself never gives a Key twice
+    std::vector<Record> records; // in Key order, side by side in memory
+    qint64 highKey = 0;          // the highest Key the file has given out, as far as it tells
+    bool autoIncrement = false;  // the engine itself never gives a Key twice
 };
 
 TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog);
@@ -450,7 +450,7 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
     sqlite3_stmt* s = select.Get();
     std::unordered_set<qint64> keys;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        auto record = std::make_unique<Record>();
+        Record& record = table.records.emplace_back();
         if (sqlite3_column_type(s, kKey) != SQLITE_INTEGER)
             Fail(damaged.arg(path, QStringLiteral("a record has no integer Key")));
         const qint64 key = sqlite3_column_int64(s, kKey);
@@ -461,15 +461,13 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
             if (sqlite3_column_type(s, i) == SQLITE_NULL)
                 continue;
             if (IsInteger(FieldDef(i))) {
-                (*record)[static_cast<size_t>(i)] =
-                    static_cast<qlonglong>(sqlite3_column_int64(s, i));
+                record[static_cast<size_t>(i)] = static_cast<qlonglong>(sqlite3_column_int64(s, i));
             } else {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                (*record)[static_cast<size_t>(i)] =
+                record[static_cast<size_t>(i)] =
                     QString::fromUtf8(text, sqlite3_column_bytes(s, i));
             }
         }
-        table.records.push_back(std::move(record));
     }
     if (rc != SQLITE_DONE)
         Fail(damaged.arg(path, EngineMessage(db)));
@@ -500,7 +498,7 @@ struct TDeclarationFile::Impl {
     // Declared first so that it is released last, once the engine has closed the file.
     std::unique_ptr<TProjectLock> lock;
     QString path;
-    std::vector<std::unique_ptr<Record>> loaded; // until ReadAll takes them
+    std::vector<Record> loaded; // until ReadAll takes them
     qint64 highKey = 0;
     bool autoIncrement = false;
     // The file is opened for writing at the first write, so that a file only looked at (and
@@ -648,7 +646,7 @@ TDeclarationFile::TDeclarationFile(const QString& path) : d(std::make_unique<Imp
 
 TDeclarationFile::~TDeclarationFile() = default;
 
-std::vector<std::unique_ptr<Record>> TDeclarationFile::ReadAll() {
+std::vector<Record> TDeclarationFile::ReadAll() {
     return std::exchange(d->loaded, {});
 }
 

@@ -53,9 +53,9 @@ public:
     TDeclarationFile(const TDeclarationFile&) = delete;
     TDeclarationFile& operator=(const TDeclarationFile&) = delete;
 
-    std::vector<std::unique_ptr<Record>> ReadAll(); // in Key order
-    qint64 Insert(const Record& record);            // the Key the engine gave the record
-    void Update(const Record& record);              // the record of the same Key
+    std::vector<Record> ReadAll();       // in Key order
+    qint64 Insert(const Record& record); // the Key the engine gave the record
+    void Update(const Record& record);   // the record of the same Key
     void Delete(const QVariant& key);
 
 private:

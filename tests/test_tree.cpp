@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -167,6 +168,46 @@ TEST(Tree, SectionMembersAreSortedIgnoringCaseWhileOtherFoldersKeepTheirOrder) {
     EXPECT_EQ(form.tvExplore->currentItem(), added) << "sorting must keep the selection";
     EXPECT_TRUE(added->isSelected());
     ExpectAllExpanded(*form.tvExplore);
+}
+
+// The caption order is Qt's comparison ignoring case, also where letters beyond ASCII fold to
+// ASCII ones (the Kelvin sign to k, the long s to s) or stand in a surrogate pair.
+TEST(Tree, CaptionOrderIsTheComparisonIgnoringCase) {
+    const QStringList pieces = {QString(),
+                                QStringLiteral("a"),
+                                QStringLiteral("A"),
+                                QStringLiteral("b"),
+                                QStringLiteral("Z"),
+                                QStringLiteral("_"),
+                                QStringLiteral("["),
+                                QStringLiteral("`"),
+                                QStringLiteral("0"),
+                                QStringLiteral(" "),
+                                QStringLiteral("\u00e4"),
+                                QStringLiteral("\u00c4"),
+                                QStringLiteral("\u00df"),
+                                QStringLiteral("\u212a"),
+                                QStringLiteral("k"),
+                                QStringLiteral("\u017f"),
+                                QStringLiteral("s"),
+                                QStringLiteral("\U0001F600"),
+                                QStringLiteral("\U00010400"),
+                                QStringLiteral("\U00010428"),
+                                QStringLiteral("\u0130"),
+                                QStringLiteral("i")};
+    std::mt19937 random(15);
+    const auto text = [&] {
+        QString s;
+        for (int n = std::uniform_int_distribution<int>(0, 4)(random); n > 0; --n)
+            s += pieces.at(std::uniform_int_distribution<int>(0, int(pieces.size()) - 1)(random));
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const QString a = text();
+        const QString b = random() % 4 == 0 ? a.toUpper() : text();
+        EXPECT_EQ(CaptionLess(a, b), QString::compare(a, b, Qt::CaseInsensitive) < 0)
+            << a.toStdString() << " | " << b.toStdString();
+    }
 }
 
 TEST(Tree, RebuildShowsTheStoredRecordsButNoTypeRecord) {

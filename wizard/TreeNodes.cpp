@@ -80,7 +80,25 @@ QTreeWidgetItem* NewNode(const QString& caption, int key, int imgIndex) {
 }
 
 bool CaptionLess(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    // Sorting a folder of thousands compares each caption many times: letters of ASCII are
+    // folded here, and the engine's folding takes over from the first one beyond ASCII, with
+    // the same result.
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = pa[i].unicode();
+        char16_t cb = pb[i].unicode();
+        if (ca >= 0x80 || cb >= 0x80)
+            return QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive) < 0;
+        if (ca >= u'A' && ca <= u'Z')
+            ca = static_cast<char16_t>(ca + (u'a' - u'A'));
+        if (cb >= u'A' && cb <= u'Z')
+            cb = static_cast<char16_t>(cb + (u'a' - u'A'));
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
 }
 
 QTreeWidgetItem* AppendNode(QTreeWidget& tree, QTreeWidgetItem* parent, const QString& caption,

@@ -49,8 +49,9 @@ QString TfrmMain::GetOutputCode() {
     }
 
     items << QStringLiteral("type");
+    TField& declareType = FTable->FieldByName(fld::DeclareType);
     for (FTable->First(); !FTable->Eof(); FTable->Next()) {
-        if (FTable->FieldByName(fld::DeclareType).AsInteger() == dtType) {
+        if (declareType.AsInteger() == dtType) {
             items << QStringLiteral("  ") + FTable->FieldByName(fld::Declaration).AsString()
                   << QString();
         }
@@ -87,7 +88,10 @@ QString TfrmMain::GetOutputCode() {
                 codeList << code;
         }
     }
-    items << JoinLines(codeList) << QStringLiteral("end.");
+    // The implementation block joined into the unit in one go: each code followed by a line
+    // break, and the block by one more, as the block's own item would be.
+    items.reserve(items.size() + codeList.size() + 2);
+    items << codeList << QString() << QStringLiteral("end.");
 
     if (TTreeNode* classNode = ClassNode(*tvExplore))
         tvExplore->setCurrentItem(classNode);
@@ -105,9 +109,16 @@ void TfrmMain::GetData(TTreeNode* Node, QStringList& DeclList, QStringList& Code
     std::vector<TDecRecord> records;
     records.reserve(static_cast<size_t>(Node->childCount())); // one node per record, as a rule
     TField& parentField = FTable->FieldByName(fld::Parent);
-    for (FTable->First(); !FTable->Eof(); FTable->Next()) {
+    // In the order by Parent a folder's records stand together, in table order: they run from
+    // the first of them to the first record of another folder. A pass over the whole table for
+    // each folder made the unit of a large project cost more than opening it.
+    const bool byParent = FTable->IndexName() == fld::ParentIndex;
+    const bool found = byParent ? FTable->Locate(fld::Parent, parent) : (FTable->First(), true);
+    for (; found && !FTable->Eof(); FTable->Next()) {
         if (parentField.AsInteger() == parent)
             records.push_back(CurrentDecRecord(*FTable));
+        else if (byParent)
+            break;
     }
     AppendFolderData(records, DeclList, CodeList);
 }
