@@ -1,6 +1,7 @@
 #include "dialogs/AboutKiv.h"
 
 #include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
@@ -10,13 +11,11 @@
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -111,10 +110,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     column->addLayout(buttons);
 
     // The design size, or what the fonts need when they need more.
-    setFixedSize(sizeHint().expandedTo(QSize(ClientWidth, ClientHeight)));
-    // Centred on the screen, not over the owner; an explicit move keeps Qt from re-centring.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(ClientWidth, ClientHeight));
 }
 
 void TAboutBox::btnMailClick(QObject*) {

@@ -1,6 +1,6 @@
 #include "dialogs/AddEvent.h"
 
-#include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -11,16 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -32,14 +28,6 @@ const QString InheritedEventLabel = QStringLiteral("Inherited Event");
 const QString StandardEventLabel = QStringLiteral("Standard Event");
 const QString MessageEventParams = QStringLiteral("(var Msg: TMsg; var Handled: Boolean)");
 const QString HandlerSuffix = QStringLiteral("Handler");
-
-int FieldSize(const QString& name) {
-    for (const TFieldDef& def : DeclarationFieldDefs()) {
-        if (def.Name == name)
-            return def.Size;
-    }
-    return 0;
-}
 
 // An entry text's name part: before the first ":", the whole text without one.
 QString EntryName(const QString& entry) {
@@ -76,29 +64,22 @@ QString Parenthesised(const QString& list) {
 
 TfrmAddEvent::TfrmAddEvent(TWizardState& State, const QStringList& InhEvents,
                            const QStringList& StdEvents, int FolderImage, QWidget* owner)
-    : QDialog(owner), FState(State), FInhEvents(InhEvents), FStdEvents(StdEvents),
+    : TKivDialog(owner), FState(State), FInhEvents(InhEvents), FStdEvents(StdEvents),
       FFolderImage(FolderImage) {
     setObjectName(QStringLiteral("frmAddEvent"));
     setWindowTitle(QStringLiteral("Kiv v2.00 - Add Event"));
     CreateLayout();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(400, 0));
 }
 
 void TfrmAddEvent::CreateLayout() {
     auto* grid = new QGridLayout(this);
-    const auto row = [this, grid](int r, QLabel*& label, const QString& caption, QWidget* field) {
-        label = new QLabel(caption, this);
-        label->setBuddy(field);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(field, r, 1);
-    };
     editEventName = new QLineEdit(this);
     editEventName->setObjectName(QStringLiteral("editEventName"));
     // The dispatch method's record is named after the event with "Handler" appended.
-    editEventName->setMaxLength(FieldSize(QStringLiteral("Name")) - HandlerSuffix.size());
+    editEventName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")) -
+                                HandlerSuffix.size());
     cmbEventType = new QComboBox(this);
     cmbEventType->setObjectName(QStringLiteral("cmbEventType"));
     cmbEventType->setEditable(true);
@@ -108,20 +89,20 @@ void TfrmAddEvent::CreateLayout() {
     cmbEventType->addItems({QStringLiteral("TMessageEvent"), QStringLiteral("TNotifyEvent")});
     cmbEventType->model()->sort(0);
     cmbEventType->setCurrentIndex(-1);
-    cmbEventType->lineEdit()->setMaxLength(FieldSize(QStringLiteral("DataType")));
+    cmbEventType->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DataType")));
     editEventParams = new QLineEdit(this);
     editEventParams->setObjectName(QStringLiteral("editEventParams"));
-    editEventParams->setMaxLength(FieldSize(QStringLiteral("Parameters")));
+    editEventParams->setMaxLength(DeclarationFieldSize(QStringLiteral("Parameters")));
     editEventParams->setEnabled(false);
     editEventHandler = new QLineEdit(this);
     editEventHandler->setObjectName(QStringLiteral("editEventHandler"));
     editEventHandler->setReadOnly(true);
     editEventHandler->setFocusPolicy(Qt::ClickFocus);
 
-    row(0, Label1, QStringLiteral("Event Name"), editEventName);
-    row(1, Label2, QStringLiteral("Event Type"), cmbEventType);
-    row(2, Label3, QStringLiteral("Parameters"), editEventParams);
-    row(3, Label4, QStringLiteral("Handler"), editEventHandler);
+    AddFieldRow(*grid, 0, Label1, QStringLiteral("Event Name"), editEventName);
+    AddFieldRow(*grid, 1, Label2, QStringLiteral("Event Type"), cmbEventType);
+    AddFieldRow(*grid, 2, Label3, QStringLiteral("Parameters"), editEventParams);
+    AddFieldRow(*grid, 3, Label4, QStringLiteral("Handler"), editEventHandler);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -143,21 +124,10 @@ void TfrmAddEvent::CreateLayout() {
     panel->addWidget(cbOverrideEvent);
     grid->addWidget(Panel1, 4, 0, 1, 2);
 
-    lblNameProblem = new QLabel(this);
-    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
-    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+    lblNameProblem = NewReasonLabel(this, QStringLiteral("lblNameProblem"));
     grid->addWidget(lblNameProblem, 5, 0, 1, 2);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    SetDialogKeys(*this, *btnOK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
     grid->addLayout(buttons, 6, 0, 1, 2);
 
     setTabOrder(editEventName, cmbEventType);
@@ -202,7 +172,8 @@ void TfrmAddEvent::EnableOK() {
 const TDispatchMethod* TfrmAddEvent::AncestorDispatch() const {
     if (!FState.FAncestorClass)
         return nullptr;
-    return Catalogue().FindDispatch(FState.FAncestorClass, editEventName->text().trimmed());
+    return Catalogue(FState.FTarget)
+        .FindDispatch(FState.FAncestorClass, editEventName->text().trimmed());
 }
 
 void TfrmAddEvent::SetOverride(bool ticked, bool enabled) {
@@ -217,12 +188,6 @@ QString TfrmAddEvent::HandlerText() const {
             return d->MethodName + Parenthesised(d->ParamText);
     }
     return HandlerName(editEventName->text(), editEventParams->text());
-}
-
-void TfrmAddEvent::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmAddEvent::FormShow() {
@@ -379,16 +344,12 @@ void TfrmAddEvent::editEventParamsExit(QObject*) {
         editEventHandler->setText(HandlerText());
 }
 
-// Leaving a box for another control of the dialog; switching windows is no exit.
 bool TfrmAddEvent::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == editEventName)
-                editEventNameExit(editEventName);
-            else if (watched == editEventParams)
-                editEventParamsExit(editEventParams);
-        }
+    if (IsFocusExit(*event)) {
+        if (watched == editEventName)
+            editEventNameExit(editEventName);
+        else if (watched == editEventParams)
+            editEventParamsExit(editEventParams);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -408,8 +369,4 @@ void TfrmAddEvent::btnOKClick(QObject*) {
     m.FInheritedEvent = !lblInhEvent->text().isEmpty();
     m.FEventHandler = editEventHandler->text();
     done(mrOk);
-}
-
-void TfrmAddEvent::reject() {
-    done(mrCancel);
 }

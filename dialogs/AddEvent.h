@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/KivDialog.h"
+
 #include <QStringList>
 
 class QCheckBox;
@@ -22,7 +23,7 @@ struct TWizardState;
 // also from code, while the handlers' own assignments to the type box do not run
 // cmbEventTypeChange; the user's typing or choosing there does. btnOKClick writes the state
 // and closes with mrOk.
-class TfrmAddEvent : public QDialog {
+class TfrmAddEvent : public TKivDialog {
     Q_OBJECT
 public:
     TfrmAddEvent(TWizardState& State, const QStringList& InhEvents, const QStringList& StdEvents,
@@ -44,7 +45,7 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    void FormShow();
+    void FormShow() override;
     void editEventNameChange(QObject* Sender);
     void editEventNameExit(QObject* Sender);
     void cmbEventTypeChange(QObject* Sender);
@@ -52,10 +53,7 @@ public:
     void editEventParamsExit(QObject* Sender);
     void btnOKClick(QObject* Sender);
 
-    void reject() override; // Escape is Cancel: mrCancel
-
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

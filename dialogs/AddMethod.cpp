@@ -1,6 +1,6 @@
 #include "dialogs/AddMethod.h"
 
-#include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -10,17 +10,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -44,39 +40,22 @@ const QStringList& ReturnTypes() {
 } // namespace
 
 TfrmAddMethod::TfrmAddMethod(TWizardState& State, int FolderImage, QWidget* owner)
-    : QDialog(owner), FState(State), FFolderImage(FolderImage) {
+    : TKivDialog(owner), FState(State), FFolderImage(FolderImage) {
     setObjectName(QStringLiteral("frmAddMethod"));
     setWindowTitle(QStringLiteral("Kiv2 - Add Method"));
     CreateLayout();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(440, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(440, 0));
 }
 
 void TfrmAddMethod::CreateLayout() {
     auto* grid = new QGridLayout(this);
-    const auto row = [this, grid](int r, QLabel*& label, const QString& caption, QWidget* field) {
-        label = new QLabel(caption, this);
-        label->setBuddy(field);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(field, r, 1);
-    };
 
     editMethodName = new QLineEdit(this);
     editMethodName->setObjectName(QStringLiteral("editMethodName"));
     editMethodName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")));
-    lblNameProblem = new QLabel(this);
-    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
-    QPalette warning = lblNameProblem->palette();
-    warning.setColor(QPalette::WindowText, Qt::darkRed);
-    lblNameProblem->setPalette(warning);
-    // The line is there before it says anything, so the dialog does not change its size.
-    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
-    lblParamsProblem = new QLabel(this);
-    lblParamsProblem->setObjectName(QStringLiteral("lblParamsProblem"));
-    lblParamsProblem->setPalette(warning);
-    lblParamsProblem->setMinimumHeight(lblParamsProblem->fontMetrics().height());
+    lblNameProblem = NewReasonLabel(this, QStringLiteral("lblNameProblem"), Qt::darkRed);
+    lblParamsProblem = NewReasonLabel(this, QStringLiteral("lblParamsProblem"), Qt::darkRed);
     cmbMethodType = new QComboBox(this);
     cmbMethodType->setObjectName(QStringLiteral("cmbMethodType"));
     cmbMethodType->addItems({QStringLiteral("Function"), QStringLiteral("Procedure")});
@@ -97,12 +76,12 @@ void TfrmAddMethod::CreateLayout() {
     cmbReturnType->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DataType")));
     cmbReturnType->setEnabled(false);
 
-    row(0, lblMethodName, QStringLiteral("Method Name"), editMethodName);
+    AddFieldRow(*grid, 0, lblMethodName, QStringLiteral("Method Name"), editMethodName);
     grid->addWidget(lblNameProblem, 1, 0, 1, 2);
-    row(2, lblMethodType, QStringLiteral("Method Type"), cmbMethodType);
-    row(3, lblMethodParams, QStringLiteral("Parameters"), editMethodParams);
+    AddFieldRow(*grid, 2, lblMethodType, QStringLiteral("Method Type"), cmbMethodType);
+    AddFieldRow(*grid, 3, lblMethodParams, QStringLiteral("Parameters"), editMethodParams);
     grid->addWidget(lblParamsProblem, 4, 0, 1, 2);
-    row(5, lblReturnType, QStringLiteral("Return Type"), cmbReturnType);
+    AddFieldRow(*grid, 5, lblReturnType, QStringLiteral("Return Type"), cmbReturnType);
 
     rgMethodAccess = new QGroupBox(QStringLiteral("A&ccess"), this);
     rgMethodAccess->setObjectName(QStringLiteral("rgMethodAccess"));
@@ -134,16 +113,7 @@ void TfrmAddMethod::CreateLayout() {
     groups->addWidget(gbMethodAttrib);
     grid->addLayout(groups, 6, 0, 1, 2);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    SetDialogKeys(*this, *btnOK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
     grid->addLayout(buttons, 7, 0, 1, 2);
 
     setTabOrder(editMethodName, cmbMethodType);
@@ -200,12 +170,6 @@ void TfrmAddMethod::FormShow() {
     }
 }
 
-void TfrmAddMethod::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmAddMethod::ApplyOkRule() {
     const QString name = editMethodName->text();
     const QString problem = name.isEmpty() ? QString() : IdentifierProblem(name);
@@ -251,13 +215,9 @@ void TfrmAddMethod::editMethodParamsExit(QObject*) {
     editMethodParams->setText(text);
 }
 
-// Leaving the edit for another control of the dialog; switching windows is no exit.
 bool TfrmAddMethod::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editMethodParams && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            editMethodParamsExit(editMethodParams);
-    }
+    if (watched == editMethodParams && IsFocusExit(*event))
+        editMethodParamsExit(editMethodParams);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -309,8 +269,4 @@ void TfrmAddMethod::btnOKClick(QObject*) {
     m.FMethodAbstract = cbAbstractMethod->isChecked();
     m.FMethodOverride = cbOverrideMethod->isChecked();
     done(mrOk);
-}
-
-void TfrmAddMethod::reject() {
-    done(mrCancel);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/KivDialog.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -16,7 +16,7 @@ struct TWizardState;
 // override attributes of a new method. btnOKClick alone writes the wizard state, then closes
 // with mrOk. FolderImage is the image index of the section folder the method goes to, which
 // names the section in the caption.
-class TfrmAddMethod : public QDialog {
+class TfrmAddMethod : public TKivDialog {
     Q_OBJECT
 public:
     explicit TfrmAddMethod(TWizardState& State, int FolderImage, QWidget* owner = nullptr);
@@ -44,17 +44,14 @@ public:
     int AccessIndex() const;
     void SetAccessIndex(int index); // as a click on that item
 
-    void FormShow();
+    void FormShow() override;
     void editMethodNameChange(QObject* Sender);
     void cmbMethodTypeChange(QObject* Sender);
     void editMethodParamsExit(QObject* Sender);
     void rgMethodAccessClick(QObject* Sender);
     void btnOKClick(QObject* Sender);
 
-    void reject() override; // Escape is Cancel: mrCancel
-
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

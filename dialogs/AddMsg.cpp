@@ -1,21 +1,20 @@
 #include "dialogs/AddMsg.h"
 
-#include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
+#include "wizard/Targets.h"
 #include "wizard/WizardState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -675,7 +674,19 @@ const QStringList& MessageRecordTypes() {
 }
 
 bool IsKnownMessageName(const QString& name) {
-    const QStringList& names = KnownMessageNames();
+    return IsKnownMessageName(name, tgVcl);
+}
+
+const QStringList& KnownMessageNames(TTarget target) {
+    return target == tgLcl ? LclMessageNames() : KnownMessageNames();
+}
+
+const QStringList& MessageRecordTypes(TTarget target) {
+    return target == tgLcl ? LclMessageRecordTypes() : MessageRecordTypes();
+}
+
+bool IsKnownMessageName(const QString& name, TTarget target) {
+    const QStringList& names = KnownMessageNames(target);
     return std::any_of(names.begin(), names.end(), [&name](const QString& entry) {
         return entry.compare(name, Qt::CaseInsensitive) == 0;
     });
@@ -688,15 +699,13 @@ constexpr int MaxMsgConst = 9999;
 
 } // namespace
 
-TfrmAddMsg::TfrmAddMsg(TWizardState& State, QWidget* owner) : QDialog(owner), FState(State) {
+TfrmAddMsg::TfrmAddMsg(TWizardState& State, QWidget* owner) : TKivDialog(owner), FState(State) {
     setObjectName(QStringLiteral("frmAddMsg"));
     setWindowTitle(QStringLiteral("Kiv2 - Add Message Handler"));
     CreateLayout();
     FormCreate();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(440, 420)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(440, 420));
 }
 
 void TfrmAddMsg::CreateLayout() {
@@ -708,18 +717,14 @@ void TfrmAddMsg::CreateLayout() {
     editMsgName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")));
     lblMsgName = new QLabel(QStringLiteral("Message Name"), this);
     lblMsgName->setBuddy(editMsgName);
-    lblNameProblem = new QLabel(this);
-    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
-    QPalette warning = lblNameProblem->palette();
-    warning.setColor(QPalette::WindowText, Qt::darkRed);
-    lblNameProblem->setPalette(warning);
-    // The line is there before it says anything, so the dialog does not change its size.
-    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+    lblNameProblem = NewReasonLabel(this, QStringLiteral("lblNameProblem"), Qt::darkRed);
 
     spinMsgConst = new QSpinBox(this);
     spinMsgConst->setObjectName(QStringLiteral("spinMsgConst"));
     spinMsgConst->setRange(MinMsgConst, MaxMsgConst);
-    lblMsgConst = new QLabel(QStringLiteral("Message Constant  WM_APP +"), this);
+    lblMsgConst = new QLabel(QStringLiteral("Message Constant  %1 +")
+                                 .arg(QLatin1String(TargetPieces(FState.FTarget).MessageBase)),
+                             this);
     lblMsgConst->setObjectName(QStringLiteral("lblMsgConst"));
     lblMsgConst->setBuddy(spinMsgConst);
     cbDisableMsgConst = new QCheckBox(QStringLiteral("Disable"), this);
@@ -731,22 +736,17 @@ void TfrmAddMsg::CreateLayout() {
     cmbMsgType->setInsertPolicy(QComboBox::NoInsert);
     // The type is what the user types: no completion to a longer type that begins alike.
     cmbMsgType->setCompleter(nullptr);
-    cmbMsgType->addItems(MessageRecordTypes());
+    cmbMsgType->addItems(MessageRecordTypes(FState.FTarget));
     cmbMsgType->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DataType")));
     lblMsgType = new QLabel(QStringLiteral("Message Type"), this);
     lblMsgType->setBuddy(cmbMsgType);
 
     lbWMsgs = new QListWidget(this);
     lbWMsgs->setObjectName(QStringLiteral("lbWMsgs"));
-    lbWMsgs->addItems(KnownMessageNames());
+    lbWMsgs->addItems(KnownMessageNames(FState.FTarget));
     lbWMsgs->setToolTip(QStringLiteral("DoubleClick on message to override default handling."));
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    SetDialogKeys(*this, *btnOK);
+    auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
 
     grid->addWidget(lblMsgName, 0, 0);
     grid->addWidget(editMsgName, 0, 1, 1, 2);
@@ -758,10 +758,6 @@ void TfrmAddMsg::CreateLayout() {
     grid->addWidget(cmbMsgType, 3, 1, 1, 2);
     grid->addWidget(lbWMsgs, 4, 0, 1, 3);
     grid->setRowStretch(4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 5, 0, 1, 3);
 
     setTabOrder(editMsgName, spinMsgConst);
@@ -810,7 +806,7 @@ void TfrmAddMsg::editMsgNameChange(QObject*) {
     lblNameProblem->setText(problem);
     btnOK->setEnabled(!name.isEmpty() && problem.isEmpty());
     // A known message never gets a constant; any other name starts over with one.
-    const bool known = !name.isEmpty() && IsKnownMessageName(name);
+    const bool known = !name.isEmpty() && IsKnownMessageName(name, FState.FTarget);
     cbDisableMsgConst->setChecked(known);
     cbDisableMsgConst->setEnabled(!known);
     EnableConstant(!known);
@@ -843,8 +839,4 @@ void TfrmAddMsg::btnOKClick(QObject*) {
         m.FMsgConstDisabled = true;
     }
     done(mrOk);
-}
-
-void TfrmAddMsg::reject() {
-    done(mrCancel);
 }

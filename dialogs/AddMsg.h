@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/KivDialog.h"
+#include "platform/TypInfo.h"
+
 #include <QStringList>
 
 class QCheckBox;
@@ -20,10 +22,19 @@ const QStringList& MessageRecordTypes();
 // True when name is an entry of the message list in any letter case.
 bool IsKnownMessageName(const QString& name);
 
+// The same lists for a project's target: the ones above for the VCL, the library's own for the
+// LCL (its LM_, CM_ and CN_ messages and TLM and TCM records, TLMessage first).
+const QStringList& LclMessageNames();
+const QStringList& LclMessageRecordTypes();
+const QStringList& KnownMessageNames(TTarget target);
+const QStringList& MessageRecordTypes(TTarget target);
+bool IsKnownMessageName(const QString& name, TTarget target);
+
 // The Add Message Handler dialog: message name, record type and, for a new message, its offset
-// from WM_APP. The offset starts at the wizard state's FMaxMsgConst + 1, the next free one.
-// btnOKClick alone writes the wizard state, then closes with mrOk.
-class TfrmAddMsg : public QDialog {
+// from WM_APP (from the target's own base, LM_USER for the LCL); the lists are the target's. The
+// offset starts at the wizard state's FMaxMsgConst + 1, the next free one. btnOKClick alone writes
+// the wizard state, then closes with mrOk.
+class TfrmAddMsg : public TKivDialog {
     Q_OBJECT
 public:
     explicit TfrmAddMsg(TWizardState& State, QWidget* owner = nullptr);
@@ -46,8 +57,6 @@ public:
     void lbWMsgsDblClick(QObject* Sender);
     void cbDisableMsgConstClick(QObject* Sender);
     void btnOKClick(QObject* Sender);
-
-    void reject() override; // Escape is Cancel: mrCancel
 
 private:
     TWizardState& FState;

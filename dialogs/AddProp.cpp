@@ -1,6 +1,6 @@
 #include "dialogs/AddProp.h"
 
-#include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
@@ -11,14 +11,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -29,15 +26,6 @@ namespace {
 const QString BooleanType = QStringLiteral("Boolean");
 const QString TrueText = QStringLiteral("True");
 const QString FalseText = QStringLiteral("False");
-
-// What a text field of the declaration table holds, in characters.
-int FieldSize(const QString& fieldName) {
-    for (const TFieldDef& def : DeclarationFieldDefs()) {
-        if (def.Name == fieldName)
-            return def.Size;
-    }
-    return 0;
-}
 
 // An editable combo box that keeps what the user types: no completion to a longer item that
 // begins alike, and no typed text added to the items.
@@ -70,15 +58,13 @@ const QStringList& TfrmAddProp::DataTypes() {
 }
 
 TfrmAddProp::TfrmAddProp(TWizardState& State, int FolderImage, QWidget* owner)
-    : QDialog(owner), FState(State), FFolderImage(FolderImage) {
+    : TKivDialog(owner), FState(State), FFolderImage(FolderImage) {
     setObjectName(QStringLiteral("frmAddProp"));
     setWindowTitle(QStringLiteral("Kiv2 - Add Property"));
     CreateLayout();
     FormCreate();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(360, 0));
 }
 
 void TfrmAddProp::CreateLayout() {
@@ -87,29 +73,21 @@ void TfrmAddProp::CreateLayout() {
     editPropName = new QLineEdit(this);
     editPropName->setObjectName(QStringLiteral("editPropName"));
     editPropName->setMaxLength(PropNameLength);
-    lblPropName = new QLabel(QStringLiteral("Property Name"), this);
-    lblPropName->setBuddy(editPropName);
-    lblNameProblem = new QLabel(this);
-    lblNameProblem->setObjectName(QStringLiteral("lblNameProblem"));
-    QPalette warning = lblNameProblem->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
-    lblNameProblem->setPalette(warning);
-    // The line keeps its place while it is empty, so the dialog does not jump as the user types.
-    lblNameProblem->setMinimumHeight(lblNameProblem->fontMetrics().height());
+    AddFieldRow(*grid, 0, lblPropName, QStringLiteral("Property Name"), editPropName);
+    lblNameProblem =
+        NewReasonLabel(this, QStringLiteral("lblNameProblem"), QColor(0xA0, 0x00, 0x00));
 
-    cmbDataType =
-        FreeTextCombo(this, QStringLiteral("cmbDataType"), FieldSize(QStringLiteral("DataType")));
+    cmbDataType = FreeTextCombo(this, QStringLiteral("cmbDataType"),
+                                DeclarationFieldSize(QStringLiteral("DataType")));
     cmbDataType->addItems(DataTypes());
     cmbDataType->setCurrentIndex(-1);
     cmbDataType->setMaxVisibleItems(20);
-    lblDataType = new QLabel(QStringLiteral("Data Type"), this);
-    lblDataType->setBuddy(cmbDataType);
+    AddFieldRow(*grid, 2, lblDataType, QStringLiteral("Data Type"), cmbDataType);
 
     cmbDefaultPropVal = FreeTextCombo(this, QStringLiteral("cmbDefaultPropVal"),
-                                      FieldSize(QStringLiteral("DefaultValue")));
+                                      DeclarationFieldSize(QStringLiteral("DefaultValue")));
     FDefaultPalette = cmbDefaultPropVal->palette();
-    lblDefaultPropVal = new QLabel(QStringLiteral("Default Value"), this);
-    lblDefaultPropVal->setBuddy(cmbDefaultPropVal);
+    AddFieldRow(*grid, 3, lblDefaultPropVal, QStringLiteral("Default Value"), cmbDefaultPropVal);
 
     cbPointer = CheckBox(this, QStringLiteral("cbPointer"), QStringLiteral("Pointer"));
 
@@ -130,24 +108,9 @@ void TfrmAddProp::CreateLayout() {
     for (QCheckBox* box : {cbArrayProp, cbReadOnly, cbReadMethod, cbWriteMethod, cbStoredProp})
         options->addWidget(box);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    SetDialogKeys(*this, *btnOK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
 
-    grid->addWidget(lblPropName, 0, 0);
-    grid->addWidget(editPropName, 0, 1);
     grid->addWidget(lblNameProblem, 1, 1);
-    grid->addWidget(lblDataType, 2, 0);
-    grid->addWidget(cmbDataType, 2, 1);
-    grid->addWidget(lblDefaultPropVal, 3, 0);
-    grid->addWidget(cmbDefaultPropVal, 3, 1);
     grid->addWidget(cbPointer, 4, 1);
     grid->addWidget(gbPropOptions, 5, 0, 1, 2);
     grid->addLayout(buttons, 6, 0, 1, 2);
@@ -207,12 +170,6 @@ void TfrmAddProp::FormShow() {
     default:
         break;
     }
-}
-
-void TfrmAddProp::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 bool TfrmAddProp::NameAccepted() const {
@@ -321,8 +278,4 @@ void TfrmAddProp::btnOKClick(QObject*) {
     m.FPropStored = cbStoredProp->isChecked();
     m.FPropPointer = cbPointer->isChecked();
     done(mrOk);
-}
-
-void TfrmAddProp::reject() {
-    done(mrCancel);
 }

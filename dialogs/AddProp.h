@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/KivDialog.h"
+
 #include <QPalette>
 #include <QStringList>
 
@@ -16,7 +17,7 @@ struct TWizardState;
 // FolderImage is the image index of the section folder the property goes to, which names the
 // section in the caption and decides which options apply. The two option handlers store their
 // box at once; btnOKClick writes the rest of the wizard state, then closes with mrOk.
-class TfrmAddProp : public QDialog {
+class TfrmAddProp : public TKivDialog {
     Q_OBJECT
 public:
     explicit TfrmAddProp(TWizardState& State, int FolderImage, QWidget* owner = nullptr);
@@ -47,7 +48,7 @@ public:
     QPushButton* btnCancel = nullptr;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void editPropNameChange(QObject* Sender);
     // Returns true when it typed the key itself.
     bool editPropNameKeyPress(QObject* Sender, const QString& Key);
@@ -56,10 +57,7 @@ public:
     void cmbDefaultPropValChange(QObject* Sender);
     void btnOKClick(QObject* Sender);
 
-    void reject() override; // Escape is Cancel: mrCancel
-
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,27 +1,25 @@
 #include "dialogs/NewComp.h"
 
-#include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "platform/Table.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
+#include "wizard/Targets.h"
 #include "wizard/UnitNames.h"
 #include "wizard/WizardState.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
@@ -32,15 +30,6 @@ TfrmNewComp* frmNewComp = nullptr;
 namespace {
 
 const QString BaseClass = QStringLiteral("TComponent");
-
-// A text of the class record may be no longer than its field: what the user sees is stored.
-int FieldSize(const QString& fieldName) {
-    for (const TFieldDef& def : DeclarationFieldDefs()) {
-        if (def.Name == fieldName)
-            return def.Size;
-    }
-    return 0;
-}
 
 bool DirectoryExists(const QString& dir) {
     return !dir.isEmpty() && QFileInfo(dir).isDir();
@@ -80,19 +69,20 @@ void OfferAsDefault(QString& defaultDir, const QString& dir, const QString& kind
         defaultDir = dir;
 }
 
-// Every installed component class with its parent chain up to TComponent, and TComponent.
-QStringList AncestorNames() {
+// Every installed component class of the target's library with its parent chain up to
+// TComponent, and TComponent.
+QStringList AncestorNames(TTarget target) {
     QStringList names{BaseClass};
     const auto add = [&names](const QString& name) {
         if (!names.contains(name, Qt::CaseInsensitive))
             names << name;
     };
     IOTAPackageServices* packages =
-        BorlandIDEServices ? BorlandIDEServices->PackageServices() : nullptr;
+        BorlandIDEServices ? BorlandIDEServices->LibraryPackageServices(target) : nullptr;
     if (packages) {
         for (int p = 0; p < packages->GetPackageCount(); ++p) {
             for (int c = 0; c < packages->GetComponentCount(p); ++c) {
-                for (TClass cls = GetClass(packages->GetComponentName(p, c)); cls;
+                for (TClass cls = GetClass(target, packages->GetComponentName(p, c)); cls;
                      cls = cls->ClassParent) {
                     add(cls->ClassName);
                     if (cls->ClassName == BaseClass)
@@ -107,6 +97,24 @@ QStringList AncestorNames() {
     return names;
 }
 
+// The palette pages of the target's library: the IDE's palette key for the VCL, the
+// catalogue's pages for another library, which keeps no key of its own.
+QStringList PaletteNames(TTarget target) {
+    QStringList pages;
+    if (target == tgVcl) {
+        TRegistry reg;
+        if (reg.OpenKey(QString::fromLatin1(PaletteKey), false))
+            pages = reg.GetValueNames();
+        reg.CloseKey();
+    } else {
+        pages = Catalogue(target).PalettePages();
+    }
+    pages.removeIf([](const QString& page) {
+        return page.contains(QLatin1String("Hidden"), Qt::CaseSensitive);
+    });
+    return pages;
+}
+
 } // namespace
 
 TfrmNewComp::TfrmNewComp(TWizardState& State, QWidget* owner) : QDialog(owner), FState(State) {
@@ -115,22 +123,11 @@ TfrmNewComp::TfrmNewComp(TWizardState& State, QWidget* owner) : QDialog(owner), 
     CreateLayout();
     FormCreate();
     ConnectEvents();
-    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixSizeAndCentre(*this, QSize(420, 0));
 }
 
 void TfrmNewComp::CreateLayout() {
     auto* grid = new QGridLayout(this);
-    const auto row = [this, grid](int r, QLabel*& label, const QString& caption, QWidget* field,
-                                  QPushButton* browse) {
-        label = new QLabel(caption, this);
-        label->setBuddy(field);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(field, r, 1);
-        if (browse)
-            grid->addWidget(browse, r, 2);
-    };
     cmbAncestor = new QComboBox(this);
     cmbAncestor->setObjectName(QStringLiteral("cmbAncestor"));
     cmbAncestor->setEditable(false);
@@ -139,26 +136,25 @@ void TfrmNewComp::CreateLayout() {
     cmbAncestor->setMaxVisibleItems(20);
     editClassName = new QLineEdit(this);
     editClassName->setObjectName(QStringLiteral("editClassName"));
-    editClassName->setMaxLength(FieldSize(QStringLiteral("Name")));
-    lblClassNameProblem = new QLabel(this);
-    lblClassNameProblem->setObjectName(QStringLiteral("lblClassNameProblem"));
+    // A text of the class record may be no longer than its field: what the user sees is stored.
+    editClassName->setMaxLength(DeclarationFieldSize(QStringLiteral("Name")));
+    lblClassNameProblem = NewReasonLabel(this, QStringLiteral("lblClassNameProblem"));
     lblClassNameProblem->setTextFormat(Qt::PlainText);
-    // The line is there while empty and wide enough for the longest reason (a character not
-    // allowed), so that the fixed-size dialog never has to grow or clip it.
+    // Wide enough for the longest reason (a character not allowed), so that the fixed-size
+    // dialog never has to grow or clip it.
     const QFontMetrics reasonMetrics = lblClassNameProblem->fontMetrics();
-    lblClassNameProblem->setMinimumSize(
+    lblClassNameProblem->setMinimumWidth(
         reasonMetrics.horizontalAdvance(IdentifierProblem(QStringLiteral("T@"))) +
-            reasonMetrics.averageCharWidth(),
-        reasonMetrics.height());
+        reasonMetrics.averageCharWidth());
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
     // The page is what the user types: no completion to a longer page that begins alike.
     cmbPage->setCompleter(nullptr);
-    cmbPage->lineEdit()->setMaxLength(FieldSize(QStringLiteral("DefaultValue")));
+    cmbPage->lineEdit()->setMaxLength(DeclarationFieldSize(QStringLiteral("DefaultValue")));
     // Both paths as long as the class record keeps the unit file's.
-    const int pathSize = FieldSize(QStringLiteral("Parameters"));
+    const int pathSize = DeclarationFieldSize(QStringLiteral("Parameters"));
     editUnitFileName = new QLineEdit(this);
     editUnitFileName->setObjectName(QStringLiteral("editUnitFileName"));
     editUnitFileName->setMaxLength(pathSize);
@@ -172,24 +168,23 @@ void TfrmNewComp::CreateLayout() {
     for (QPushButton* b : {btnBrowse, btnDefBrowse})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
 
-    row(0, Label1, QStringLiteral("Ancestor type"), cmbAncestor, nullptr);
-    row(1, Label2, QStringLiteral("Class Name"), editClassName, nullptr);
+    AddFieldRow(*grid, 0, Label1, QStringLiteral("Ancestor type"), cmbAncestor);
+    AddFieldRow(*grid, 1, Label2, QStringLiteral("Class Name"), editClassName);
     grid->addWidget(lblClassNameProblem, 2, 1, 1, 2);
-    row(3, Label3, QStringLiteral("Palette Page"), cmbPage, nullptr);
-    row(4, Label4, QStringLiteral("Unit file name"), editUnitFileName, btnBrowse);
-    row(5, Label5, QStringLiteral("Def file name"), editDefFileName, btnDefBrowse);
+    AddFieldRow(*grid, 3, Label3, QStringLiteral("Palette Page"), cmbPage);
+    AddFieldRow(*grid, 4, Label4, QStringLiteral("Unit file name"), editUnitFileName, btnBrowse);
+    AddFieldRow(*grid, 5, Label5, QStringLiteral("Def file name"), editDefFileName, btnDefBrowse);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    SetDialogKeys(*this, *btnOK, {btnBrowse, btnDefBrowse});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(Button2);
-    grid->addLayout(buttons, 6, 0, 1, 3);
+    auto* buttons =
+        NewOkCancelRow(*this, btnOK, Button2, QStringLiteral("Button2"), {btnBrowse, btnDefBrowse});
+    cmbTarget = new QComboBox(this);
+    cmbTarget->setObjectName(QStringLiteral("cmbTarget"));
+    cmbTarget->setEditable(false);
+    for (int t = 0; t < TargetCount; ++t)
+        cmbTarget->addItem(QString::fromLatin1(TargetPieces(static_cast<TTarget>(t)).Caption));
+    cmbTarget->setCurrentIndex(tgVcl);
+    AddFieldRow(*grid, 6, Label6, QStringLiteral("Target"), cmbTarget);
+    grid->addLayout(buttons, 7, 0, 1, 3);
 
     setTabOrder(cmbAncestor, editClassName);
     setTabOrder(editClassName, cmbPage);
@@ -199,6 +194,7 @@ void TfrmNewComp::CreateLayout() {
     setTabOrder(editDefFileName, btnDefBrowse);
     setTabOrder(btnDefBrowse, btnOK);
     setTabOrder(btnOK, Button2);
+    setTabOrder(Button2, cmbTarget);
 }
 
 void TfrmNewComp::ConnectEvents() {
@@ -216,19 +212,13 @@ void TfrmNewComp::ConnectEvents() {
     connect(btnDefBrowse, &QPushButton::clicked, this, [this] { btnDefBrowseClick(btnDefBrowse); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(cmbTarget, &QComboBox::currentIndexChanged, this,
+            [this] { cmbTargetChange(cmbTarget); });
 }
 
 void TfrmNewComp::FormCreate() {
-    QStringList pages;
-    TRegistry reg;
-    if (reg.OpenKey(QString::fromLatin1(PaletteKey), false))
-        pages = reg.GetValueNames();
-    reg.CloseKey();
-    pages.removeIf([](const QString& page) {
-        return page.contains(QLatin1String("Hidden"), Qt::CaseSensitive);
-    });
     const QSignalBlocker blocker(cmbPage);
-    cmbPage->addItems(pages);
+    cmbPage->addItems(PaletteNames(Target()));
     cmbPage->setCurrentIndex(-1);
     cmbPage->setEditText(QStringLiteral("Samples"));
 }
@@ -236,8 +226,36 @@ void TfrmNewComp::FormCreate() {
 void TfrmNewComp::FormShow() {
     const QSignalBlocker blocker(cmbAncestor);
     cmbAncestor->clear();
-    cmbAncestor->addItems(AncestorNames());
+    cmbAncestor->addItems(AncestorNames(Target()));
     cmbAncestor->setCurrentIndex(-1);
+}
+
+TTarget TfrmNewComp::Target() const {
+    const int index = cmbTarget->currentIndex();
+    return index > 0 && index < TargetCount ? static_cast<TTarget>(index) : tgVcl;
+}
+
+void TfrmNewComp::cmbTargetChange(QObject*) {
+    // The page text is the user's; only the offered pages change.
+    {
+        const QSignalBlocker blocker(cmbPage);
+        const QString page = cmbPage->currentText();
+        cmbPage->clear();
+        cmbPage->addItems(PaletteNames(Target()));
+        cmbPage->setCurrentIndex(-1);
+        cmbPage->setEditText(page);
+    }
+    // An ancestor the other library has too stays chosen, with everything filled from it.
+    const QString ancestor = cmbAncestor->currentText();
+    {
+        const QSignalBlocker blocker(cmbAncestor);
+        cmbAncestor->clear();
+        cmbAncestor->addItems(AncestorNames(Target()));
+        cmbAncestor->setCurrentIndex(
+            ancestor.isEmpty() ? -1 : cmbAncestor->findText(ancestor, Qt::MatchFixedString));
+    }
+    if (cmbAncestor->currentText() != ancestor)
+        cmbAncestorChange(cmbAncestor);
 }
 
 void TfrmNewComp::showEvent(QShowEvent* event) {
@@ -321,13 +339,9 @@ void TfrmNewComp::editUnitFileNameExit(QObject*) {
         editUnitFileName->setText(text + QStringLiteral(".pas"));
 }
 
-// Leaving the edit for another control of the dialog; switching windows is no exit.
 bool TfrmNewComp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editUnitFileName && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            editUnitFileNameExit(editUnitFileName);
-    }
+    if (watched == editUnitFileName && IsFocusExit(*event))
+        editUnitFileNameExit(editUnitFileName);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -364,6 +378,7 @@ void TfrmNewComp::btnOKClick(QObject*) {
     if (!MayReplaceTable())
         return;
     TWizardState& m = FState;
+    m.FTarget = Target();
     m.FAncestorName = cmbAncestor->currentText();
     m.FCompClassName = editClassName->text();
     m.FPaletteName = cmbPage->currentText();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TypInfo.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -33,6 +35,10 @@ public:
     QPushButton* btnDefBrowse = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* Button2 = nullptr;
+    // The class library, after the buttons in the tab order: the first entry, Delphi 4's VCL,
+    // is chosen at the start. Changing it offers that library's ancestors and pages.
+    QLabel* Label6 = nullptr;
+    QComboBox* cmbTarget = nullptr;
 
     void FormCreate();
     void FormShow();
@@ -45,6 +51,8 @@ public:
     void btnBrowseClick(QObject* Sender);
     void btnDefBrowseClick(QObject* Sender);
     void btnOKClick(QObject* Sender);
+    void cmbTargetChange(QObject* Sender);
+    TTarget Target() const; // the chosen one
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,8 +12,8 @@
 
 namespace {
 
-const TPackageInfo* PackageAt(int index) {
-    const std::vector<TPackageInfo>& packages = Catalogue().Packages();
+const TPackageInfo* PackageAt(TTarget target, int index) {
+    const std::vector<TPackageInfo>& packages = Catalogue(target).Packages();
     if (index < 0 || index >= static_cast<int>(packages.size()))
         return nullptr;
     return &packages[static_cast<std::size_t>(index)];
@@ -45,21 +45,21 @@ void THostToolServices::RaiseException(const QString& message) {
 }
 
 int THostPackageServices::GetPackageCount() {
-    return static_cast<int>(Catalogue().Packages().size());
+    return static_cast<int>(Catalogue(FTarget).Packages().size());
 }
 
 QString THostPackageServices::GetPackageName(int index) {
-    const TPackageInfo* package = PackageAt(index);
+    const TPackageInfo* package = PackageAt(FTarget, index);
     return package ? package->Name : QString();
 }
 
 int THostPackageServices::GetComponentCount(int packageIndex) {
-    const TPackageInfo* package = PackageAt(packageIndex);
+    const TPackageInfo* package = PackageAt(FTarget, packageIndex);
     return package ? static_cast<int>(package->ComponentNames.size()) : 0;
 }
 
 QString THostPackageServices::GetComponentName(int packageIndex, int componentIndex) {
-    const TPackageInfo* package = PackageAt(packageIndex);
+    const TPackageInfo* package = PackageAt(FTarget, packageIndex);
     if (!package || componentIndex < 0 || componentIndex >= package->ComponentNames.size())
         return {};
     return package->ComponentNames.at(componentIndex);
@@ -118,5 +118,5 @@ bool THostApplication::HelpCommand(int, int) {
 }
 
 THostServices::THostServices(THostWindow& window)
-    : Tools(window), Actions(window), IDE(Packages, Actions), App(&window) {
+    : Tools(window), Actions(window), IDE(Packages, LclPackages, Actions), App(&window) {
 }

@@ -33,13 +33,17 @@ private:
     THostWindow& FWindow;
 };
 
-// Installed packages and their components, as the class catalogue lists them.
+// Installed packages and their components, as the class catalogue of one library lists them.
 class THostPackageServices : public IOTAPackageServices {
 public:
+    explicit THostPackageServices(TTarget target = tgVcl) : FTarget(target) {}
     int GetPackageCount() override;
     QString GetPackageName(int index) override;                              // "" out of range
     int GetComponentCount(int packageIndex) override;                        // 0 out of range
     QString GetComponentName(int packageIndex, int componentIndex) override; // "" out of range
+
+private:
+    TTarget FTarget;
 };
 
 class THostActionServices : public IOTAActionServices {
@@ -55,13 +59,18 @@ private:
 
 class THostIDEServices : public TBorlandIDEServices {
 public:
-    THostIDEServices(IOTAPackageServices& packages, IOTAActionServices& actions)
-        : FPackages(packages), FActions(actions) {}
+    THostIDEServices(IOTAPackageServices& packages, IOTAPackageServices& lclPackages,
+                     IOTAActionServices& actions)
+        : FPackages(packages), FLclPackages(lclPackages), FActions(actions) {}
     IOTAPackageServices* PackageServices() override { return &FPackages; }
+    IOTAPackageServices* LibraryPackageServices(TTarget target) override {
+        return target == tgLcl ? &FLclPackages : &FPackages;
+    }
     IOTAActionServices* ActionServices() override { return &FActions; }
 
 private:
     IOTAPackageServices& FPackages;
+    IOTAPackageServices& FLclPackages;
     IOTAActionServices& FActions;
 };
 
@@ -89,6 +98,7 @@ public:
 
     THostToolServices Tools;
     THostPackageServices Packages;
+    THostPackageServices LclPackages{tgLcl};
     THostActionServices Actions;
     THostIDEServices IDE;
     THostApplication App;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ScopedInstall.h"
+#include "platform/TypInfo.h"
 
 #include <QIcon>
 #include <QString>
@@ -99,6 +100,11 @@ class TBorlandIDEServices {
 public:
     virtual ~TBorlandIDEServices() = default;
     virtual IOTAPackageServices* PackageServices() = 0;
+    // The installed components of a class library: PackageServices() for the VCL; for another
+    // library the host keeps packages of (the LCL), its own services; null where it has none.
+    virtual IOTAPackageServices* LibraryPackageServices(TTarget target) {
+        return target == tgVcl ? PackageServices() : nullptr;
+    }
     virtual IOTAActionServices* ActionServices() = 0;
 };
 

@@ -577,9 +577,9 @@ private:
     }
 };
 
-std::unique_ptr<TTypeCatalogue>& Installed() {
-    static std::unique_ptr<TTypeCatalogue> catalogue;
-    return catalogue;
+std::unique_ptr<TTypeCatalogue>& Installed(TTarget target) {
+    static std::array<std::unique_ptr<TTypeCatalogue>, TargetCount> catalogues;
+    return catalogues.at(static_cast<std::size_t>(target));
 }
 
 } // namespace
@@ -674,20 +674,37 @@ const TDispatchMethod* TTypeCatalogue::FindDispatch(TClass cls, const QString& e
     return nullptr;
 }
 
-const TTypeCatalogue& Catalogue() {
-    std::unique_ptr<TTypeCatalogue>& catalogue = Installed();
+const char* ShippedCatalogueOf(TTarget target) {
+    return target == tgLcl ? LclCatalogue : ShippedCatalogue;
+}
+
+const TTypeCatalogue& Catalogue(TTarget target) {
+    std::unique_ptr<TTypeCatalogue>& catalogue = Installed(target);
     if (!catalogue)
         catalogue = std::make_unique<TTypeCatalogue>(
-            TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue)));
+            TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogueOf(target))));
     return *catalogue;
 }
 
+std::unique_ptr<TTypeCatalogue> SetCatalogue(TTarget target,
+                                             std::unique_ptr<TTypeCatalogue> catalogue) {
+    return std::exchange(Installed(target), std::move(catalogue));
+}
+
+const TTypeCatalogue& Catalogue() {
+    return Catalogue(tgVcl);
+}
+
 std::unique_ptr<TTypeCatalogue> SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue) {
-    return std::exchange(Installed(), std::move(catalogue));
+    return SetCatalogue(tgVcl, std::move(catalogue));
 }
 
 TClass GetClass(const QString& className) {
     return Catalogue().FindClass(className);
+}
+
+TClass GetClass(TTarget target, const QString& className) {
+    return Catalogue(target).FindClass(className);
 }
 
 PTypeInfo ClassInfo(TClass cls) {

@@ -152,19 +152,31 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The class library a project's component is written for: Delphi 4's VCL (the default) or the
+// Lazarus LCL. Each has a catalogue of its own.
+enum TTarget : int { tgVcl, tgLcl };
+constexpr int TargetCount = 2;
+
 // The catalogue the program runs with: loaded once from the shipped resource on first use,
 // or the one a test installs. SetCatalogue installs one and returns the previous one (the
 // shipped one, when it was loaded); SetCatalogue(nullptr) goes back to the shipped one, loaded
-// anew. Type information taken from a catalogue dangles once that catalogue is freed.
+// anew. Type information taken from a catalogue dangles once that catalogue is freed. Without a
+// target: the VCL's.
 const TTypeCatalogue& Catalogue();
 std::unique_ptr<TTypeCatalogue> SetCatalogue(std::unique_ptr<TTypeCatalogue> catalogue);
 using TScopedCatalogue = TScopedInstall<std::unique_ptr<TTypeCatalogue>, SetCatalogue>;
+const TTypeCatalogue& Catalogue(TTarget target);
+std::unique_ptr<TTypeCatalogue> SetCatalogue(TTarget target,
+                                             std::unique_ptr<TTypeCatalogue> catalogue);
 inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
 // The Lazarus component library's catalogue, shipped beside it (scripts/lcl_catalogue.py).
 inline constexpr const char* LclCatalogue = ":/data/lcl.cat";
+// The shipped catalogue of a target.
+const char* ShippedCatalogueOf(TTarget target);
 
 // The host operations relied upon, in the class library's own terms.
-TClass GetClass(const QString& className); // nullptr when "not registered"
+TClass GetClass(const QString& className); // nullptr when "not registered"; the VCL's
+TClass GetClass(TTarget target, const QString& className);
 PTypeInfo ClassInfo(TClass cls);
 // Fills list with the class's published properties (own and inherited, ancestors first)
 // whose type kind is in kinds; returns how many. A property that a descendant publishes again

@@ -7,6 +7,11 @@
                                       passes
   scripts/lcl_catalogue.py check      checks data/lcl.cat (or --file) against the LCL's run-time
                                       type information; needs lazarus-src-2.2 and fpc only
+  scripts/lcl_catalogue.py units      builds the LCL units (as check does, cached) and prints
+                                      the directories a unit compiled against them needs (-Fu),
+                                      one a line, then the built tree itself, a Lazarus
+                                      directory for lazbuild --lazarusdir --ws=nogui; exits
+                                      with 77 when fpc or the LCL sources are not installed
 
 The check builds the LCL units from the sources (nogui widget set, cached), compiles
 scripts/lcl/lcldump.lpr against them and compares its dump with the catalogue: the palette's
@@ -824,7 +829,7 @@ def lcl_units_dir():
     fpc = subprocess.run(["fpc", "-iV"], capture_output=True, text=True).stdout.strip()
     with open(os.path.join(LAZARUS, "lcl", "lclversion.pas"), "rb") as f:
         version = f.read()
-    stamp = hashlib.sha1(fpc.encode() + version).hexdigest()[:10]
+    stamp = hashlib.sha1(fpc.encode() + version + CACHE_LAYOUT).hexdigest()[:10]
     cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
     final = os.path.join(cache, "kiv2", "lcl-nogui-" + stamp)
     os.makedirs(os.path.dirname(final), exist_ok=True)
@@ -836,8 +841,71 @@ def lcl_units_dir():
             shutil.rmtree(top, ignore_errors=True)
             os.makedirs(top)
             build_lcl_units(top)
+            prepare_lazbuild(top)
             os.rename(top, final)
     return final
+
+
+# Changes whenever build_lcl_units puts something else into the cache.
+CACHE_LAYOUT = b"lcl, lazutils, freetype, fcl; lazbuild links"
+
+# lazbuild will not start unless the IDE's base packages have package files and unless it finds
+# the compiler's message file; it builds none of these packages for one that needs only the LCL.
+LAZBUILD_BASE_PACKAGES = ["components/synedit/synedit.lpk", "components/buildintf/buildintf.lpk",
+                          "components/ideintf/ideintf.lpk",
+                          "components/debuggerintf/debuggerintf.lpk",
+                          "components/lazdebuggergdbmi/lazdebuggergdbmi.lpk",
+                          "components/lazcontrols/lazcontrols.lpk",
+                          "components/codetools/codetools.lpk",
+                          "components/lazcontrols/design/lazcontroldsgn.lpk"]
+BUILT_PACKAGES = ["packager/registration/fcl.lpk", "components/lazutils/lazutils.lpk",
+                  "components/freetype/freetypelaz.lpk", "lcl/lclbase.lpk",
+                  "lcl/interfaces/lcl.lpk"]
+
+
+def package_link(lpk):
+    """The name of a package's link file in packager/globallinks: its name and version."""
+    with open(lpk, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    name = re.search(r'<Package Version="\d+">.*?<Name Value="([^"]+)"', text, re.S).group(1)
+    version = [0, 0, 0, 0]
+    m = re.search(r'<Version((?: (?:Major|Minor|Release|Build)="\d+")+)/>', text)
+    if m:
+        for part, value in re.findall(r'(Major|Minor|Release|Build)="(\d+)"', m.group(1)):
+            version[["Major", "Minor", "Release", "Build"].index(part)] = int(value)
+    while len(version) > 1 and version[-1] == 0:
+        version.pop()
+    return "%s-%s.lpl" % (name.lower(), ".".join(map(str, version)))
+
+
+def prepare_lazbuild(top):
+    """Makes the built tree a Lazarus directory that lazbuild --lazarusdir accepts: the link
+    files of the built packages, the package files of the IDE's base packages alone, and the
+    message file of the compiler that is installed."""
+    links = os.path.join(top, "packager", "globallinks")
+    os.makedirs(links)
+    for rel in BUILT_PACKAGES + LAZBUILD_BASE_PACKAGES:
+        target = os.path.join(top, rel)
+        if not os.path.exists(target):
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copy(os.path.join(LAZARUS, rel), target)
+        with open(os.path.join(links, package_link(target)), "w") as f:
+            f.write("$(LazarusDir)/%s\n" % rel)
+    fpc = subprocess.run(["fpc", "-iV"], capture_output=True, text=True).stdout.strip()
+    msg = "/usr/lib/x86_64-linux-gnu/fpc/%s/msg/errore.msg" % fpc
+    if not os.path.isfile(msg):
+        raise CheckError("%s is missing (fp-compiler)" % msg)
+    shutil.copy(msg, os.path.join(top, "components", "codetools", "fpc.errore.msg"))
+
+
+def lcl_unit_dirs(top):
+    """The directories of the built LCL units that a unit using the LCL compiles against."""
+    arch = "x86_64-linux"
+    return [os.path.join(top, "lcl", "units", arch, "nogui"),
+            os.path.join(top, "lcl", "units", arch),
+            os.path.join(top, "components", "lazutils", "lib", arch),
+            os.path.join(top, "components", "freetype", "lib", arch),
+            os.path.join(top, "packager", "units", arch)]
 
 
 def build_lcl_units(top):
@@ -891,14 +959,8 @@ def run_dump(cat, work):
         if decls:
             f.write("type\n" + "\n".join(decls) + "\n")
         f.write("\nimplementation\n\n" + "\n".join(bodies) + "\nend.\n")
-    arch = "x86_64-linux"
     args = ["fpc", "-Mobjfpc", "-Sh", "-vew", "-FU" + work, "-FE" + work, "-Fi" + work,
-            "-Fu" + work,
-            "-Fu" + os.path.join(top, "lcl", "units", arch, "nogui"),
-            "-Fu" + os.path.join(top, "lcl", "units", arch),
-            "-Fu" + os.path.join(top, "components", "lazutils", "lib", arch),
-            "-Fu" + os.path.join(top, "components", "freetype", "lib", arch),
-            "-Fu" + os.path.join(top, "packager", "units", arch), DUMP_SOURCE]
+            "-Fu" + work] + ["-Fu" + d for d in lcl_unit_dirs(top)] + [DUMP_SOURCE]
     r = subprocess.run(args, capture_output=True, text=True)
     if r.returncode != 0:
         messages = [l for l in (r.stdout + r.stderr).split("\n")
@@ -1044,13 +1106,26 @@ def summary(cat):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("command", choices=["generate", "check"])
+    ap.add_argument("command", choices=["generate", "check", "units"])
     ap.add_argument("--file", default=CATALOGUE, help="the catalogue to write or check")
     ap.add_argument("--no-dispatch", action="store_true",
                     help="leave the dispatch lines out (for a loader that does not read them)")
     ap.add_argument("--keep", help="keep the dump's build in this directory")
     args = ap.parse_args()
     try:
+        if args.command == "units":
+            # 77, the usual "skipped" status, tells a test that the toolchain is not installed.
+            if not shutil.which("fpc"):
+                print("lcl_catalogue: fpc is not installed (fp-compiler)", file=sys.stderr)
+                return 77
+            if not os.path.isdir(LAZARUS):
+                print("lcl_catalogue: %s is missing (lazarus-src-2.2)" % LAZARUS, file=sys.stderr)
+                return 77
+            top = lcl_units_dir()
+            for d in lcl_unit_dirs(top):
+                print(d)
+            print(top)
+            return 0
         if args.command == "generate":
             for path in (LAZARUS, FPCSRC):
                 if not os.path.isdir(path):

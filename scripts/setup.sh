@@ -6,9 +6,10 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev li
           libsqlite3-dev googletest libgtest-dev xvfb xauth fonts-dejavu-core
           fp-compiler breeze-icon-theme libqt6svg6 clang clang-format
           valgrind libbenchmark-dev linux-perf)
-# The check of data/lcl.cat against the LCL's type information: Free Pascal and the LCL sources,
-# whose units the check builds for the nogui widget set (lcl-units-2.2 would pull GTK 2).
-packages+=(fp-units-fcl fp-units-misc lazarus-src-2.2 python3)
+# The check of data/lcl.cat against the LCL's type information and the LCL compile tests: Free
+# Pascal and the LCL sources, whose units scripts/lcl_catalogue.py builds for the nogui widget set
+# (lcl-units-2.2 would pull GTK 2), and lazbuild, which builds a package against those units.
+packages+=(fp-units-fcl fp-units-misc lazarus-src-2.2 lcl-utils-2.2 python3)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,4 +25,11 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The LCL units the LCL tests compile against, built once from the sources for the nogui widget set
+# and kept in ~/.cache/kiv2 (about twenty seconds the first time). Kiv2 itself does not need them:
+# a failed build leaves it to the tests to report.
+if ! python3 "$(dirname "$0")/lcl_catalogue.py" units >/dev/null; then
+  echo "warning: the LCL units could not be built; the LCL tests will fail and say why" >&2
 fi

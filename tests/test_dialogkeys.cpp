@@ -5,6 +5,7 @@
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
 #include "dialogs/DialogKeys.h"
+#include "dialogs/DialogLayout.h"
 #include "platform/Prompts.h"
 #include "wizard/TreeNodes.h"
 #include "wizard/WizardState.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -229,6 +231,30 @@ TEST(DialogKeys, EnterInAnAddDialogDoesNothingWhileOkIsOff) {
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->result(), 0);
     }
+}
+
+// The dialogs complete a box's text when the user leaves it, not when the window loses focus.
+TEST(DialogLayout, OnlyLeavingForAnotherControlIsAFocusExit) {
+    struct Case {
+        QEvent::Type type;
+        Qt::FocusReason reason;
+        bool exit;
+    };
+    const Case cases[] = {
+        {QEvent::FocusOut, Qt::TabFocusReason, true},
+        {QEvent::FocusOut, Qt::BacktabFocusReason, true},
+        {QEvent::FocusOut, Qt::MouseFocusReason, true},
+        {QEvent::FocusOut, Qt::OtherFocusReason, true},
+        {QEvent::FocusOut, Qt::ActiveWindowFocusReason, false},
+        {QEvent::FocusOut, Qt::PopupFocusReason, false},
+        {QEvent::FocusIn, Qt::TabFocusReason, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", reason " << c.reason);
+        const QFocusEvent event(c.type, c.reason);
+        EXPECT_EQ(IsFocusExit(event), c.exit);
+    }
+    EXPECT_FALSE(IsFocusExit(QEvent(QEvent::KeyPress)));
 }
 
 } // namespace

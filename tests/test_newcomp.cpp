@@ -316,12 +316,16 @@ TEST_F(NewCompTest, CancelEscapeAndTheCloseBoxWriteNothing) {
     }
 }
 
-TEST_F(NewCompTest, TabOrderFollowsTheForm) {
+// The target came later: it follows the form's controls, which keep their order and the first
+// focus.
+TEST_F(NewCompTest, TabOrderFollowsTheFormThenTheTarget) {
     auto dlg = Shown();
+    QApplication::setActiveWindow(dlg.get());
+    EXPECT_EQ(QApplication::focusWidget(), dlg->cmbAncestor);
     const QList<QWidget*> controls = {
-        dlg->cmbAncestor,      dlg->editClassName, dlg->cmbPage,
-        dlg->editUnitFileName, dlg->btnBrowse,     dlg->editDefFileName,
-        dlg->btnDefBrowse,     dlg->btnOK,         dlg->Button2};
+        dlg->cmbAncestor, dlg->editClassName,   dlg->cmbPage,      dlg->editUnitFileName,
+        dlg->btnBrowse,   dlg->editDefFileName, dlg->btnDefBrowse, dlg->btnOK,
+        dlg->Button2,     dlg->cmbTarget};
     QStringList expected;
     for (const QWidget* w : controls)
         expected << w->objectName();

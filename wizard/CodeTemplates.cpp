@@ -70,7 +70,7 @@ QString MemberCode(TDecType kind, const QString& name, const QString& heading,
     case dtRegister:
         return JoinCodeLines({QStringLiteral("procedure Register;"), begin,
                               QStringLiteral("  {Register component and add to ") + in.PaletteName +
-                                  QStringLiteral(" page in VCL}"),
+                                  QStringLiteral(" page in ") + in.LibraryName + u'}',
                               QStringLiteral("  RegisterComponents('") + in.PaletteName +
                                   QStringLiteral("', [") + in.CompClassName + QStringLiteral("]);"),
                               QStringLiteral("end;{Register}")});

@@ -17,6 +17,7 @@ struct TCodeInputs {
     QString InheritedCallArgs; // "(...)" or empty
     QString CompClassName;
     QString PaletteName;
+    QString LibraryName = QStringLiteral("VCL"); // the target's, named in Register's comment
 };
 
 // The code of one member: every line, the last one included, ends with CR LF; kinds without

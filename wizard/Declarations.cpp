@@ -5,6 +5,7 @@
 #include "wizard/EventParams.h"
 #include "wizard/Fields.h"
 #include "wizard/RecordEdit.h"
+#include "wizard/Targets.h"
 #include "wizard/WizardState.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ TCodeInputs CodeInputsOf(const TWizardState& state) {
     in.InheritedCallArgs = state.FInheritedCallArgs;
     in.CompClassName = state.FCompClassName;
     in.PaletteName = state.FPaletteName;
+    in.LibraryName = QString::fromLatin1(TargetPieces(state.FTarget).LibraryName);
     return in;
 }
 
@@ -57,6 +59,8 @@ TDecRecord ClassRecordOf(const TWizardState& state, const QString& desc) {
     r.DefaultValue = state.FPaletteName;
     r.Declaration =
         QStringLiteral("%1 = class(%2);").arg(state.FCompClassName, state.FAncestorName);
+    // The target; a VCL project leaves the field unset, as every project before targets did.
+    r.Code = QString::fromLatin1(TargetPieces(state.FTarget).StoredName);
     return r;
 }
 
@@ -358,7 +362,9 @@ TMsgHandlerRecords MsgHandlerRecords(const TWizardState& state) {
     TDecRecord c;
     c.DeclareType = dtConstant;
     c.Name = handler;
-    c.Desc = msgName + QStringLiteral(" = WM_APP + ") + QString::number(state.FMsgConst) + u';';
+    c.Desc = msgName + QStringLiteral(" = ") +
+             QString::fromLatin1(TargetPieces(state.FTarget).MessageBase) + QStringLiteral(" + ") +
+             QString::number(state.FMsgConst) + u';';
     c.DataType = type;
     c.Declaration = c.Desc;
     c.ImgIndex = img::Field;
@@ -374,10 +380,21 @@ TScanOptions MsgHandlerScanOptions(const TWizardState& state) {
     return options;
 }
 
+namespace {
+
+// The VCL's refusal spells the constant "WM_App"; other targets name their own.
+QString MessageBaseText(const TWizardState& state) {
+    return state.FTarget == tgVcl ? QStringLiteral("WM_App + ")
+                                  : QString::fromLatin1(TargetPieces(state.FTarget).MessageBase) +
+                                        QStringLiteral(" + ");
+}
+
+} // namespace
+
 std::optional<QString> MsgHandlerRefusal(const TWizardState& state, const TScanResult& scan) {
     // A new message is checked for its offset before its name.
     if (!state.FMsgConstDisabled && scan.MsgConstantFound)
-        return QStringLiteral("Message handler using the constant\r\nWM_App + ") +
+        return QStringLiteral("Message handler using the constant\r\n") + MessageBaseText(state) +
                QString::number(state.FMsgConst) + QStringLiteral(" already exists.");
     if (scan.NameFound)
         return QStringLiteral("Message handler ") + state.FMsgName +

@@ -34,6 +34,14 @@ constexpr auto StdEvents = std::to_array<TStdEvent>({
     {"OnStartDrag: TStartDragEvent", true},
 });
 
+// The LCL's controls keep these unpublished too, after the sixteen.
+constexpr auto LclStdEvents = std::to_array<TStdEvent>({
+    {"OnMouseEnter: TNotifyEvent", true},
+    {"OnMouseLeave: TNotifyEvent", true},
+    {"OnMouseWheel: TMouseWheelEvent", true},
+    {"OnUTF8KeyPress: TUTF8KeyPressEvent", false},
+});
+
 // The host's control classes name these dispatch methods with a "Do" prefix.
 constexpr auto DoDispatchers =
     std::to_array<const char*>({"EndDock", "EndDrag", "Enter", "Exit", "StartDock", "StartDrag"});
@@ -96,8 +104,8 @@ QStringList PropertyEntries(const std::vector<PPropInfo>& list, int count) {
     return entries;
 }
 
-QStringList StdEventCandidates(TClass ancestor, TClass component, TClass control,
-                               TClass winControl) {
+QStringList StdEventCandidates(TClass ancestor, TClass component, TClass control, TClass winControl,
+                               TTarget target) {
     TClass nearest = ancestor;
     while (nearest && nearest != component && nearest != control && nearest != winControl)
         nearest = nearest->ClassParent;
@@ -108,6 +116,12 @@ QStringList StdEventCandidates(TClass ancestor, TClass component, TClass control
     for (const TStdEvent& event : StdEvents) {
         if (windowed || event.ForControl)
             candidates << QString::fromLatin1(event.Entry);
+    }
+    if (target == tgLcl) {
+        for (const TStdEvent& event : LclStdEvents) {
+            if (windowed || event.ForControl)
+                candidates << QString::fromLatin1(event.Entry);
+        }
     }
     return candidates;
 }

@@ -2,13 +2,12 @@
 
 #include "wizard/TextStream.h"
 
-QString StandardUsesLine() {
-    return QStringLiteral(
-        "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs");
+QString StandardUsesLine(TTarget target) {
+    return QString::fromLatin1(TargetPieces(target).UsesLine);
 }
 
-QString UsesClause(TClass ancestor) {
-    const QString standard = StandardUsesLine();
+QString UsesClause(TClass ancestor, TTarget target) {
+    const QString standard = StandardUsesLine(target);
     TTextStream stream;
     stream.WriteLn(QStringLiteral("uses"));
     // The test is a substring test on purpose: a unit whose name is part of a standard unit's

@@ -6,19 +6,20 @@
 
 #include "platform/TypInfo.h"
 #include "wizard/Declarations.h"
+#include "wizard/Targets.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-// The standard uses line, with its two leading blanks.
-QString StandardUsesLine();
+// The target's standard uses line, with its two leading blanks (TargetPieces).
+QString StandardUsesLine(TTarget target = tgVcl);
 
-// "uses" and the units of the standard line, followed by the units the ancestry adds beyond
-// it, as a block of lines each ended by CR LF. An ancestor that is not registered (null) has
-// only the standard line.
-QString UsesClause(TClass ancestor);
+// "uses" and the units of the target's standard line, followed by the units the ancestry adds
+// beyond it, as a block of lines each ended by CR LF. An ancestor that is not registered
+// (null) has only the standard line.
+QString UsesClause(TClass ancestor, TTarget target = tgVcl);
 
 // The declaration lines ("    " and the Declaration) and code texts of the records of one
 // folder, given in table order. The storage fields are declared first, as the compiler takes

@@ -21,8 +21,8 @@ public:
     std::vector<std::pair<QString, PTypeInfo>> Items;
 };
 
-// The 45 fields, in declaration order. The main window carries one; the dialogs write their
-// results into it before they close, and the command that opened them reads them.
+// The 45 fields, in declaration order, and the target. The main window carries one; the dialogs
+// write their results into it before they close, and the command that opened them reads them.
 struct TWizardState {
     TWizardState() = default;
     TWizardState(const TWizardState&) = delete;
@@ -73,4 +73,7 @@ struct TWizardState {
     bool FMsgConstDisabled = false;
     QString FCompDefDir;
     QString FCompUnitDir;
+
+    // The class library the project's unit is written for; kept in the class record.
+    TTarget FTarget = tgVcl;
 };

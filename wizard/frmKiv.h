@@ -254,6 +254,10 @@ public:
     bool WriteNewProject();
     void ShowNewProject();
 
+    // Makes Target the project's class library: the event type catalogue is that library's.
+    // New Project and Open Project call it before they show the project.
+    void SetTarget(TTarget Target);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

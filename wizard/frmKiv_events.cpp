@@ -127,10 +127,28 @@ constexpr auto EventTypeNames = std::to_array<const char*>({
 } // namespace
 
 void TfrmMain::FillEventTypes() {
-    const TTypeCatalogue& catalogue = Catalogue();
+    const TTypeCatalogue& catalogue = Catalogue(FTarget);
+    if (FTarget != tgVcl) {
+        // Another library's catalogue holds the event types of its palette: all of them.
+        for (const auto& type : catalogue.Types()) {
+            if (type->Kind == tkMethod)
+                AddType(type.get());
+        }
+        return;
+    }
     for (const char* name : EventTypeNames) {
         if (PTypeInfo info = catalogue.FindType(QString::fromLatin1(name)))
             AddType(info);
+    }
+}
+
+void TfrmMain::SetTarget(TTarget Target) {
+    if (Target == FTarget)
+        return;
+    FTarget = Target;
+    if (FEventTypes) {
+        FEventTypes->Items.clear();
+        FillEventTypes();
     }
 }
 
@@ -154,8 +172,9 @@ void TfrmMain::GetInhProps(TClass Class, TTypeKinds Kinds, QStringList& List) {
 
 void TfrmMain::GetStdEvents() {
     const QStringList candidates = StdEventCandidates(
-        GetClass(FAncestorName), GetClass(QStringLiteral("TComponent")),
-        GetClass(QStringLiteral("TControl")), GetClass(QStringLiteral("TWinControl")));
+        GetClass(FTarget, FAncestorName), GetClass(FTarget, QStringLiteral("TComponent")),
+        GetClass(FTarget, QStringLiteral("TControl")),
+        GetClass(FTarget, QStringLiteral("TWinControl")), FTarget);
     if (candidates.isEmpty())
         return;
     QStringList published;
@@ -196,9 +215,10 @@ void TfrmMain::AddEventNodes() {
         ErrorBox(EventExistsMessage(FEventName));
         return;
     }
-    const TDispatchMethod* dispatch = FInheritedEvent && FAncestorClass
-                                          ? Catalogue().FindDispatch(FAncestorClass, FEventName)
-                                          : nullptr;
+    const TDispatchMethod* dispatch =
+        FInheritedEvent && FAncestorClass
+            ? Catalogue(FTarget).FindDispatch(FAncestorClass, FEventName)
+            : nullptr;
     TAddEventRecords records = AddEventRecords(State(), dispatch);
     FEventHandler = records.EventHandler;
 
@@ -287,7 +307,7 @@ void TfrmMain::RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard)
     }
     // The method the ancestor fires the event through, where it has one.
     const TDispatchMethod* dispatch =
-        FAncestorClass ? Catalogue().FindDispatch(FAncestorClass, FEventName) : nullptr;
+        FAncestorClass ? Catalogue(FTarget).FindDispatch(FAncestorClass, FEventName) : nullptr;
     FEventHandler = dispatch ? dispatch->MethodName : GetHandlerName(FEventName, FEventParams);
     if (ShowAddEvent() == mrOk)
         AddEventNodes();

@@ -36,8 +36,10 @@ QString TfrmMain::GetOutputCode() {
         return {};
     QStringList items;
     QStringList codeList;
-    items << Format(QStringLiteral("unit %s;"), {FUnitName}) << QString()
-          << QStringLiteral("interface") << QString() << GetUsesClause();
+    items << Format(QStringLiteral("unit %s;"), {FUnitName}) << QString();
+    if (const QString mode = QString::fromLatin1(TargetPieces(FTarget).ModeLine); !mode.isEmpty())
+        items << mode << QString();
+    items << QStringLiteral("interface") << QString() << GetUsesClause();
 
     TTreeNode* constVar = ConstVarNode(*tvExplore);
     if (constVar && constVar->childCount() > 0) {
@@ -97,7 +99,7 @@ QString TfrmMain::GetOutputCode() {
 }
 
 QString TfrmMain::GetUsesClause() {
-    return UsesClause(FAncestorClass);
+    return UsesClause(FAncestorClass, FTarget);
 }
 
 void TfrmMain::GetData(TTreeNode* Node, QStringList& DeclList, QStringList& CodeList) {

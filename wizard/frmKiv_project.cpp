@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Fields.h"
+#include "wizard/Targets.h"
 #include "wizard/TreeNodes.h"
 #include "wizard/UnitNames.h"
 
@@ -70,8 +71,13 @@ void TfrmMain::btnNewClick(QObject* Sender) {
         return;
     SetModified(false);
 
+    const TTarget previous = FTarget;
     if (RunModalDialog(frmNewComp, State(), this) != mrOk)
         return;
+    // The dialog chose the target; the event types follow it.
+    const TTarget chosen = FTarget;
+    FTarget = previous;
+    SetTarget(chosen);
 
     FMsgConst = 0;
     if (FTable)
@@ -118,7 +124,7 @@ bool TfrmMain::WriteNewProject() {
 }
 
 void TfrmMain::ShowNewProject() {
-    FAncestorClass = GetClass(FAncestorName);
+    FAncestorClass = GetClass(FTarget, FAncestorName);
     FillInheritedLists();
     setWindowTitle(QStringLiteral("Kiv2 - ") + FDefDir + FDefFileName);
     FullExpand(*tvExplore);
@@ -156,8 +162,15 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
         if (!node || node != ClassNode(*tvExplore))
             throw Exception(QStringLiteral("The project has no class record under \"Classes\"."));
         if (FTable->Locate(fld::Key, NodeKey(node))) {
+            const QString stored = FTable->FieldByName(fld::Code).AsString();
+            const std::optional<TTarget> target = TargetOfStoredName(stored);
+            if (!target)
+                throw Exception(QStringLiteral("The project is written for the class library "
+                                               "\"%1\", which Kiv2 does not know.")
+                                    .arg(stored.trimmed()));
+            SetTarget(*target);
             FAncestorName = FTable->FieldByName(fld::DataType).AsString();
-            FAncestorClass = GetClass(FAncestorName);
+            FAncestorClass = GetClass(FTarget, FAncestorName);
             FCompClassName = FTable->FieldByName(fld::Name).AsString();
             FUnitName = UnitNameOf(FCompClassName);
             FPaletteName = FTable->FieldByName(fld::DefaultValue).AsString();

@@ -115,6 +115,8 @@ TTreeNode* TfrmMain::AddClassNode(TTreeNode* ParentNode, int ImgIndex, const QSt
         record.Field(fld::Desc).SetAsString(r.Desc);
         record.Field(fld::ImgIndex).SetAsInteger(r.ImgIndex);
         record.Field(fld::Declaration).SetAsString(r.Declaration);
+        if (!r.Code.isEmpty())
+            record.Field(fld::Code).SetAsString(r.Code);
         record.Post();
         const int key = record.Field(fld::Key).AsInteger();
         return AppendExploreNode(ParentNode, Desc, key, ImgIndex);

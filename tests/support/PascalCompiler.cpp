@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -122,6 +123,24 @@ bool IsBarePascalFileName(const QString& name) {
            !name.contains(QLatin1Char('\\'));
 }
 
+// Writes the source into a directory of the run's own and names the unit it must leave there;
+// false, with the reason in the run's result, when it cannot.
+bool PrepareRun(TRun& run, const TPascalSource& s) {
+    if (!IsBarePascalFileName(s.FileName)) {
+        run.Result = {false, QStringLiteral("Not a bare .pas file name: ") + s.FileName};
+        return false;
+    }
+    run.Dir = std::make_unique<QTemporaryDir>();
+    const QString dir = run.Dir->path();
+    if (!run.Dir->isValid() || !WriteFile(dir + QLatin1Char('/') + s.FileName, s.Text.toUtf8())) {
+        run.Result = {false, QStringLiteral("Cannot write ") + s.FileName};
+        return false;
+    }
+    run.Ppu =
+        dir + QLatin1Char('/') + QFileInfo(s.FileName).completeBaseName() + QStringLiteral(".ppu");
+    return true;
+}
+
 } // namespace
 
 QString FreePascalCompiler() {
@@ -157,18 +176,8 @@ std::vector<TCompileResult> CompileUnits(const std::vector<TPascalSource>& sourc
         } else if (!lib) {
             run.Result = {false, QStringLiteral("The class library's units do not compile:\n") +
                                      Library(fpc).Build.Output};
-        } else if (!IsBarePascalFileName(s.FileName)) {
-            run.Result = {false, QStringLiteral("Not a bare .pas file name: ") + s.FileName};
-        } else {
-            run.Dir = std::make_unique<QTemporaryDir>();
+        } else if (PrepareRun(run, s)) {
             const QString dir = run.Dir->path();
-            if (!run.Dir->isValid() ||
-                !WriteFile(dir + QLatin1Char('/') + s.FileName, s.Text.toUtf8())) {
-                run.Result = {false, QStringLiteral("Cannot write ") + s.FileName};
-                continue;
-            }
-            run.Ppu = dir + QLatin1Char('/') + QFileInfo(s.FileName).completeBaseName() +
-                      QStringLiteral(".ppu");
             Start(run, fpc, FpcArgs(lib->PpuDir, dir, s.FileName), dir);
         }
     }
@@ -179,4 +188,71 @@ std::vector<TCompileResult> CompileUnits(const std::vector<TPascalSource>& sourc
         results.push_back(run.Result);
     }
     return results;
+}
+
+std::vector<TCompileResult> CompileUnitsAgainst(const std::vector<TPascalSource>& sources,
+                                                const QStringList& unitDirs, int parallel) {
+    std::vector<TRun> runs(sources.size());
+    const QString fpc = FreePascalCompiler();
+    const std::size_t step = static_cast<std::size_t>(std::max(1, parallel));
+    for (std::size_t first = 0; first < sources.size(); first += step) {
+        const std::size_t last = std::min(sources.size(), first + step);
+        for (std::size_t i = first; i < last; ++i) {
+            TRun& run = runs[i];
+            if (fpc.isEmpty()) {
+                run.Result = {false, QStringLiteral("fpc is not installed: nothing was compiled")};
+            } else if (PrepareRun(run, sources[i])) {
+                const QString dir = run.Dir->path();
+                QStringList args{QStringLiteral("-Cn"), QStringLiteral("-FU") + dir};
+                for (const QString& unitDir : unitDirs)
+                    args << QStringLiteral("-Fu") + unitDir;
+                args << sources[i].FileName;
+                Start(run, fpc, args, dir);
+            }
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            if (runs[i].Started)
+                Finish(runs[i]);
+        }
+    }
+    std::vector<TCompileResult> results;
+    for (TRun& run : runs)
+        results.push_back(run.Result);
+    return results;
+}
+
+const TLclUnits& LclUnits() {
+    static std::once_flag once;
+    static TLclUnits units;
+    std::call_once(once, [] {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty()) {
+            units.Missing = QStringLiteral("python3 is not installed");
+            return;
+        }
+        QProcess p;
+        p.start(python, {QStringLiteral(KIV2_SOURCE_DIR "/scripts/lcl_catalogue.py"),
+                         QStringLiteral("units")});
+        // Building the units from the sources takes about twenty seconds, more on a busy machine.
+        const bool finished = p.waitForFinished(600000);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 77) {
+            units.Missing = err;
+            return;
+        }
+        if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            units.Problem =
+                err.isEmpty() ? QStringLiteral("scripts/lcl_catalogue.py units failed") : err;
+            return;
+        }
+        QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() < 2) {
+            units.Problem = QStringLiteral("scripts/lcl_catalogue.py units printed no directories");
+            return;
+        }
+        units.LazarusDir = lines.takeLast();
+        units.UnitDirs = lines;
+    });
+    return units;
 }

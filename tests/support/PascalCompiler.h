@@ -3,9 +3,11 @@
 // Compiles Object Pascal units with Free Pascal in Delphi mode, compile only (no linking),
 // against the class library's interface units of support/PascalStubs.h, so that tests can
 // prove that the units Kiv2 generates compile. Each unit compiles in a directory of its own;
-// the library's units are built once per process, from the shipped catalogue.
+// the library's units are built once per process, from the shipped catalogue. Units for the
+// Lazarus LCL compile against the real LCL units instead.
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,33 @@ std::vector<TCompileResult> CompileUnits(const std::vector<TPascalSource>& sourc
 
 // The build of the class library's units (made on first use, then kept for the process).
 const TCompileResult& ClassLibraryBuild();
+
+// Units that use an installed class library rather than the stand-ins: each compiles in a
+// directory of its own against the library's unit directories (-Fu), at most parallel at once.
+// The unit's own mode directive decides its syntax.
+std::vector<TCompileResult> CompileUnitsAgainst(const std::vector<TPascalSource>& sources,
+                                                const QStringList& unitDirs, int parallel);
+
+// The Lazarus LCL built from Debian's sources with the nogui widget set, as the catalogue's
+// check builds it (scripts/lcl_catalogue.py units; the first use takes about twenty seconds, then
+// the build is kept in ~/.cache/kiv2). Missing says which part of the toolchain is not installed,
+// Problem why the build failed although it is; UnitDirs is empty then.
+struct TLclUnits {
+    QStringList UnitDirs;
+    QString LazarusDir; // the built tree, for lazbuild --lazarusdir
+    QString Missing;
+    QString Problem;
+};
+const TLclUnits& LclUnits();
+
+// Skips the running test when the LCL's toolchain is not installed; fails it when the LCL units
+// cannot be built although it is.
+#define KIV2_SKIP_WITHOUT_LCL()                                                                    \
+    KIV2_SKIP_WITHOUT_FPC();                                                                       \
+    if (!LclUnits().Missing.isEmpty())                                                             \
+        GTEST_SKIP() << "Nothing is compiled against the LCL: "                                    \
+                     << LclUnits().Missing.toStdString();                                          \
+    ASSERT_TRUE(LclUnits().Problem.isEmpty()) << LclUnits().Problem.toStdString()
 
 // Skips the running test, saying why, when no compiler is installed.
 #define KIV2_SKIP_WITHOUT_FPC()                                                                    \

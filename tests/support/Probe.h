@@ -54,6 +54,7 @@ struct TfrmMainProbe {
     KIV2_PROBE(FMsgConstDisabled)
     KIV2_PROBE(FCompDefDir)
     KIV2_PROBE(FCompUnitDir)
+    KIV2_PROBE(FTarget)
 #undef KIV2_PROBE
     bool FTreeSortByCaption() const {
         return F.TreeSortByCaption();

@@ -41,7 +41,8 @@ void OpenNewTable(TfrmMain& form, const QString& path) {
     TfrmMainProbe{form}.FTable() = std::move(table);
 }
 
-void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor) {
+void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor,
+                         TTarget target) {
     TfrmMainProbe probe{form};
     ASSERT_TRUE(probe.FTable()) << "no open table";
     const QString dir = probe.FTable()->DatabaseName();
@@ -52,7 +53,8 @@ void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString
     probe.FDefDir() = dir;
     probe.FDefFileName() = probe.FUnitName() + QStringLiteral(".DB");
     probe.FUnitFileName() = dir + probe.FUnitName() + QStringLiteral(".pas");
-    probe.FAncestorClass() = GetClass(ancestor); // as New Project finds it
+    form.SetTarget(target);
+    probe.FAncestorClass() = GetClass(target, ancestor); // as New Project finds it
 
     ASSERT_TRUE(form.WriteNewProject());
     form.ShowNewProject();
@@ -91,10 +93,10 @@ QStringList TreeDump(const QTreeWidget& tree) {
     return out;
 }
 
-ProjectFixture::ProjectFixture(const QString& className, const QString& ancestor) {
+ProjectFixture::ProjectFixture(const QString& className, const QString& ancestor, TTarget target) {
     Dir = Temp.path() + QStringLiteral("/Comp dir \u00fc/");
     QDir().mkpath(Dir);
     DbPath = Dir + UnitNameOf(className) + QStringLiteral(".DB");
     OpenNewTable(Form, DbPath);
-    WriteNewProjectTree(Form, className, ancestor);
+    WriteNewProjectTree(Form, className, ancestor, target);
 }

@@ -16,10 +16,12 @@ class QTreeWidget;
 void OpenNewTable(TfrmMain& form, const QString& path);
 
 // Into the form's open table: sets the wizard state the New Project dialog would (class name,
-// ancestor, palette page "Samples", unit file beside the table), then writes and shows the
-// project as New Project does (TfrmMain::WriteNewProject and ShowNewProject): its records, the
-// tree, expanded, with the class node selected, the ancestor's lists and the project commands.
-void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor);
+// ancestor, palette page "Samples", unit file beside the table, target), then writes and shows
+// the project as New Project does (TfrmMain::WriteNewProject and ShowNewProject): its records,
+// the tree, expanded, with the class node selected, the ancestor's lists and the project
+// commands. The target's catalogue finds the ancestor and gives the event types.
+void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor,
+                         TTarget target = tgVcl);
 
 // The form's fixed folders (wizard/TreeNodes), for short.
 TTreeNode* ClassesNode(const TfrmMain& form);
@@ -40,7 +42,8 @@ QStringList TreeDump(const QTreeWidget& tree);
 // <temp dir>/Comp dir ü/<unit name>.DB: a directory name with a blank and a non-ASCII letter.
 struct ProjectFixture {
     explicit ProjectFixture(const QString& className = QStringLiteral("TMyEdit"),
-                            const QString& ancestor = QStringLiteral("TEdit"));
+                            const QString& ancestor = QStringLiteral("TEdit"),
+                            TTarget target = tgVcl);
     QTemporaryDir Temp;
     QString Dir;    // ends in "/"
     QString DbPath; // the table's full path

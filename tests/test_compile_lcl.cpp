@@ -1,0 +1,385 @@
+// Units the wizard writes for the Lazarus LCL compile with Free Pascal against the real LCL
+// units (built from Debian's sources, scripts/lcl_catalogue.py), and build as a Lazarus package
+// with lazbuild: the new project of every palette component, and projects with members of
+// every kind added through the commands.
+#include "dialogs/AddEvent.h"
+#include "dialogs/AddMethod.h"
+#include "dialogs/AddMsg.h"
+#include "dialogs/AddProp.h"
+#include "support/PascalCompiler.h"
+#include "support/ProjectFixture.h"
+#include "support/PropertyScript.h"
+#include "support/ScriptedModal.h"
+#include "support/ScriptedPrompter.h"
+#include "support/UnitExamples.h"
+#include "wizard/TreeNodes.h"
+#include "wizard/UnitAssembly.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::string Show(const TCompileResult& r) {
+    return r.Output.toStdString();
+}
+
+int Parallel() {
+    return std::max(2, QThread::idealThreadCount());
+}
+
+std::vector<TCompileResult> CompileAgainstLcl(const std::vector<TPascalSource>& sources) {
+    return CompileUnitsAgainst(sources, LclUnits().UnitDirs, Parallel());
+}
+
+// ---- The add commands as a user runs them ---------------------------------------------------
+
+struct Method {
+    int Section; // 0 Private, 1 Protected, 2 Public
+    const char* Name;
+    int Kind; // 0 function, 1 procedure
+    const char* Params;
+    const char* ReturnType;
+    int Access; // 0 static, 1 dynamic, 2 virtual
+    bool Abstract;
+};
+
+void AddMethod(TfrmMain& form, const Method& m) {
+    form.tvExplore->setCurrentItem(SectionNode(form, m.Section));
+    ScopedModal modal;
+    modal->Then<TfrmAddMethod>([&](TfrmAddMethod& dlg) {
+        dlg.editMethodName->setText(QString::fromLatin1(m.Name));
+        dlg.cmbMethodType->setCurrentIndex(m.Kind);
+        dlg.editMethodParams->setText(QString::fromLatin1(m.Params));
+        dlg.cmbReturnType->setEditText(QString::fromLatin1(m.ReturnType));
+        dlg.SetAccessIndex(m.Access);
+        dlg.cbAbstractMethod->setChecked(m.Abstract);
+        dlg.btnOK->click();
+        return ScriptedModal::Result(dlg);
+    });
+    form.btnNewMethodClick(form.btnNewMethod);
+}
+
+// A handler on Protected: typed with its record type, or, without one, picked from the
+// dialog's list by a double-click.
+void AddHandler(TfrmMain& form, const char* name, const char* type = nullptr) {
+    form.tvExplore->setCurrentItem(SectionNode(form, 1));
+    ScopedModal modal;
+    modal->Then<TfrmAddMsg>([&](TfrmAddMsg& dlg) {
+        if (!type) {
+            QListWidgetItem* item =
+                dlg.lbWMsgs->findItems(QString::fromLatin1(name), Qt::MatchExactly).value(0);
+            EXPECT_TRUE(item) << name;
+            dlg.lbWMsgs->setCurrentItem(item);
+            emit dlg.lbWMsgs->itemDoubleClicked(item);
+        } else {
+            dlg.editMsgName->setText(QString::fromLatin1(name));
+            dlg.cmbMsgType->setEditText(QString::fromLatin1(type));
+        }
+        dlg.btnOK->click();
+        return ScriptedModal::Result(dlg);
+    });
+    form.btnNewMsgClick(form.btnNewMsg);
+}
+
+// The user types into a box and leaves it.
+void TypeAndLeave(QLineEdit* box, const QString& text) {
+    box->selectAll();
+    box->insert(text);
+    QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(box, &event);
+}
+
+// New Event in a section folder; params for a type of the project's own.
+void NewEvent(TfrmMain& form, int section, const char* name, const char* type,
+              const char* params = nullptr) {
+    form.tvExplore->setCurrentItem(SectionNode(form, section));
+    ScopedModal modal;
+    modal->Then<TfrmAddEvent>([&](TfrmAddEvent& dlg) {
+        TypeAndLeave(dlg.editEventName, QString::fromLatin1(name));
+        dlg.cmbEventType->lineEdit()->selectAll();
+        dlg.cmbEventType->lineEdit()->insert(QString::fromLatin1(type));
+        if (params)
+            TypeAndLeave(dlg.editEventParams, QString::fromLatin1(params));
+        dlg.btnOK->click();
+        return ScriptedModal::Result(dlg);
+    });
+    form.btnNewEventClick(nullptr);
+}
+
+// A double-click on an entry of the Inherited page or of the Std Events tab, Override ticked
+// or not, then OK.
+void Redeclare(TfrmMain& form, QTreeWidget& list, const char* entry, bool override) {
+    TTreeNode* node = FindNode(list, QString::fromLatin1(entry));
+    ASSERT_TRUE(node) << entry;
+    list.setCurrentItem(node);
+    ScopedModal modal;
+    modal->Then<TfrmAddEvent>([&](TfrmAddEvent& dlg) {
+        if (&list == form.tvStdEvents) {
+            EXPECT_TRUE(dlg.cbOverrideEvent->isEnabled() || !override) << entry;
+            dlg.cbOverrideEvent->setChecked(override);
+        }
+        dlg.btnOK->click();
+        return ScriptedModal::Result(dlg);
+    });
+    if (&list == form.tvStdEvents)
+        form.tvStdEventsDblClick(nullptr);
+    else
+        form.tvInhEventsDblClick(nullptr);
+}
+
+// An edit with properties, methods, handlers of the LCL's messages and of one of its own, new
+// events and inherited ones overridden through the LCL's methods.
+void FillEdit(TfrmMain& f) {
+    AddPropertyAsUser(f, 3,
+                      {"Size", "Integer", "10", false, false, false, false, true, std::nullopt});
+    AddPropertyAsUser(f, 3, {"Flag", "Boolean", "True", false, false, false, true, true, false});
+    AddPropertyAsUser(f, 3,
+                      {"Glyph", "TBitmap", "", false, false, false, false, false, std::nullopt});
+    AddPropertyAsUser(f, 2, {"Items", "string", "", false, true, true, true, true, std::nullopt});
+    AddPropertyAsUser(f, 1, {"Ratio", "Double", "", false, false, false, true, true, std::nullopt});
+    AddMethod(f, {0, "Reset", 1, "", "", 0, false});
+    AddMethod(f, {1, "Calc", 0, "(A, B: Integer)", "Integer", 2, true});
+    AddMethod(f, {2, "Describe", 0, "const Prefix: string; Level: Integer", "string", 1, false});
+    AddHandler(f, "LM_KEYDOWN", "TLMKeyDown");
+    AddHandler(f, "CM_MOUSEENTER");
+    AddHandler(f, "LM_SIZE", "TLMSize");
+    AddHandler(f, "WM_RECALC", "TLMessage");
+    NewEvent(f, 3, "OnSelectionChange", "TNotifyEvent");
+    NewEvent(f, 3, "OnValidate", "TValidateEvent", "Sender: TObject; var Accept: Boolean");
+    NewEvent(f, 2, "OnUtf8Check", "TUTF8KeyPressEvent");
+    for (const char* entry : {"OnKeyDown: TKeyEvent", "OnChange: TNotifyEvent",
+                              "OnEditingDone: TNotifyEvent", "OnUTF8KeyPress: TUTF8KeyPressEvent",
+                              "OnMouseWheel: TMouseWheelEvent", "OnDragOver: TDragOverEvent"})
+        Redeclare(f, *f.tvInhEvents, entry, true);
+}
+
+// A custom control publishing standard events, with the LCL's method overridden or not.
+void FillControl(TfrmMain& f) {
+    Redeclare(f, *f.tvStdEvents, "OnClick: TNotifyEvent", false);
+    for (const char* entry :
+         {"OnEnter: TNotifyEvent", "OnKeyPress: TKeyPressEvent", "OnStartDock: TStartDockEvent",
+          "OnMouseEnter: TNotifyEvent", "OnMouseWheel: TMouseWheelEvent",
+          "OnUTF8KeyPress: TUTF8KeyPressEvent"})
+        Redeclare(f, *f.tvStdEvents, entry, true);
+}
+
+struct RichProject {
+    const char* ClassName;
+    const char* Ancestor;
+    void (*Fill)(TfrmMain&);
+};
+
+const RichProject RichProjects[] = {
+    {"TMyEdit", "TEdit", FillEdit},
+    {"TMyCtl", "TCustomControl", FillControl},
+};
+
+std::vector<TPascalSource> RichUnits() {
+    ScopedPrompter prompts;
+    std::vector<TPascalSource> sources;
+    for (const RichProject& p : RichProjects) {
+        ProjectFixture fixture(QString::fromLatin1(p.ClassName), QString::fromLatin1(p.Ancestor),
+                               tgLcl);
+        p.Fill(fixture.Form);
+        sources.push_back({fixture.Form.GetOutputCode(),
+                           fixture.Form.State().FUnitName + QStringLiteral(".pas")});
+    }
+    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'\n').toStdString();
+    return sources;
+}
+
+// A package of the units as README.md describes it: the units with their Register procedures,
+// requiring the LCL.
+QString PackageFile(const QString& name, const std::vector<TPascalSource>& units) {
+    QString files;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        files += QStringLiteral("      <Item%1>\n"
+                                "        <Filename Value=\"%2\"/>\n"
+                                "        <HasRegisterProc Value=\"True\"/>\n"
+                                "        <UnitName Value=\"%3\"/>\n"
+                                "      </Item%1>\n")
+                     .arg(i + 1)
+                     .arg(units[i].FileName, QFileInfo(units[i].FileName).completeBaseName());
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<CONFIG>\n"
+                          "  <Package Version=\"5\">\n"
+                          "    <Name Value=\"%1\"/>\n"
+                          "    <Type Value=\"RunAndDesignTime\"/>\n"
+                          "    <CompilerOptions>\n"
+                          "      <Version Value=\"11\"/>\n"
+                          "      <SearchPaths>\n"
+                          "        <UnitOutputDirectory Value=\"lib/$(TargetCPU)-$(TargetOS)\"/>\n"
+                          "      </SearchPaths>\n"
+                          "    </CompilerOptions>\n"
+                          "    <Files Count=\"%2\">\n"
+                          "%3"
+                          "    </Files>\n"
+                          "    <RequiredPkgs Count=\"1\">\n"
+                          "      <Item1>\n"
+                          "        <PackageName Value=\"LCL\"/>\n"
+                          "      </Item1>\n"
+                          "    </RequiredPkgs>\n"
+                          "    <UsageOptions>\n"
+                          "      <UnitPath Value=\"$(PkgOutDir)\"/>\n"
+                          "    </UsageOptions>\n"
+                          "  </Package>\n"
+                          "</CONFIG>\n")
+        .arg(name)
+        .arg(units.size())
+        .arg(files);
+}
+
+} // namespace
+
+// Every LCL palette component can be the ancestor of a new project: its unit finds the ancestor
+// through the uses clause, and the default members override the LCL's.
+TEST(CompileLclTest, TheNewProjectOfEveryPaletteComponentCompiles) {
+    KIV2_SKIP_WITHOUT_LCL();
+    QStringList components;
+    for (const TPackageInfo& package : Catalogue(tgLcl).Packages())
+        components << package.ComponentNames;
+    ASSERT_EQ(components.size(), 108);
+    std::vector<TPascalSource> sources;
+    for (const QString& component : components) {
+        const QString cls = QStringLiteral("TKiv") + component.mid(1);
+        ProjectFixture fixture(cls, component, tgLcl);
+        sources.push_back({fixture.Form.GetOutputCode(),
+                           fixture.Form.State().FUnitName + QStringLiteral(".pas")});
+    }
+    EXPECT_EQ(sources.front().Text.count(QStringLiteral("{$mode delphi}{$H+}")), 1);
+    const std::vector<TCompileResult> results = CompileAgainstLcl(sources);
+    ASSERT_EQ(results.size(), sources.size());
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(results[i].Ok) << components[static_cast<qsizetype>(i)].toStdString() << "\n"
+                                   << sources[i].Text.toStdString() << Show(results[i]);
+}
+
+// The example unit compiles against the LCL; with the VCL's uses line, without the mode line or
+// with a message constant on WM_APP it does not, which is what each LCL piece is for.
+TEST(CompileLclTest, TheExampleUnitNeedsEachLclPiece) {
+    KIV2_SKIP_WITHOUT_LCL();
+    const QString unit = CrLfLines(LclMyEditUnitLines());
+    QString vclUses = unit;
+    vclUses.replace(StandardUsesLine(tgLcl), StandardUsesLine(tgVcl));
+    QString noMode = unit;
+    noMode.replace(QStringLiteral("{$mode delphi}{$H+}\r\n\r\n"), QString());
+    QString wmApp = unit;
+    wmApp.replace(QStringLiteral("\r\ntype\r\n"),
+                  QStringLiteral("\r\nconst\r\n    WM_RECALC = WM_APP + 1;\r\n\r\ntype\r\n"));
+    const std::vector<TCompileResult> r =
+        CompileAgainstLcl({{unit, QStringLiteral("MyEdit.pas")},
+                           {vclUses, QStringLiteral("MyEdit.pas")},
+                           {noMode, QStringLiteral("MyEdit.pas")},
+                           {wmApp, QStringLiteral("MyEdit.pas")}});
+    EXPECT_TRUE(r[0].Ok) << Show(r[0]);
+    EXPECT_FALSE(r[1].Ok);
+    EXPECT_TRUE(r[1].Output.contains(QStringLiteral("Can't find unit Windows"))) << Show(r[1]);
+    EXPECT_FALSE(r[2].Ok) << Show(r[2]);
+    EXPECT_FALSE(r[3].Ok);
+    EXPECT_TRUE(r[3].Output.contains(QStringLiteral("Identifier not found \"WM_APP\"")))
+        << Show(r[3]);
+}
+
+// Projects with members of every kind compile against the LCL and build together as a Lazarus
+// package with lazbuild, as README.md tells a user to.
+TEST(CompileLclTest, RichProjectsCompileAndBuildAsALazarusPackage) {
+    KIV2_SKIP_WITHOUT_LCL();
+    const std::vector<TPascalSource> sources = RichUnits();
+    ASSERT_EQ(sources.size(), 2u);
+    for (const char* line :
+         {"    WM_RECALC = LM_USER + 1;",
+          "    procedure LMKEYDOWN(var Message: TLMKeyDown); message LM_KEYDOWN;",
+          "    procedure CMMOUSEENTER(var Message: TLMessage); message CM_MOUSEENTER;",
+          "    procedure UTF8KeyPress(var UTF8Key: TUTF8Char); override;",
+          "    function DoMouseWheel(Shift: TShiftState; WheelDelta: Integer; MousePos: TPoint): "
+          "Boolean; override;",
+          "    procedure EditingDone; override;"})
+        EXPECT_TRUE(sources[0].Text.contains(QStringLiteral("\r\n") + QString::fromLatin1(line) +
+                                             QStringLiteral("\r\n")))
+            << line;
+    const std::vector<TCompileResult> results = CompileAgainstLcl(sources);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(results[i].Ok) << sources[i].Text.toStdString() << Show(results[i]);
+
+    const QString lazbuild = QStandardPaths::findExecutable(QStringLiteral("lazbuild"));
+    if (lazbuild.isEmpty())
+        GTEST_SKIP()
+            << "lazbuild (Debian package lcl-utils-2.2) is not installed: no package built";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const TPascalSource& s : sources) {
+        QFile f(dir.filePath(s.FileName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(s.Text.toUtf8());
+    }
+    QFile lpk(dir.filePath(QStringLiteral("kiv2components.lpk")));
+    ASSERT_TRUE(lpk.open(QIODevice::WriteOnly));
+    lpk.write(PackageFile(QStringLiteral("kiv2components"), sources).toUtf8());
+    lpk.close();
+    QProcess build;
+    build.setProcessChannelMode(QProcess::MergedChannels);
+    build.setWorkingDirectory(dir.path());
+    build.start(lazbuild, {QStringLiteral("--ws=nogui"),
+                           QStringLiteral("--pcp=") + dir.filePath(QStringLiteral("config")),
+                           QStringLiteral("--lazarusdir=") + LclUnits().LazarusDir,
+                           QStringLiteral("kiv2components.lpk")});
+    ASSERT_TRUE(build.waitForFinished(300000));
+    const QString output = QString::fromLocal8Bit(build.readAll());
+    EXPECT_EQ(build.exitCode(), 0) << output.toStdString();
+    for (const char* ppu : {"MyEdit.ppu", "MyCtl.ppu", "kiv2components.ppu"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("lib/x86_64-linux/")) + ppu))
+            << ppu << "\n"
+            << output.toStdString();
+}
+
+// Every message and record type the handler dialog offers an LCL project, and every data type
+// of the property dialog, is declared where the LCL's standard uses line finds it. The compiler
+// publishes no pointer property, so those stay public.
+TEST(CompileLclTest, TheOfferedMessagesRecordsAndDataTypesAreDeclared) {
+    KIV2_SKIP_WITHOUT_LCL();
+    QStringList l{"unit LclOffered;",
+                  "{$mode delphi}{$H+}",
+                  "interface",
+                  "uses",
+                  StandardUsesLine(tgLcl) + u';',
+                  "const"};
+    for (const QString& name : LclMessageNames())
+        l << QStringLiteral("  C%1 = %1;").arg(name);
+    l << "var";
+    for (const QString& type : LclMessageRecordTypes())
+        l << QStringLiteral("  V%1: %1;").arg(type);
+    QStringList fields, publicProps, publishedProps;
+    for (const QString& t : TfrmAddProp::DataTypes()) {
+        fields << QStringLiteral("    FP%1: %1;").arg(t);
+        (t == "Pointer" || t == "PChar" ? publicProps : publishedProps)
+            << QStringLiteral("    property P%1: %1 read FP%1 write FP%1;").arg(t);
+    }
+    l << "type"
+      << "  TOffered = class(TComponent)"
+      << "  private" << fields << "  public" << publicProps << "  published" << publishedProps
+      << "  end;"
+      << "implementation"
+      << "end.";
+    const std::vector<TCompileResult> r =
+        CompileAgainstLcl({{CrLfLines(l), QStringLiteral("LclOffered.pas")}});
+    EXPECT_TRUE(r[0].Ok) << Show(r[0]);
+}
