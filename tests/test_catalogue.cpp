@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include "support/TestCatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -1031,72 +1033,53 @@ TEST(ShippedCatalogue, EveryDispatchLineServesOneEventType) {
 }
 
 TEST(ShippedCatalogue, AnswersTheDispatchMethodsOfCommonEvents) {
-    const struct {
-        const char* Class;
-        const char* Event;
-        const char* Heading; // nullptr: no dispatch method
-        const char* Owner;
-        TDispatchBinding Binding;
-        const char* InheritedArgs;
-    } cases[] = {
-        {"TListBox", "OnDrawItem",
-         "procedure DrawItem(Index: Integer; Rect: TRect; State: TOwnerDrawState)",
-         "TCustomListBox", dbVirtual, "Index, Rect, State"},
-        {"TListBox", "OnMeasureItem", "procedure MeasureItem(Index: Integer; var Height: Integer)",
-         "TCustomListBox", dbVirtual, "Index, Height"},
-        {"TPanel", "OnCanResize", "function CanResize(var NewWidth, NewHeight: Integer): Boolean",
-         "TControl", dbVirtual, "NewWidth, NewHeight"},
-        {"TSplitter", "OnCanResize", "function CanResize(var NewSize: Integer): Boolean",
-         "TSplitter", dbVirtual, "NewSize"},
-        {"TEdit", "OnChange", "procedure Change", "TCustomEdit", dbDynamic, ""},
-        {"TEdit", "OnKeyDown", "procedure KeyDown(var Key: Word; Shift: TShiftState)",
-         "TWinControl", dbDynamic, "Key, Shift"},
-        {"TEdit", "onenter", "procedure DoEnter", "TWinControl", dbDynamic, ""},
-        {"TEdit", "OnClick", "procedure Click", "TControl", dbDynamic, ""},
-        {"TEdit", "OnMouseDown",
-         "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)", "TControl",
-         dbDynamic, "Button, Shift, X, Y"},
-        {"TLabel", "OnStartDock", "procedure DoStartDock(var DragObject: TDragObject)", "TControl",
-         dbDynamic, "DragObject"},
-        {"TPanel", "OnUnDock",
-         "function DoUnDock(NewTarget: TWinControl; Client: TControl): Boolean", "TWinControl",
-         dbDynamic, "NewTarget, Client"},
-        {"TUpDown", "OnClick", "procedure Click(Button: TUDBtnType)", "TCustomUpDown", dbDynamic,
-         "Button"},
-        {"TStringGrid", "OnDrawCell",
-         "procedure DrawCell(ACol, ARow: Longint; ARect: TRect; AState: TGridDrawState)",
-         "TDrawGrid", dbVirtual, "ACol, ARow, ARect, AState"},
-        {"TStringGrid", "OnSelectCell", "function SelectCell(ACol, ARow: Longint): Boolean",
-         "TCustomGrid", dbVirtual, "ACol, ARow"},
-        {"TTreeView", "OnExpanded", "procedure Expand(Node: TTreeNode)", "TCustomTreeView",
-         dbDynamic, "Node"},
-        {"TTable", "BeforeOpen", "procedure DoBeforeOpen", "TDataSet", dbVirtual, ""},
-        {"TDataModule", "OnCreate", "procedure DoCreate", "TDataModule", dbVirtual, ""},
-        {"TTimer", "OnTimer", "procedure Timer", "TTimer", dbDynamic, ""},
-        {"TOpenDialog", "OnClose", "procedure DoClose", "TCommonDialog", dbDynamic, ""},
-        // A graphic control has no focus events; other events fire from message handlers only.
-        {"TLabel", "OnEnter", nullptr, nullptr, dbVirtual, nullptr},
-        {"THotKey", "OnChange", nullptr, nullptr, dbVirtual, nullptr},
-        {"TClientSocket", "OnConnect", nullptr, nullptr, dbVirtual, nullptr},
-        {"TTreeView", "OnCompare", nullptr, nullptr, dbVirtual, nullptr},
-        {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
-    };
-    const TTypeCatalogue& c = Shipped();
-    for (const auto& k : cases) {
-        const std::string where = std::string(k.Class) + "." + k.Event;
-        TClass cls = c.FindClass(QString::fromLatin1(k.Class));
-        ASSERT_TRUE(cls) << where;
-        const TDispatchMethod* m = c.FindDispatch(cls, QString::fromLatin1(k.Event));
-        if (!k.Heading) {
-            EXPECT_EQ(m, nullptr) << where << " answers " << S(m->Heading());
-            continue;
-        }
-        ASSERT_TRUE(m) << where;
-        EXPECT_EQ(S(m->Heading()), k.Heading) << where;
-        EXPECT_EQ(S(m->Owner->ClassName), k.Owner) << where;
-        EXPECT_EQ(m->Binding, k.Binding) << where;
-        EXPECT_EQ(S(m->InheritedArgs), k.InheritedArgs) << where;
-    }
+    ExpectDispatches(
+        Shipped(),
+        {
+            {"TListBox", "OnDrawItem",
+             "procedure DrawItem(Index: Integer; Rect: TRect; State: TOwnerDrawState)",
+             "TCustomListBox", dbVirtual, "Index, Rect, State"},
+            {"TListBox", "OnMeasureItem",
+             "procedure MeasureItem(Index: Integer; var Height: Integer)", "TCustomListBox",
+             dbVirtual, "Index, Height"},
+            {"TPanel", "OnCanResize",
+             "function CanResize(var NewWidth, NewHeight: Integer): Boolean", "TControl", dbVirtual,
+             "NewWidth, NewHeight"},
+            {"TSplitter", "OnCanResize", "function CanResize(var NewSize: Integer): Boolean",
+             "TSplitter", dbVirtual, "NewSize"},
+            {"TEdit", "OnChange", "procedure Change", "TCustomEdit", dbDynamic, ""},
+            {"TEdit", "OnKeyDown", "procedure KeyDown(var Key: Word; Shift: TShiftState)",
+             "TWinControl", dbDynamic, "Key, Shift"},
+            {"TEdit", "onenter", "procedure DoEnter", "TWinControl", dbDynamic, ""},
+            {"TEdit", "OnClick", "procedure Click", "TControl", dbDynamic, ""},
+            {"TEdit", "OnMouseDown",
+             "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)",
+             "TControl", dbDynamic, "Button, Shift, X, Y"},
+            {"TLabel", "OnStartDock", "procedure DoStartDock(var DragObject: TDragObject)",
+             "TControl", dbDynamic, "DragObject"},
+            {"TPanel", "OnUnDock",
+             "function DoUnDock(NewTarget: TWinControl; Client: TControl): Boolean", "TWinControl",
+             dbDynamic, "NewTarget, Client"},
+            {"TUpDown", "OnClick", "procedure Click(Button: TUDBtnType)", "TCustomUpDown",
+             dbDynamic, "Button"},
+            {"TStringGrid", "OnDrawCell",
+             "procedure DrawCell(ACol, ARow: Longint; ARect: TRect; AState: TGridDrawState)",
+             "TDrawGrid", dbVirtual, "ACol, ARow, ARect, AState"},
+            {"TStringGrid", "OnSelectCell", "function SelectCell(ACol, ARow: Longint): Boolean",
+             "TCustomGrid", dbVirtual, "ACol, ARow"},
+            {"TTreeView", "OnExpanded", "procedure Expand(Node: TTreeNode)", "TCustomTreeView",
+             dbDynamic, "Node"},
+            {"TTable", "BeforeOpen", "procedure DoBeforeOpen", "TDataSet", dbVirtual, ""},
+            {"TDataModule", "OnCreate", "procedure DoCreate", "TDataModule", dbVirtual, ""},
+            {"TTimer", "OnTimer", "procedure Timer", "TTimer", dbDynamic, ""},
+            {"TOpenDialog", "OnClose", "procedure DoClose", "TCommonDialog", dbDynamic, ""},
+            // A graphic control has no focus events; other events fire from message handlers only.
+            {"TLabel", "OnEnter", nullptr, nullptr, dbVirtual, nullptr},
+            {"THotKey", "OnChange", nullptr, nullptr, dbVirtual, nullptr},
+            {"TClientSocket", "OnConnect", nullptr, nullptr, dbVirtual, nullptr},
+            {"TTreeView", "OnCompare", nullptr, nullptr, dbVirtual, nullptr},
+            {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
+        });
 }
 
 TEST(ShippedCatalogue, TheProgramsCatalogueIsTheShippedOne) {

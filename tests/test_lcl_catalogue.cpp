@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include "support/TestCatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,59 +217,38 @@ QHash<QString, PPropInfo> PublishedEvents(TClass cls) {
 } // namespace
 
 TEST(LclCatalogue, AnswersTheDispatchMethodsOfCommonEvents) {
-    const struct {
-        const char* Class;
-        const char* Event;
-        const char* Heading; // nullptr: no dispatch method
-        const char* Owner;
-        TDispatchBinding Binding;
-        const char* InheritedArgs;
-    } cases[] = {
-        {"TListBox", "OnDrawItem",
-         "procedure DrawItem(Index: Integer; ARect: TRect; State: TOwnerDrawState)",
-         "TCustomListBox", dbVirtual, "Index, ARect, State"},
-        {"TButton", "OnClick", "procedure Click", "TControl", dbVirtual, ""},
-        {"TEdit", "OnKeyDown", "procedure KeyDown(var Key: Word; Shift: TShiftState)",
-         "TWinControl", dbVirtual, "Key, Shift"},
-        {"TEdit", "onchange", "procedure Change", "TCustomEdit", dbVirtual, ""},
-        {"TCheckBox", "OnChange", "procedure DoOnChange", "TButtonControl", dbVirtual, ""},
-        {"TPanel", "OnMouseDown",
-         "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)", "TControl",
-         dbVirtual, "Button, Shift, X, Y"},
-        // TControl.Resize only calls DoOnResize, which fires the event.
-        {"TPanel", "OnResize", "procedure DoOnResize", "TControl", dbVirtual, ""},
-        {"TPaintBox", "OnPaint", "procedure Paint", "TGraphicControl", dbVirtual, ""},
-        {"TTimer", "OnTimer", "procedure DoOnTimer", "TCustomTimer", dbVirtual, ""},
-        {"TTrackBar", "OnChange", "procedure Changed", "TCustomTrackBar", dbVirtual, ""},
-        {"TTreeView", "OnChanging", "function CanChange(Node: TTreeNode): Boolean",
-         "TCustomTreeView", dbVirtual, "Node"},
-        // DrawCell comes in with TCustomGrid; TCustomDrawGrid's fires OnDrawCell.
-        {"TStringGrid", "OnDrawCell",
-         "procedure DrawCell(aCol, aRow: Integer; aRect: TRect; aState: TGridDrawState)",
-         "TCustomDrawGrid", dbVirtual, "aCol, aRow, aRect, aState"},
-        {"TActionList", "OnExecute", "function ExecuteAction(Action: TBasicAction): Boolean",
-         "TCustomActionList", dbDynamic, "Action"},
-        // A graphic control has no focus events; DoUnDock has a parameter with a default.
-        {"TLabel", "OnEnter", nullptr, nullptr, dbVirtual, nullptr},
-        {"TPanel", "OnUnDock", nullptr, nullptr, dbVirtual, nullptr},
-        {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
-    };
-    const TTypeCatalogue& c = Lcl();
-    for (const auto& k : cases) {
-        const std::string where = std::string(k.Class) + "." + k.Event;
-        TClass cls = c.FindClass(QString::fromLatin1(k.Class));
-        ASSERT_TRUE(cls) << where;
-        const TDispatchMethod* m = c.FindDispatch(cls, QString::fromLatin1(k.Event));
-        if (!k.Heading) {
-            EXPECT_EQ(m, nullptr) << where << " answers " << S(m->Heading());
-            continue;
-        }
-        ASSERT_TRUE(m) << where;
-        EXPECT_EQ(S(m->Heading()), k.Heading) << where;
-        EXPECT_EQ(S(m->Owner->ClassName), k.Owner) << where;
-        EXPECT_EQ(m->Binding, k.Binding) << where;
-        EXPECT_EQ(S(m->InheritedArgs), k.InheritedArgs) << where;
-    }
+    ExpectDispatches(
+        Lcl(),
+        {
+            {"TListBox", "OnDrawItem",
+             "procedure DrawItem(Index: Integer; ARect: TRect; State: TOwnerDrawState)",
+             "TCustomListBox", dbVirtual, "Index, ARect, State"},
+            {"TButton", "OnClick", "procedure Click", "TControl", dbVirtual, ""},
+            {"TEdit", "OnKeyDown", "procedure KeyDown(var Key: Word; Shift: TShiftState)",
+             "TWinControl", dbVirtual, "Key, Shift"},
+            {"TEdit", "onchange", "procedure Change", "TCustomEdit", dbVirtual, ""},
+            {"TCheckBox", "OnChange", "procedure DoOnChange", "TButtonControl", dbVirtual, ""},
+            {"TPanel", "OnMouseDown",
+             "procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer)",
+             "TControl", dbVirtual, "Button, Shift, X, Y"},
+            // TControl.Resize only calls DoOnResize, which fires the event.
+            {"TPanel", "OnResize", "procedure DoOnResize", "TControl", dbVirtual, ""},
+            {"TPaintBox", "OnPaint", "procedure Paint", "TGraphicControl", dbVirtual, ""},
+            {"TTimer", "OnTimer", "procedure DoOnTimer", "TCustomTimer", dbVirtual, ""},
+            {"TTrackBar", "OnChange", "procedure Changed", "TCustomTrackBar", dbVirtual, ""},
+            {"TTreeView", "OnChanging", "function CanChange(Node: TTreeNode): Boolean",
+             "TCustomTreeView", dbVirtual, "Node"},
+            // DrawCell comes in with TCustomGrid; TCustomDrawGrid's fires OnDrawCell.
+            {"TStringGrid", "OnDrawCell",
+             "procedure DrawCell(aCol, aRow: Integer; aRect: TRect; aState: TGridDrawState)",
+             "TCustomDrawGrid", dbVirtual, "aCol, aRow, aRect, aState"},
+            {"TActionList", "OnExecute", "function ExecuteAction(Action: TBasicAction): Boolean",
+             "TCustomActionList", dbDynamic, "Action"},
+            // A graphic control has no focus events; DoUnDock has a parameter with a default.
+            {"TLabel", "OnEnter", nullptr, nullptr, dbVirtual, nullptr},
+            {"TPanel", "OnUnDock", nullptr, nullptr, dbVirtual, nullptr},
+            {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
+        });
 }
 
 // Every line fires an event that its class or a descendant publishes, and serves classes that
