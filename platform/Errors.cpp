@@ -8,7 +8,7 @@ QString ExceptionMessage(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-QString CurrentExceptionMessage() {
+QString CurrentExceptionMessage(const QString& unknown) {
     const std::exception_ptr current = std::current_exception();
     if (!current)
         return {};
@@ -17,6 +17,6 @@ QString CurrentExceptionMessage() {
     } catch (const std::exception& e) {
         return ExceptionMessage(e);
     } catch (...) {
-        return QStringLiteral("An unexpected error occurred.");
+        return unknown;
     }
 }

@@ -25,6 +25,7 @@ public:
 QString ExceptionMessage(const std::exception& e);
 
 // Inside a catch block: the message of the exception being handled; for one that is no
-// std::exception, a generic text. Guards that report what escaped a handler catch everything
-// and show this, since an exception must never unwind through the event loop.
-QString CurrentExceptionMessage();
+// std::exception, `unknown` (a generic text by default). Guards that report what escaped a handler
+// catch everything and show this, since an exception must never unwind through the event loop.
+QString
+CurrentExceptionMessage(const QString& unknown = QStringLiteral("An unexpected error occurred."));

@@ -50,14 +50,5 @@ TExpertRegistrar SetLibraryExpertRegistrar(TExpertRegistrar registrar) {
 }
 
 QString ReleaseException() {
-    const std::exception_ptr current = std::current_exception();
-    if (!current)
-        return {};
-    try {
-        std::rethrow_exception(current);
-    } catch (const std::exception& e) {
-        return ExceptionMessage(e);
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
+    return CurrentExceptionMessage(QStringLiteral("Unknown exception"));
 }
