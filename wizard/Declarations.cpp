@@ -382,11 +382,9 @@ TScanOptions MsgHandlerScanOptions(const TWizardState& state) {
 
 namespace {
 
-// The VCL's refusal spells the constant "WM_App"; other targets name their own.
 QString MessageBaseText(const TWizardState& state) {
-    return state.FTarget == tgVcl ? QStringLiteral("WM_App + ")
-                                  : QString::fromLatin1(TargetPieces(state.FTarget).MessageBase) +
-                                        QStringLiteral(" + ");
+    return QString::fromLatin1(TargetPieces(state.FTarget).MessageBaseInRefusal) +
+           QStringLiteral(" + ");
 }
 
 } // namespace

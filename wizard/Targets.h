@@ -18,6 +18,7 @@ struct TTargetPieces {
     const char* ModeLine;    // the compiler mode line that follows the unit line; "" for none
     const char* LibraryName; // named in the Register procedure's comment
     const char* MessageBase; // the constant a new message's offset is added to
+    const char* MessageBaseInRefusal; // that constant as the duplicate-message refusal spells it
 };
 
 // Every target, the default (the VCL) first.
