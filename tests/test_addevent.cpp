@@ -691,7 +691,7 @@ TEST(AddEventCommand, ACustomTypeGetsItsTypeRecordWithoutANode) {
                     ->Code.contains(QStringLiteral("    FOnValidate1(Self, Accept);")));
 }
 
-TEST(AddEventCommand, ANameInUseIsRefusedCaseSensitively) {
+TEST(AddEventCommand, ANameInUseIsRefusedInAnyLetterCase) {
     ProjectFixture p;
     ScopedPrompter prompts;
     ScopedModal modal;
@@ -704,12 +704,11 @@ TEST(AddEventCommand, ANameInUseIsRefusedCaseSensitively) {
     add("OnValue");
     const std::size_t written = AllRecords(p.Form).size();
     add("OnValue");
+    add("Onvalue"); // Object Pascal names know no letter case
     EXPECT_EQ(prompts->Texts(PromptKind::Error),
-              QStringList{QStringLiteral("Property OnValue\r\n already exists.")});
+              (QStringList{QStringLiteral("Property OnValue\r\n already exists."),
+                           QStringLiteral("Property Onvalue\r\n already exists.")}));
     EXPECT_EQ(AllRecords(p.Form).size(), written);
-    add("Onvalue"); // another name
-    EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
-    EXPECT_EQ(AllRecords(p.Form).size(), written + 3);
 }
 
 TEST(AddEventCommand, OverridingAnInheritedEventAndAgain) {
