@@ -368,5 +368,7 @@ void TfrmAddEvent::btnOKClick(QObject*) {
     m.FOverrideEvent = cbOverrideEvent->isChecked();
     m.FInheritedEvent = !lblInhEvent->text().isEmpty();
     m.FEventHandler = editEventHandler->text();
+    if (!PassesOkCheck())
+        return;
     done(mrOk);
 }

@@ -30,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -303,6 +304,9 @@ private:
     static QString SaveChangesQuestion(const QString& Name);
 
     // Event commands plumbing.
+    // The refusal of FEventName when a declaration has that name already; leaves the cursor
+    // on the selected node's record.
+    std::optional<QString> EventNameRefusal();
     // Runs the Add Event dialog on the wizard state and the inherited and standard events.
     int ShowAddEvent();
     // The double-click on an entry of List: overrides an inherited or publishes a standard

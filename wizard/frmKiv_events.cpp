@@ -2,7 +2,6 @@
 #include "wizard/frmKiv.h"
 
 #include "dialogs/AddEvent.h"
-#include "platform/Modal.h"
 #include "platform/Prompts.h"
 #include "wizard/EventParams.h"
 #include "wizard/Fields.h"
@@ -203,16 +202,26 @@ QStringList NodeTexts(QTreeWidget& tree) {
 
 } // namespace
 
+std::optional<QString> TfrmMain::EventNameRefusal() {
+    const bool found = DeclarationScan(*FTable, FEventName).NameFound;
+    // The scan moved the cursor off the selected record.
+    if (const TTreeNode* selected = tvExplore->currentItem())
+        LocateKey(NodeKey(selected));
+    return found ? std::optional(EventExistsMessage(FEventName)) : std::nullopt;
+}
+
 int TfrmMain::ShowAddEvent() {
-    return RunModalDialog(frmAddEvent, State(), NodeTexts(*tvInhEvents), NodeTexts(*tvStdEvents),
-                          NodeImage(tvExplore->currentItem()), this);
+    // Checked by the dialog's OK, so that a name in use is changed there with nothing typed lost.
+    return RunCheckedDialog(
+        frmAddEvent, [this] { return EventNameRefusal(); }, State(), NodeTexts(*tvInhEvents),
+        NodeTexts(*tvStdEvents), NodeImage(tvExplore->currentItem()), this);
 }
 
 void TfrmMain::AddEventNodes() {
     if (!FTable)
         return;
-    if (DeclarationScan(*FTable, FEventName).NameFound) {
-        ErrorBox(EventExistsMessage(FEventName));
+    if (const std::optional<QString> refusal = EventNameRefusal()) {
+        ErrorBox(*refusal);
         return;
     }
     const TDispatchMethod* dispatch =

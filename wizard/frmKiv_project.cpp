@@ -82,6 +82,12 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     FMsgConst = 0;
     if (FTable)
         CloseDB();
+    // The dialog's OK found the folder; one removed since is said so as plainly, and once.
+    if (const QString folder = QFileInfo(FDefDir + FDefFileName).absolutePath();
+        !QFileInfo(folder).isDir()) {
+        ErrorBox(MissingFolderMessage(folder));
+        return;
+    }
     FTable = CreateNewDB(FDefDir + FDefFileName);
     if (!FTable) {
         ErrorBox(QStringLiteral("Could not create database"));
