@@ -224,6 +224,9 @@ void TfrmMain::AddEventNodes() {
         ErrorBox(*refusal);
         return;
     }
+    // The records replace the editor's text: an edit the user chose not to save before the
+    // dialog goes with it, and the selections below ask no second question about it.
+    SetModified(false);
     const TDispatchMethod* dispatch =
         FInheritedEvent && FAncestorClass
             ? Catalogue(FTarget).FindDispatch(FAncestorClass, FEventName)
@@ -278,8 +281,10 @@ void TfrmMain::WriteTypeRecord(const TDecRecord& Record) {
 }
 
 void TfrmMain::btnNewEventClick(QObject* Sender) {
-    // The new records replace the editor's text: what the user typed there is saved first.
-    SaveCodeChanges(Sender);
+    // The new records replace the editor's text: what the user typed there is saved first, and
+    // an edit that cannot be stored stays in the editor rather than giving way.
+    if (!SaveCodeChanges(Sender))
+        return;
     FEventName.clear();
     FEventType.clear();
     FEventParams.clear();
@@ -294,7 +299,9 @@ void TfrmMain::RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard)
     TTreeNode* node = List.currentItem();
     if (!node || !node->isSelected())
         return;
-    SaveCodeChanges(Sender);
+    // The one question about an edit in the editor, before the dialog.
+    if (!SaveCodeChanges(Sender))
+        return;
     // The redeclaration modes end with the dialog, however it ends.
     const auto reset = qScopeGuard([this] {
         FInheritedEvent = false;

@@ -200,7 +200,7 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
 }
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
-    if (FModified && FTable) {
+    if (FModified && FTable && LocateCodeRecord()) {
         // The Save button's path asks nothing more; a failed save keeps the project open.
         if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes &&
             !SaveCodeChanges(btnSaveChanges))
