@@ -274,6 +274,9 @@ void TfrmAddEvent::editEventNameChange(QObject*) {
 }
 
 void TfrmAddEvent::editEventNameExit(QObject*) {
+    // A locked name is the ancestor's own, which need not begin with "On" (AfterPost).
+    if (!editEventName->isEnabled())
+        return;
     QString name = editEventName->text();
     if (name.startsWith(QLatin1String("ON")))
         name.replace(0, 2, QStringLiteral("On"));
@@ -368,5 +371,7 @@ void TfrmAddEvent::btnOKClick(QObject*) {
     m.FOverrideEvent = cbOverrideEvent->isChecked();
     m.FInheritedEvent = !lblInhEvent->text().isEmpty();
     m.FEventHandler = editEventHandler->text();
+    if (!PassesOkCheck())
+        return;
     done(mrOk);
 }

@@ -268,5 +268,7 @@ void TfrmAddMethod::btnOKClick(QObject*) {
     m.FMethodAccess = AccessIndex();
     m.FMethodAbstract = cbAbstractMethod->isChecked();
     m.FMethodOverride = cbOverrideMethod->isChecked();
+    if (!PassesOkCheck())
+        return;
     done(mrOk);
 }

@@ -167,5 +167,7 @@ void TfrmAddMsg::btnOKClick(QObject*) {
         m.FMsgConst = 0;
         m.FMsgConstDisabled = true;
     }
+    if (!PassesOkCheck())
+        return;
     done(mrOk);
 }

@@ -277,5 +277,7 @@ void TfrmAddProp::btnOKClick(QObject*) {
     m.FPropWriteMethod = cbWriteMethod->isChecked();
     m.FPropStored = cbStoredProp->isChecked();
     m.FPropPointer = cbPointer->isChecked();
+    if (!PassesOkCheck())
+        return;
     done(mrOk);
 }

@@ -13,3 +13,13 @@ void TKivDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         FormShow();
 }
+
+bool TKivDialog::PassesOkCheck() const {
+    if (!FOkCheck)
+        return true;
+    if (const std::optional<QString> refusal = FOkCheck()) {
+        ErrorBox(*refusal);
+        return false;
+    }
+    return true;
+}

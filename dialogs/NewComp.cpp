@@ -117,6 +117,10 @@ QStringList PaletteNames(TTarget target) {
 
 } // namespace
 
+QString MissingFolderMessage(const QString& folder) {
+    return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+}
+
 TfrmNewComp::TfrmNewComp(TWizardState& State, QWidget* owner) : QDialog(owner), FState(State) {
     setObjectName(QStringLiteral("frmNewComp"));
     setWindowTitle(QStringLiteral("Kiv2 - New Component Project"));
@@ -373,7 +377,19 @@ bool TfrmNewComp::MayReplaceTable() const {
                         mrNo) == mrYes;
 }
 
+bool TfrmNewComp::TableFolderExists() const {
+    const QString folder = QFileInfo(TablePath()).absolutePath();
+    if (DirectoryExists(folder))
+        return true;
+    ErrorBox(MissingFolderMessage(folder));
+    editDefFileName->setFocus();
+    return false;
+}
+
 void TfrmNewComp::btnOKClick(QObject*) {
+    // Nothing can be created there: said before any question about it.
+    if (!TableFolderExists())
+        return;
     // The project in that file, with every edit in it, goes only when the user says so.
     if (!MayReplaceTable())
         return;

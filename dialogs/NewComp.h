@@ -75,7 +75,13 @@ private:
     // Before OK writes anything: false, with the dialog left as it is, when the table's file
     // exists and is read-only or the user does not want it replaced.
     bool MayReplaceTable() const;
+    // Before OK writes anything: false, with the dialog left as it is, when the table's
+    // directory does not exist.
+    bool TableFolderExists() const;
 };
 
 // The dialog while New Project shows it; null otherwise.
 extern TfrmNewComp* frmNewComp;
+
+// What New Project says of a definition directory that does not exist.
+QString MissingFolderMessage(const QString& folder);

@@ -691,7 +691,7 @@ TEST(AddEventCommand, ACustomTypeGetsItsTypeRecordWithoutANode) {
                     ->Code.contains(QStringLiteral("    FOnValidate1(Self, Accept);")));
 }
 
-TEST(AddEventCommand, ANameInUseIsRefusedCaseSensitively) {
+TEST(AddEventCommand, ANameInUseIsRefusedInAnyLetterCase) {
     ProjectFixture p;
     ScopedPrompter prompts;
     ScopedModal modal;
@@ -704,12 +704,11 @@ TEST(AddEventCommand, ANameInUseIsRefusedCaseSensitively) {
     add("OnValue");
     const std::size_t written = AllRecords(p.Form).size();
     add("OnValue");
+    add("Onvalue"); // Object Pascal names know no letter case
     EXPECT_EQ(prompts->Texts(PromptKind::Error),
-              QStringList{QStringLiteral("Property OnValue\r\n already exists.")});
+              (QStringList{QStringLiteral("Property OnValue\r\n already exists."),
+                           QStringLiteral("Property Onvalue\r\n already exists.")}));
     EXPECT_EQ(AllRecords(p.Form).size(), written);
-    add("Onvalue"); // another name
-    EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
-    EXPECT_EQ(AllRecords(p.Form).size(), written + 3);
 }
 
 TEST(AddEventCommand, OverridingAnInheritedEventAndAgain) {
@@ -957,4 +956,26 @@ TEST(AddEventUnit, ProjectsWithEveryKindOfEventCompile) {
     ASSERT_EQ(results.size(), sources.size());
     for (std::size_t i = 0; i < results.size(); ++i)
         EXPECT_TRUE(results[i].Ok) << sources[i].Text.toStdString() << Show(results[i]);
+}
+
+// A data set's events are named Before... and After..., without "On": overriding TTable's
+// AfterPost keeps that name, overrides its dispatch method DoAfterPost, and compiles.
+TEST(AddEventUnit, AnInheritedEventWithoutTheOnPrefixIsOverridden) {
+    ProjectFixture p(QStringLiteral("TMyTable"), QStringLiteral("TTable"));
+    ScopedPrompter prompts;
+    Redeclare(p.Form, *p.Form.tvInhEvents, QStringLiteral("AfterPost: TDataSetNotifyEvent"));
+    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'|').toStdString();
+    const auto prop = RecordNamed(p.Form, QStringLiteral("AfterPost"));
+    ASSERT_TRUE(prop);
+    EXPECT_EQ(prop->Declaration, QStringLiteral("property AfterPost;"));
+    const auto dispatch = RecordNamed(p.Form, QStringLiteral("AfterPostHandler"));
+    ASSERT_TRUE(dispatch);
+    EXPECT_EQ(dispatch->Declaration, QStringLiteral("procedure DoAfterPost; override;"));
+    EXPECT_FALSE(RecordNamed(p.Form, QStringLiteral("OnAfterPost")));
+
+    KIV2_SKIP_WITHOUT_FPC();
+    const std::vector<TCompileResult> results =
+        CompileUnits({{p.Form.GetOutputCode(), p.Form.State().FUnitName + QStringLiteral(".pas")}});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].Ok) << p.Form.GetOutputCode().toStdString() << Show(results[0]);
 }

@@ -416,7 +416,7 @@ TEST_F(AddMethodCommandTest, RefusesANameInUseButNotOneOfAProcedure) {
         {"Private", false}, // a section folder
         {"Loaded", false},  // another section's member
         {"Register", true}, // the unit-level procedure
-        {"create", true},   // names compare case-sensitively
+        {"create", false},  // Object Pascal names know no letter case
     };
     for (const auto& [name, accepted] : cases) {
         SCOPED_TRACE(name);

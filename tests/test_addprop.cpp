@@ -670,8 +670,10 @@ TEST_F(AddPropCommandTest, GoesIntoEachSectionThatTakesProperties) {
 TEST_F(AddPropCommandTest, ANameInUseIsRefusedAndNothingIsWritten) {
     Add(3, {"Size", "Integer", "", false, false, false, true, true, std::nullopt});
     const std::vector<TDecRecord> before = AllRecords(Table());
-    for (const char* name : {"Size", "FSize", "GetSize", "SetSize", "Private", "Published",
-                             "TMyEdit", "Create", "Loaded", "Register"}) {
+    // Object Pascal names know no letter case: size is Size.
+    for (const char* name :
+         {"Size", "FSize", "GetSize", "SetSize", "Private", "Published", "TMyEdit", "Create",
+          "Loaded", "Register", "size", "FSIZE", "create"}) {
         SCOPED_TRACE(name);
         ScopedPrompter prompts;
         Add(2, {name, "Integer", "1", false, false, false, false, false, std::nullopt});
@@ -681,9 +683,6 @@ TEST_F(AddPropCommandTest, ANameInUseIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(prompts->Last().Kind, PromptKind::Error);
         EXPECT_EQ(AllRecords(Table()), before);
     }
-    // Names are compared as written.
-    Add(2, {"size", "Integer", "", false, false, false, false, false, std::nullopt});
-    EXPECT_TRUE(RecordNamed(Table(), QStringLiteral("size")));
 }
 
 // Run where the command table has it off, the command opens no dialog and writes nothing.

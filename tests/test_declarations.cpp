@@ -142,7 +142,12 @@ TEST_F(DeclarationTableTest, FindsNamesAndConstantsOfEveryRecordButTheRootFolder
         {"a procedure, exempt", QStringLiteral("Register"), {3, std::nullopt}, false, false},
         {"exempt elsewhere", QStringLiteral("WMAppTick"), {3, std::nullopt}, true, false},
         {"a root folder", QStringLiteral("Classes"), {}, false, false},
-        {"another letter case", QStringLiteral("register"), {}, false, false},
+        {"another letter case", QStringLiteral("register"), {}, true, false},
+        {"another letter case, exempt",
+         QStringLiteral("REGISTER"),
+         {3, std::nullopt},
+         false,
+         false},
         {"a constant in use", QStringLiteral("Other"), {std::nullopt, 7}, false, true},
         {"a free constant", QStringLiteral("Other"), {std::nullopt, 8}, false, false},
     };

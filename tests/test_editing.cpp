@@ -1,11 +1,14 @@
 // Selecting explorer nodes, the declaration commands they enable, and editing a member's code.
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
+#include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
 
+#include "dialogs/AddEvent.h"
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/Declarations.h"
 #include "wizard/StatusBar.h"
 #include "wizard/TreeNodes.h"
 
@@ -16,12 +19,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -448,4 +454,150 @@ TEST(Editing, AClickOnTheTreesEmptySpaceKeepsTheCurrentNodeHighlighted) {
     }
     EXPECT_EQ(f.tvExplore->currentItem(), node);
     EXPECT_TRUE(node->isSelected());
+}
+
+namespace {
+
+QString SaveQuestion(const QString& name) {
+    return QStringLiteral("Code has been changed for ") + name +
+           QStringLiteral(".\r\nDo you want to save changes?");
+}
+
+// Every record, by Key whatever the table's order.
+std::vector<TDecRecord> AllRecords(TTable& table) {
+    std::vector<TDecRecord> records;
+    for (table.First(); !table.Eof(); table.Next())
+        records.push_back(CurrentDecRecord(table));
+    std::sort(records.begin(), records.end(),
+              [](const TDecRecord& a, const TDecRecord& b) { return a.Key < b.Key; });
+    return records;
+}
+
+// A method DoIt in Public, its node selected and its code in the editor.
+TTreeNode* SelectedMethod(TfrmMain& form) {
+    TDecRecord r;
+    r.DeclareType = dtMethod;
+    r.Name = QStringLiteral("DoIt");
+    r.Desc = QStringLiteral("DoIt; ");
+    r.Declaration = QStringLiteral("procedure DoIt; ");
+    r.DataType = QStringLiteral("1");
+    r.Code = QStringLiteral("procedure TMyEdit.DoIt;\r\nbegin\r\nend;{DoIt}\r\n");
+    r.ImgIndex = 13;
+    TTreeNode* node = form.AddDecNode(SectionNode(form, 2), r);
+    EXPECT_TRUE(node);
+    form.tvExplore->setCurrentItem(node);
+    return node;
+}
+
+// A double-click on the entry of list whose dialog is answered with OK, and with Cancel when
+// OK did not close it.
+void DoubleClickAndOk(TfrmMain& form, QTreeWidget& list, const QString& entry) {
+    TTreeNode* node = FindNode(list, entry);
+    ASSERT_TRUE(node) << entry.toStdString();
+    list.setCurrentItem(node);
+    ScopedModal modal;
+    modal->Then<TfrmAddEvent>([](TfrmAddEvent& dlg) {
+        dlg.btnOK->click();
+        if (dlg.isVisible())
+            dlg.btnCancel->click();
+        return ScriptedModal::Result(dlg);
+    });
+    if (&list == form.tvStdEvents)
+        form.tvStdEventsDblClick(nullptr);
+    else
+        form.tvInhEventsDblClick(nullptr);
+}
+
+} // namespace
+
+// A method's code is edited; a double-click on an event the project has redeclared already gets
+// No to the save question and then the refusal of the name. The edit is still pending, and
+// storing it, by Save or by Close Project, writes it into the method's record and no other.
+TEST(Editing, AnEditLeftPendingByARefusedEventGoesIntoItsOwnRecord) {
+    const QString onChange = QStringLiteral("OnChange: TNotifyEvent");
+    const struct {
+        const char* What;
+        bool Close;
+    } ways[] = {{"Save", false}, {"Close Project", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.What);
+        ProjectFixture p;
+        TfrmMain& f = p.Form;
+        DoubleClickAndOk(f, *f.tvInhEvents, onChange);
+        TTreeNode* doIt = SelectedMethod(f);
+        ASSERT_TRUE(doIt);
+        const int doItKey = NodeKey(doIt); // Close Project frees the node
+        std::vector<TDecRecord> want = AllRecords(*TfrmMainProbe{f}.FTable());
+        Type(f.memoCode, QStringLiteral("{typed}"));
+        const QString edited = f.memoCode->CodeText();
+
+        ScopedPrompter prompts;
+        prompts->AnswerConfirm(mrNo);
+        DoubleClickAndOk(f, *f.tvInhEvents, onChange);
+        EXPECT_EQ(prompts->Texts(PromptKind::Error),
+                  QStringList{QStringLiteral("Property OnChange\r\n already exists.")});
+        ExpectModified(f);
+
+        QStringList questions{SaveQuestion(QStringLiteral("DoIt"))};
+        if (way.Close) {
+            prompts->AnswerConfirm(mrYes);
+            f.btnCloseProjectClick(f.btnCloseProject);
+            questions << SaveQuestion(QStringLiteral("DoIt; "));
+            ASSERT_FALSE(TfrmMainProbe{f}.FTable());
+        } else {
+            f.btnSaveChanges->trigger();
+            const QString unit = f.GetOutputCode();
+            EXPECT_EQ(unit.count(QStringLiteral("procedure TMyEdit.DoIt;")), 1)
+                << unit.toStdString();
+        }
+        EXPECT_EQ(prompts->Texts(PromptKind::Confirm), questions);
+
+        for (TDecRecord& r : want) {
+            if (r.Key == doItKey)
+                r.Code = edited;
+        }
+        TTable closed;
+        if (way.Close) {
+            closed.SetDatabaseName(p.Dir);
+            closed.SetTableName(QFileInfo(p.DbPath).fileName());
+            closed.Open();
+        }
+        EXPECT_EQ(AllRecords(way.Close ? closed : *TfrmMainProbe{f}.FTable()), want);
+    }
+}
+
+// Redeclaring an inherited or a standard event while a method's code is edited asks the save
+// question once, before the dialog: No leaves the method's code as stored, and the records the
+// dialog's OK writes replace the edit without asking again.
+TEST(Editing, RedeclaringAnEventAsksTheSaveQuestionOnce) {
+    const struct {
+        bool Standard;
+        const char* Ancestor;
+        const char* Entry;
+    } cases[] = {{false, "TEdit", "OnKeyDown: TKeyEvent"},
+                 {true, "TCustomControl", "OnClick: TNotifyEvent"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        ProjectFixture p(QStringLiteral("TMyEdit"), QString::fromLatin1(c.Ancestor));
+        TfrmMain& f = p.Form;
+        QTreeWidget& list = c.Standard ? *f.tvStdEvents : *f.tvInhEvents;
+        const QString entry = QString::fromLatin1(c.Entry);
+        TTreeNode* doIt = SelectedMethod(f);
+        ASSERT_TRUE(doIt);
+        TTable& table = *TfrmMainProbe{f}.FTable();
+        ASSERT_TRUE(table.Locate(QStringLiteral("Key"), NodeKey(doIt)));
+        const QString stored = table.FieldByName(fCode).AsString();
+        Type(f.memoCode, QStringLiteral("{typed}"));
+
+        ScopedPrompter prompts;
+        prompts->AnswerConfirm(mrNo);
+        DoubleClickAndOk(f, list, entry);
+        EXPECT_EQ(prompts->Texts(), QStringList{SaveQuestion(QStringLiteral("DoIt"))});
+        ExpectUnmodified(f);
+        const QString event = entry.left(entry.indexOf(u':'));
+        ASSERT_TRUE(f.tvExplore->currentItem());
+        EXPECT_TRUE(f.tvExplore->currentItem()->text(0).startsWith(event + u':'));
+        ASSERT_TRUE(table.Locate(QStringLiteral("Key"), NodeKey(doIt)));
+        EXPECT_EQ(table.FieldByName(fCode).AsString(), stored);
+    }
 }

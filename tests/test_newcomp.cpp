@@ -67,8 +67,8 @@ protected:
         TRegistry::SeedKeyIfMissing(
             QString::fromLatin1(PaletteKey),
             {"Standard", "Standard.Hidden", "Samples", "Hidden", "ActiveX", "hidden lower case"});
-        State.FCompDefDir = Root + QStringLiteral("/Comp/");
-        State.FCompUnitDir = Root + QStringLiteral("/Units/");
+        State.FCompDefDir = MakeDir(Root + QStringLiteral("/Comp/"));
+        State.FCompUnitDir = MakeDir(Root + QStringLiteral("/Units/"));
     }
     void TearDown() override {
         QDir::setCurrent(FOldDir);
@@ -295,6 +295,33 @@ TEST_F(NewCompTest, OkInTheDefaultDirectoriesAsksNothing) {
     EXPECT_EQ(dlg->result(), mrOk);
     EXPECT_EQ(prompts->Count(), 0);
     EXPECT_EQ(State.FDefDir, Root + QStringLiteral("/Comp/"));
+}
+
+// Nothing can be created in a folder that is not there: OK says so once, before any question,
+// and leaves the dialog open with what was typed; OK in an existing folder then goes through.
+TEST_F(NewCompTest, OkInAFolderThatDoesNotExistSaysSoAndKeepsTheDialog) {
+    ScopedPrompter prompts;
+    auto dlg = Shown();
+    Choose(*dlg, QStringLiteral("TEdit"));
+    dlg->editClassName->setText(QStringLiteral("TMyEdit"));
+    const QString missing = Root + QStringLiteral("/missing");
+    dlg->editDefFileName->setText(missing + QStringLiteral("/MyEdit.DB"));
+    ASSERT_TRUE(dlg->btnOK->isEnabled());
+    dlg->btnOK->click();
+    EXPECT_EQ(prompts->Texts(), QStringList{QStringLiteral("The folder ") + missing +
+                                            QStringLiteral(" does not exist.")});
+    EXPECT_EQ(prompts->Last().Kind, PromptKind::Error);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), 0);
+    EXPECT_EQ(dlg->editClassName->text(), QStringLiteral("TMyEdit"));
+    EXPECT_EQ(dlg->editDefFileName->text(), missing + QStringLiteral("/MyEdit.DB"));
+    EXPECT_TRUE(State.FCompClassName.isEmpty());
+
+    dlg->editDefFileName->setText(Root + QStringLiteral("/Comp/MyEdit.DB"));
+    dlg->btnOK->click();
+    EXPECT_EQ(dlg->result(), mrOk);
+    EXPECT_EQ(prompts->Count(), 1);
+    EXPECT_EQ(State.FCompClassName, QStringLiteral("TMyEdit"));
 }
 
 TEST_F(NewCompTest, CancelEscapeAndTheCloseBoxWriteNothing) {

@@ -437,10 +437,13 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
         const QStringList commands = EnabledCommands(*Form);
         const QString caption = Form->windowTitle();
 
+        // A directory where the table's file would go: the engine cannot create it.
+        const QString blocked = Root + QStringLiteral("/blocked/");
+        ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("Edit1.DB")));
         ScopedPrompter prompts;
-        prompts->AnswerConfirm(mrNo);
-        NewProject(QStringLiteral("TEdit"), [this](TfrmNewComp& dlg) {
-            dlg.editDefFileName->setText(Root + QStringLiteral("/missing/Edit1.DB"));
+        prompts->AnswerConfirm(mrYes).AnswerConfirm(mrNo); // replace it; keep the default
+        NewProject(QStringLiteral("TEdit"), [&](TfrmNewComp& dlg) {
+            dlg.editDefFileName->setText(blocked + QStringLiteral("Edit1.DB"));
         });
         const QStringList errors = prompts->Texts(PromptKind::Error);
         ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();

@@ -260,7 +260,9 @@ TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptio
     TField& recordName = table.FieldByName(fld::Name);
     TField& msgConstant = table.FieldByName(fld::MsgConstant);
     for (; !table.Eof(); table.Next()) {
-        if (recordName.AsString() == name && parent.AsInteger() != options.ExemptParent)
+        // Object Pascal names know no letter case: Size and size clash.
+        if (recordName.AsString().compare(name, Qt::CaseInsensitive) == 0 &&
+            parent.AsInteger() != options.ExemptParent)
             result.NameFound = true;
         const int constant = msgConstant.AsInteger();
         if (options.MsgConstant && constant == *options.MsgConstant)

@@ -109,7 +109,7 @@ struct TScanOptions {
     std::optional<int> MsgConstant;
 };
 struct TScanResult {
-    bool NameFound = false;        // a visited record (not exempt) has the name, case-sensitively
+    bool NameFound = false;        // a visited record (not exempt) has the name in any letter case
     bool MsgConstantFound = false; // a visited record holds options.MsgConstant
     int MaxMsgConstant = 0;        // the highest MsgConstant visited; 0 when none is above 0
 };

@@ -30,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -297,12 +298,18 @@ private:
     bool LocateKey(int Key);
     void EnableDeclarationCommands(TTreeNode* Node);
     void ShowNodeCode(TTreeNode* Node);
-    // Writes the editor's text into the current record's Code.
+    // Moves the cursor to the record whose code the editor shows; false when there is none.
+    bool LocateCodeRecord();
+    // Writes the editor's text into the Code of the record it was loaded from; raises when
+    // that record is gone.
     void WriteEditorCode();
     // The question before unsaved code is left, naming the declaration.
     static QString SaveChangesQuestion(const QString& Name);
 
     // Event commands plumbing.
+    // The refusal of FEventName when a declaration has that name already; leaves the cursor
+    // on the selected node's record.
+    std::optional<QString> EventNameRefusal();
     // Runs the Add Event dialog on the wizard state and the inherited and standard events.
     int ShowAddEvent();
     // The double-click on an entry of List: overrides an inherited or publishes a standard
@@ -319,6 +326,9 @@ private:
 
     // Form plumbing beyond the wizard state.
     bool FTreeSortByCaption = false; // tvExplore's sort mode
+    // Key of the record whose code the editor shows, 0 while it shows none. An edit is stored
+    // there, wherever the cursor has gone since: a declaration scan, a lookup by a command.
+    int FCodeKey = 0;
     QSize FLastSize;
 };
 

@@ -4,7 +4,6 @@
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
-#include "platform/Modal.h"
 #include "platform/Prompts.h"
 #include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
@@ -21,16 +20,18 @@ void TfrmMain::btnNewPropClick(QObject* Sender) {
     const int folderImage = NodeImage(folder);
     if (folderImage < img::Protected || folderImage > img::Published)
         return;
-    if (RunModalDialog(frmAddProp, State(), folderImage, this) != mrOk)
+    // Checked by the dialog's OK, so that a name in use is changed there with nothing typed lost.
+    const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
+        const bool found = DeclarationScan(*FTable, FPropName).NameFound;
+        LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
+        return found ? std::optional(PropertyExistsMessage(FPropName)) : std::nullopt;
+    };
+    if (RunCheckedDialog(frmAddProp, refusal, State(), folderImage, this) != mrOk)
         return;
     // A folder shows no code, so no edit can be pending here; were one left all the same, the
     // selections below would offer to store it into a record it was not typed for.
     SetModified(false);
 
-    if (DeclarationScan(*FTable, FPropName).NameFound) {
-        ErrorBox(PropertyExistsMessage(FPropName));
-        return;
-    }
     TAddPropertyRecords records = AddPropertyRecords(State(), folderImage);
 
     TTreeNode* property = AddDecNode(folder, records.Property);
@@ -71,13 +72,14 @@ void TfrmMain::btnNewMethodClick(QObject*) {
     TTreeNode* folder = tvExplore->currentItem();
     if (!FTable || !folder)
         return;
-    if (RunModalDialog(frmAddMethod, State(), NodeImage(folder), this) != mrOk)
-        return;
-    if (DeclarationScan(*FTable, FMethodName, {ProceduresFolderKey, std::nullopt}).NameFound) {
+    const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
+        const bool found =
+            DeclarationScan(*FTable, FMethodName, {ProceduresFolderKey, std::nullopt}).NameFound;
         LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
-        ErrorBox(MethodExistsMessage(FMethodName));
+        return found ? std::optional(MethodExistsMessage(FMethodName)) : std::nullopt;
+    };
+    if (RunCheckedDialog(frmAddMethod, refusal, State(), NodeImage(folder), this) != mrOk)
         return;
-    }
     TTreeNode* node = AddDecNode(folder, MethodRecord(State()));
     if (!node)
         return;
@@ -95,20 +97,17 @@ void TfrmMain::btnNewMsgClick(QObject* Sender) {
         return;
     FMaxMsgConst = DeclarationScan(*FTable, QString()).MaxMsgConstant;
     LocateKey(NodeKey(folder));
-    if (RunModalDialog(frmAddMsg, State(), this) != mrOk)
-        return;
-    if (!IsMessageNameForm(FMsgName)) {
-        ErrorBox(MessageNameFormMessage());
-        return;
-    }
-    const TMsgHandlerRecords records = MsgHandlerRecords(State());
-    const TScanResult scan =
-        DeclarationScan(*FTable, records.Handler.Name, MsgHandlerScanOptions(State()));
-    if (const std::optional<QString> refusal = MsgHandlerRefusal(State(), scan)) {
+    const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
+        if (!IsMessageNameForm(FMsgName))
+            return MessageNameFormMessage();
+        const TScanResult scan =
+            DeclarationScan(*FTable, MsgHandlerName(FMsgName), MsgHandlerScanOptions(State()));
         LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
-        ErrorBox(*refusal);
+        return MsgHandlerRefusal(State(), scan);
+    };
+    if (RunCheckedDialog(frmAddMsg, refusal, State(), this) != mrOk)
         return;
-    }
+    const TMsgHandlerRecords records = MsgHandlerRecords(State());
     TTreeNode* handler = AddDecNode(folder, records.Handler);
     if (!handler)
         return;

@@ -1,6 +1,7 @@
 // Selection handling and code editing.
 #include "wizard/frmKiv.h"
 
+#include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Fields.h"
@@ -65,20 +66,28 @@ void TfrmMain::ShowNodeCode(TTreeNode* Node) {
     if (HasCode(image)) {
         if (LocateKey(NodeKey(Node))) {
             memoCode->SetCodeText(FTable->FieldByName(fld::Code).AsString());
+            FCodeKey = NodeKey(Node);
             lblDeclaration->setText(FTable->FieldByName(fld::Declaration).AsString());
             memoCode->setReadOnly(false);
         }
         return;
     }
     memoCode->ClearCode();
+    FCodeKey = 0;
     memoCode->setReadOnly(true);
     if (image >= 0 && image < img::Count && LocateKey(NodeKey(Node)))
         lblDeclaration->setText(FTable->FieldByName(fld::Declaration).AsString());
 }
 
+bool TfrmMain::LocateCodeRecord() {
+    return FCodeKey > 0 && LocateKey(FCodeKey);
+}
+
 void TfrmMain::WriteEditorCode() {
     if (!FTable)
         return;
+    if (!LocateCodeRecord())
+        throw Exception(QStringLiteral("The code shown belongs to no declaration of the project."));
     TRecordEdit record(*FTable, TRecordEdit::Edit);
     record.Field(fld::Code).SetAsString(memoCode->CodeText());
     record.Post();
@@ -135,7 +144,8 @@ bool TfrmMain::SaveCodeChanges(QObject* Sender) {
             EnablePair(btnUndo, mnuUndo1, false);
             return true;
         }
-        if (!FModified || !FTable)
+        // Without its record the edit has nowhere to go: there is nothing to ask.
+        if (!FModified || !FTable || !LocateCodeRecord())
             return true;
         if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Name).AsString())) != mrYes)
             return true;

@@ -2,7 +2,6 @@
 #include "wizard/frmKiv.h"
 
 #include "dialogs/AddEvent.h"
-#include "platform/Modal.h"
 #include "platform/Prompts.h"
 #include "wizard/EventParams.h"
 #include "wizard/Fields.h"
@@ -203,18 +202,31 @@ QStringList NodeTexts(QTreeWidget& tree) {
 
 } // namespace
 
+std::optional<QString> TfrmMain::EventNameRefusal() {
+    const bool found = DeclarationScan(*FTable, FEventName).NameFound;
+    // The scan moved the cursor off the selected record.
+    if (const TTreeNode* selected = tvExplore->currentItem())
+        LocateKey(NodeKey(selected));
+    return found ? std::optional(EventExistsMessage(FEventName)) : std::nullopt;
+}
+
 int TfrmMain::ShowAddEvent() {
-    return RunModalDialog(frmAddEvent, State(), NodeTexts(*tvInhEvents), NodeTexts(*tvStdEvents),
-                          NodeImage(tvExplore->currentItem()), this);
+    // Checked by the dialog's OK, so that a name in use is changed there with nothing typed lost.
+    return RunCheckedDialog(
+        frmAddEvent, [this] { return EventNameRefusal(); }, State(), NodeTexts(*tvInhEvents),
+        NodeTexts(*tvStdEvents), NodeImage(tvExplore->currentItem()), this);
 }
 
 void TfrmMain::AddEventNodes() {
     if (!FTable)
         return;
-    if (DeclarationScan(*FTable, FEventName).NameFound) {
-        ErrorBox(EventExistsMessage(FEventName));
+    if (const std::optional<QString> refusal = EventNameRefusal()) {
+        ErrorBox(*refusal);
         return;
     }
+    // The records replace the editor's text: an edit the user chose not to save before the
+    // dialog goes with it, and the selections below ask no second question about it.
+    SetModified(false);
     const TDispatchMethod* dispatch =
         FInheritedEvent && FAncestorClass
             ? Catalogue(FTarget).FindDispatch(FAncestorClass, FEventName)
@@ -269,8 +281,10 @@ void TfrmMain::WriteTypeRecord(const TDecRecord& Record) {
 }
 
 void TfrmMain::btnNewEventClick(QObject* Sender) {
-    // The new records replace the editor's text: what the user typed there is saved first.
-    SaveCodeChanges(Sender);
+    // The new records replace the editor's text: what the user typed there is saved first, and
+    // an edit that cannot be stored stays in the editor rather than giving way.
+    if (!SaveCodeChanges(Sender))
+        return;
     FEventName.clear();
     FEventType.clear();
     FEventParams.clear();
@@ -285,7 +299,9 @@ void TfrmMain::RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard)
     TTreeNode* node = List.currentItem();
     if (!node || !node->isSelected())
         return;
-    SaveCodeChanges(Sender);
+    // The one question about an edit in the editor, before the dialog.
+    if (!SaveCodeChanges(Sender))
+        return;
     // The redeclaration modes end with the dialog, however it ends.
     const auto reset = qScopeGuard([this] {
         FInheritedEvent = false;

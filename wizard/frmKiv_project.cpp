@@ -82,6 +82,12 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     FMsgConst = 0;
     if (FTable)
         CloseDB();
+    // The dialog's OK found the folder; one removed since is said so as plainly, and once.
+    if (const QString folder = QFileInfo(FDefDir + FDefFileName).absolutePath();
+        !QFileInfo(folder).isDir()) {
+        ErrorBox(MissingFolderMessage(folder));
+        return;
+    }
     FTable = CreateNewDB(FDefDir + FDefFileName);
     if (!FTable) {
         ErrorBox(QStringLiteral("Could not create database"));
@@ -194,7 +200,7 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
 }
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
-    if (FModified && FTable) {
+    if (FModified && FTable && LocateCodeRecord()) {
         // The Save button's path asks nothing more; a failed save keeps the project open.
         if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes &&
             !SaveCodeChanges(btnSaveChanges))

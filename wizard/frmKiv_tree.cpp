@@ -148,8 +148,10 @@ TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, const TDecRecord& Record)
         record.Field(fld::Code).SetAsString(Record.Code);
         lblDeclaration->setText(StoredText(fld::Declaration, Record.Declaration));
         memoCode->SetCodeText(Record.Code);
+        FCodeKey = 0; // until the record has a Key
         record.Post();
         const int key = record.Field(fld::Key).AsInteger();
+        FCodeKey = key;
         return AppendExploreNode(ParentNode, Record.Desc, key, Record.ImgIndex);
     });
 }
