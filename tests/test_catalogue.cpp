@@ -46,7 +46,10 @@ QString ParamText(const TParamInfo& p) {
     s += p.ParamName + QLatin1String(": ");
     if (p.Flags & pfArray)
         s += QLatin1String("array of ");
-    return s + p.TypeName;
+    s += p.TypeName;
+    if (!p.DefaultValue.isEmpty())
+        s += QLatin1String(" = ") + p.DefaultValue;
+    return s;
 }
 
 QStringList ParamTexts(PTypeInfo t) {
@@ -411,6 +414,22 @@ TEST(CatalogueDispatch, ReadsTheMethodWithItsParametersResultAndArguments) {
          {},
          "",
          ""},
+        // An override may keep the defaults: the heading keeps them as written.
+        {"dispatch OnUnDock virtual function DoUnDock(A: Integer; Keep: Boolean = true): Boolean",
+         "function DoUnDock(A: Integer; Keep: Boolean = true): Boolean",
+         dbVirtual,
+         {"A: Integer", "Keep: Boolean = true"},
+         "A, Keep",
+         "Boolean"},
+        {"dispatch OnFill dynamic procedure Fill(const S: string = ';'; N: Integer = -1; "
+         "St: TStyle = Classes.stOne; Set: TShiftState = [])",
+         "procedure Fill(const S: string = ';'; N: Integer = -1; St: TStyle = Classes.stOne; "
+         "Set: TShiftState = [])",
+         dbDynamic,
+         {"const S: string = ';'", "N: Integer = -1", "St: TStyle = Classes.stOne",
+          "Set: TShiftState = []"},
+         "S, N, St, Set",
+         ""},
     };
     for (const TGoodDispatch& k : cases) {
         const QString text = QStringLiteral("class TObject nil System\n"
@@ -479,6 +498,18 @@ TEST(CatalogueDispatch, RejectsMalformedLinesNamingFileAndLine) {
          "syntax error: unknown keyword 'dispatch'"},
         {"  Size: Integer\n  dispatch OnClick virtual procedure Click(X: Extended)\n", 7,
          "unknown type 'Extended'"},
+        {"  dispatch OnClick virtual procedure Click(A: Integer = )\n", 6,
+         "syntax error: bad default value ''"},
+        {"  dispatch OnClick virtual procedure Click(A: Integer = 1 + 2)\n", 6,
+         "syntax error: bad default value '1 + 2'"},
+        {"  dispatch OnClick virtual procedure Click(A, B: Integer = 0)\n", 6,
+         "syntax error: the default value of 'A, B: Integer' needs a group of one parameter"},
+        {"  dispatch OnClick virtual procedure Click(var A: Integer = 0)\n", 6,
+         "a var or out parameter cannot have a default value: 'A: Integer'"},
+        {"  dispatch OnClick virtual procedure Click(A: Integer = 0; B: Boolean)\n", 6,
+         "'B: Boolean' needs a default value: it follows a parameter that has one"},
+        {"event TE Classes = Sender: TObject; A: Integer = 0\n", 6,
+         "syntax error: 'A: Integer' has a default value, which only a dispatch method's"},
     };
     for (const TMalformed& k : cases) {
         const QString text = QString::fromLatin1(root) + QString::fromLatin1(k.Text);
