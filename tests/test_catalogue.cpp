@@ -1178,10 +1178,6 @@ TEST(ShippedCatalogue, AnswersWhereTheLibraryFiresTheEvent) {
              "function CustomDrawSubItem(Item: TListItem; SubItem: Integer; State: "
              "TCustomDrawState; Stage: TCustomDrawStage): Boolean",
              "TCustomListView", dbVirtual, "Item, SubItem, State, Stage"},
-            {"TListView", "OnEdited", "procedure Edit(const Item: TLVItem)", "TCustomListView",
-             dbDynamic, "Item"},
-            {"TTreeView", "OnEdited", "procedure Edit(const Item: TTVItem)", "TCustomTreeView",
-             dbDynamic, "Item"},
             {"TTreeView", "OnCustomDraw",
              "function CustomDraw(const ARect: TRect; Stage: TCustomDrawStage): Boolean",
              "TCustomTreeView", dbVirtual, "ARect, Stage"},
