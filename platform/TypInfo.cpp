@@ -66,6 +66,41 @@ QString Quoted(const QString& s) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+// Where c first stands outside a quoted string, or -1: a default value may be the string ';'.
+qsizetype IndexOutsideQuotes(const QString& s, QChar c, qsizetype from = 0) {
+    bool quoted = false;
+    for (qsizetype i = from; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && s[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+QStringList SplitOutsideQuotes(const QString& s, QChar c) {
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype at = IndexOutsideQuotes(s, c); at >= 0; at = IndexOutsideQuotes(s, c, start)) {
+        parts.append(s.mid(start, at - start));
+        start = at + 1;
+    }
+    parts.append(s.mid(start));
+    return parts;
+}
+
+// A parameter's default as the library declares them: a constant name, a number, a string or
+// a set of those.
+bool IsDefaultValue(const QString& s) {
+    static const QRegularExpression value(
+        QStringLiteral("^(?:(?:[A-Za-z_]\\w*\\.)?[A-Za-z_]\\w*|[-+]?(?:\\d+(?:\\.\\d+)?(?:[eE][-+]?"
+                       "\\d+)?|\\$[0-9A-Fa-f]+)"
+                       "|'(?:[^']|'')*'|\\[\\s*(?:(?:\\w+|'(?:[^']|'')*')(?:\\s*(?:,|\\.\\.)\\s*(?:"
+                       "\\w+|'(?:[^']|'')*'))*)?"
+                       "\\s*\\])$"));
+    return value.match(s).hasMatch();
+}
+
 struct RawProp {
     QString Name;
     QString TypeRef;
@@ -474,8 +509,9 @@ private:
     }
 
     // A parameter list as written between the parentheses of a Pascal declaration, one entry
-    // per parameter name.
-    std::vector<TParamInfo> ParseParams(const QString& text, int number) const {
+    // per parameter name. Only a method's parameters may have defaults; a method type's cannot.
+    std::vector<TParamInfo> ParseParams(const QString& text, int number,
+                                        bool defaults = false) const {
         static const QRegularExpression modifier(QStringLiteral("^(var|const|out)\\s+(.*)$"),
                                                  QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression openArray(QStringLiteral("^array\\s+of\\s+(\\S+)$"),
@@ -483,8 +519,21 @@ private:
         std::vector<TParamInfo> params;
         if (text.isEmpty())
             return params;
-        for (QString group : text.split(QLatin1Char(';'))) {
+        bool defaulted = false; // a parameter before had a default
+        for (QString group : SplitOutsideQuotes(text, QLatin1Char(';'))) {
             group = group.trimmed();
+            QString defaultValue;
+            if (const qsizetype eq = IndexOutsideQuotes(group, QLatin1Char('=')); eq >= 0) {
+                defaultValue = group.mid(eq + 1).trimmed();
+                group = group.left(eq).trimmed();
+                if (!defaults)
+                    Fail(number, QStringLiteral("syntax error: %1 has a default value, which only "
+                                                "a dispatch method's parameter may have")
+                                     .arg(Quoted(group)));
+                if (!IsDefaultValue(defaultValue))
+                    Fail(number, QStringLiteral("syntax error: bad default value %1")
+                                     .arg(Quoted(defaultValue)));
+            }
             TParamFlags flags = 0;
             if (const auto m = modifier.match(group); m.hasMatch()) {
                 const QString word = m.captured(1).toLower();
@@ -506,11 +555,27 @@ private:
                 Fail(number,
                      QStringLiteral("syntax error: bad parameter type %1").arg(Quoted(type)));
             const QString typeName = Resolve(type, number)->Name;
-            for (const QString& name : group.left(colon).split(QLatin1Char(','))) {
+            const QStringList names = group.left(colon).split(QLatin1Char(','));
+            if (!defaultValue.isEmpty()) {
+                if (names.size() > 1)
+                    Fail(number, QStringLiteral("syntax error: the default value of %1 needs a "
+                                                "group of one parameter")
+                                     .arg(Quoted(group)));
+                if (flags & (pfVar | pfOut))
+                    Fail(number, QStringLiteral("a var or out parameter cannot have a default "
+                                                "value: %1")
+                                     .arg(Quoted(group)));
+            } else if (defaulted) {
+                Fail(number, QStringLiteral("%1 needs a default value: it follows a parameter "
+                                            "that has one")
+                                 .arg(Quoted(group)));
+            }
+            defaulted = defaulted || !defaultValue.isEmpty();
+            for (const QString& name : names) {
                 if (!IsIdent(name.trimmed()))
                     Fail(number, QStringLiteral("syntax error: bad parameter name %1")
                                      .arg(Quoted(name.trimmed())));
-                params.push_back({flags, name.trimmed(), typeName});
+                params.push_back({flags, name.trimmed(), typeName, defaultValue});
             }
         }
         return params;
@@ -545,7 +610,7 @@ private:
                     raw.Info->NoDispatches.append(method.EventName);
                     continue;
                 }
-                method.Params = ParseParams(method.ParamText, dispatch.Line);
+                method.Params = ParseParams(method.ParamText, dispatch.Line, true);
                 if (method.IsFunction)
                     method.ResultType = PlainName(Resolve(dispatch.ResultRef, dispatch.Line)->Name);
                 QStringList names;

@@ -53,7 +53,8 @@ using TParamFlags = std::uint32_t;
 struct TParamInfo {
     TParamFlags Flags = 0;
     QString ParamName;
-    QString TypeName; // for an open array parameter, the element type
+    QString TypeName;       // for an open array parameter, the element type
+    QString DefaultValue{}; // a dispatch method's default for the parameter, as written; else empty
 };
 
 struct TClassInfo;

@@ -23,7 +23,9 @@ is the type its unit declares (the compiler resolves "Unit.Name"). Each dispatch
 an override in a descendant class that calls the inherited method with the line's arguments,
 so the compiler checks that the method exists, can be overridden and has those parameters.
 Which method fires which event (and where a class fires a republished event through none) is
-read from the LCL's code; the type information does not show it.
+read from the LCL's code; the type information does not show it. The check reads that code too
+and fails on an event that a class fires through a method a descendant can override but for
+which no dispatch line answers.
 """
 
 import argparse
@@ -325,6 +327,7 @@ class Catalogue:
         self.uses = {}        # entity key: how often referenced
         self.dispatch = {}    # class key: [line]
         self.skipped_dispatch = []
+        self.tokens = {}      # (class key, method): the words of its code
 
     def use(self, e):
         self.uses[e.key] = self.uses.get(e.key, 0) + 1
@@ -417,9 +420,9 @@ class Catalogue:
 
     def read_dispatch(self):
         """For every event a catalogued class publishes, the overridable method through which
-        the class fires it: a virtual or dynamic method named like the event (OnClick: Click,
-        DoClick, DoOnClick) on the class's chain whose code (the class's own or an ancestor's,
-        up to the one that introduces the method) calls the event."""
+        the class fires it: a virtual or dynamic method on the class's chain whose code (the
+        class's own or an ancestor's, up to the one that introduces the method) calls the
+        event, named like it (OnClick: Click, DoClick, DoOnClick) where one is."""
         lib = self.lib
         answers = {}
         spelled = {}
@@ -486,19 +489,10 @@ class Catalogue:
             if found is not None:
                 break
         if found is None:
-            # Else the one overridable method of the chain whose code calls the event and
-            # whose name is the event's: TTrackBar fires OnChange in Changed,
-            # TCustomTabControl OnChanging in CanChange (but TCustomCoolBar's MouseUp, which
-            # calls OnChange too, is no dispatch method of it).
-            names = []
-            for a in chain:
-                for m in a.decl.members if a.decl is not None else []:
-                    if m.kind == "method" and m.name not in names and related(stem, m.name):
-                        names.append(m.name)
-            calls = [f for f in (self.dispatch_method(chain, n, event, event_intro, call=True)
-                                 for n in names) if f is not None]
-            if len(calls) == 1:
-                found = calls[0]
+            # Else the overridable method of the chain whose code calls the event, whatever
+            # its name: TTrackBar fires OnChange in Changed, TCustomTreeView OnEditing in
+            # CanEdit and OnAddition in Added.
+            found = self.firing_method(chain, event, event_intro)
         if found is not None:
             # The line goes in the class that introduces the method, or lower where the event
             # or the code that fires it first comes in.
@@ -508,6 +502,56 @@ class Catalogue:
                        key=lambda c: depth[c.key])
             return host, self.dispatch_line(event, member)
         return None
+
+    def firing_methods(self, chain, event, event_intro):
+        """Every overridable method of the chain whose code calls the event, as
+        dispatch_method answers for it."""
+        fields = {"f" + event.lower(), event.lower()}
+        names = []
+        for a in chain:
+            for m in a.decl.members if a.decl is not None else []:
+                low = m.name.lower()
+                if m.kind == "method" and low not in names and any(
+                        fields & self.body_tokens(c, low) for c in chain if c.decl is not None):
+                    names.append(low)
+        return [f for f in (self.dispatch_method(chain, n, event, event_intro, call=True)
+                            for n in names) if f is not None]
+
+    def body_tokens(self, cls, method):
+        """The words of a class's code for a method, to pass over the methods that cannot
+        fire an event quickly."""
+        key = (cls.key, method)
+        if key not in self.tokens:
+            self.tokens[key] = {t.low for body in cls.decl.unit.bodies.get(
+                (cls.name.lower(), method), []) for t in body}
+        return self.tokens[key]
+
+    def firing_method(self, chain, event, event_intro):
+        """The one method that firing_methods finds; of several, the one whose code calls all
+        the others, so that an override of it sees every firing (TCustomListView's DoEndEdit
+        calls Edit, both fire OnEdited); else None."""
+        calls = self.firing_methods(chain, event, event_intro)
+        entries = [f for f in calls if all(
+            g is f or self.calls(chain, f[1].name, g[1].name) for g in calls)]
+        if len(entries) != 1:
+            # Else the one named like the event: TCustomGrid fires OnGetCellHint in
+            # GetCellHintText, and in GetTruncCellHintText for truncated cells only.
+            stem = event[2:] if event.lower().startswith("on") else event
+            entries = [f for f in calls if stem.lower() in f[1].name.lower()]
+        return entries[0] if len(entries) == 1 else None
+
+    def calls(self, chain, method, other):
+        """Whether the code of a method on the chain names another method of the class."""
+        low, target = method.lower(), other.lower()
+        for c in chain:
+            if c.decl is None:
+                continue
+            for body in c.decl.unit.bodies.get((c.name.lower(), low), []):
+                for i, t in enumerate(body):
+                    if t.low == target and (i == 0 or body[i - 1].low != "." or (
+                            i > 1 and body[i - 2].low == "self")):
+                        return True
+        return False
 
     def dispatch_method(self, chain, name, event, event_intro, call=False):
         low = name.lower()
@@ -530,7 +574,7 @@ class Catalogue:
         a, m = intro
         if m.visibility.endswith("private") or m.method_word not in ("procedure", "function"):
             return None
-        if any(g.default is not None or g.ref is None for g in m.params):
+        if any(g.ref is None for g in m.params):
             if not call:
                 self.skipped_dispatch.append("%s.%s" % (a.name, m.name))
             return None
@@ -572,20 +616,13 @@ def line_key(line):
             result.key if result is not None else None)
 
 
-def related(stem, method):
-    """Whether a method's name is an event's (without its On): it contains it, or a word of
-    each begins alike (Changing and CanChange, Expanded and Expand, Deletion and Delete)."""
-    if stem.lower() in method.lower():
-        return True
-
-    def words(name):
-        return [w.lower() for w in re.findall(r"[A-Z][a-z0-9]*|[a-z0-9]+", name)]
-
-    return any(len(os.path.commonprefix([a, b])) >= 5 for a in words(stem)
-               for b in words(method))
-
-
 # --- writing ---
+
+def default_text(tokens):
+    """A default value as the source spells it, from its tokens joined by blanks: "-1" and
+    "[]", but a string keeps its blanks."""
+    return tokens if "'" in tokens else tokens.replace(" ", "")
+
 
 def write_catalogue(cat, with_dispatch=True):
     lib = cat.lib
@@ -624,7 +661,10 @@ def write_catalogue(cat, with_dispatch=True):
         out = []
         for g, e in groups:
             mod = (g.modifier + " ") if g.modifier else ""
-            out.append("%s%s: %s" % (mod, ", ".join(g.names), ref(e, g.ref.array_of)))
+            text = "%s%s: %s" % (mod, ", ".join(g.names), ref(e, g.ref.array_of))
+            if g.default is not None:
+                text += " = " + default_text(g.default)
+            out.append(text)
         return "; ".join(out)
 
     lines = [
@@ -751,22 +791,25 @@ class CatFile:
 
 
 def parse_params(text):
-    out = []  # (modifier, name, type ref, open array)
+    out = []  # (modifier, name, type ref, open array, default or None)
     text = text.strip()
     if not text:
         return out
-    for group in text.split(";"):
+    for group in re.findall(r"(?:'[^']*'|[^;'])+", text):
         group = group.strip()
         m = re.match(r"(var|const|out)\s+(.*)$", group)
         modifier = ""
         if m:
             modifier, group = m.group(1), m.group(2)
         names, typ = [x.strip() for x in group.split(":", 1)]
+        default = None
+        if "=" in typ:
+            typ, default = [x.strip() for x in typ.split("=", 1)]
         array = typ.startswith("array of ")
         if array:
             typ = typ[len("array of "):]
         for n in names.split(","):
-            out.append((modifier, n.strip(), typ, array))
+            out.append((modifier, n.strip(), typ, array, default))
     return out
 
 
@@ -798,12 +841,13 @@ def dispatch_checks(cat):
         for word, method, params, result in methods.values():
             plist = parse_params(params)
             qual = []
-            for mod, pname, typ, array in plist:
+            for mod, pname, typ, array, default in plist:
                 found = cat.lookup(typ)
                 if found is None:
                     raise CheckError("%s.%s: unknown type %s" % (name, method, typ))
-                qual.append("%s%s: %s%s" % (mod + " " if mod else "", pname,
-                                            "array of " if array else "", pascal_name(*found)))
+                qual.append("%s%s: %s%s%s" % (mod + " " if mod else "", pname,
+                                              "array of " if array else "", pascal_name(*found),
+                                              " = " + default if default else ""))
             sig = "%s(%s)" % (method, "; ".join(qual)) if qual else method
             res = ""
             if result:
@@ -1067,7 +1111,7 @@ def compare(cat, dump):
         elif result is not None and (typeinfo(result) or ("?",))[0] != dresult[0]:
             errors.append("event %s: result %s, the LCL's is %s" % (name, result, dresult[0]))
         mine_params = []
-        for mod, pname, typ, array in params:
+        for mod, pname, typ, array, _ in params:
             info_t = typeinfo(typ)
             flags = {mod} - {""}
             if array:
@@ -1081,6 +1125,63 @@ def compare(cat, dump):
     return errors
 
 
+def undispatched(cat, lib):
+    """The events that a class publishes and fires through a method a descendant can override
+    (a virtual or dynamic one that is not private, whose code calls the event), but for which
+    the catalogue answers with no dispatch method: what the dump cannot show, read from the
+    LCL's code."""
+    reader = Catalogue(lib)
+    classes = {c[0].lower(): c for c in cat.classes}
+    events = {(unit.lower(), name.lower()) for name, unit, kind, _, _ in cat.types
+              if kind == "method"}
+    entities = {}
+
+    def entity(name):
+        if name not in entities:
+            c = classes[name]
+            u = lib.unit(c[2])
+            decl = u.types.get(name) if u is not None else None
+            entities[name] = Entity(c[0], c[2], "tkClass", c[0], decl)
+        return entities[name]
+
+    errors = []
+    for name, _, _, _, _ in cat.classes:
+        chain_names = []
+        c = name.lower()
+        while c in classes:
+            chain_names.append(c)
+            c = classes[c][1].lower()
+        chain = [entity(n) for n in chain_names]
+        published = []
+        for n in reversed(chain_names):
+            for prop, ref in classes[n][3]:
+                found = cat.lookup(ref)
+                if found and (found[0].lower(), found[1].lower()) in events and \
+                        prop.lower() not in [p.lower() for p in published]:
+                    published.append(prop)
+        for event in published:
+            answer = None
+            for n in chain_names:
+                line = next((d for d in classes[n][4] if d.split()[0].lower() == event.lower()),
+                            None)
+                if line is not None:
+                    answer = None if line.endswith(" none") else line
+                    break
+            if answer is not None:
+                continue
+            intro = reader.event_intro(chain, event)
+            if intro is None:
+                continue
+            firing = reader.firing_methods(chain, event, intro)
+            if firing:
+                errors.append("%s.%s: fired by %s, which a descendant can override, but no "
+                              "dispatch line answers for it" % (
+                                  classes[name.lower()][0], event,
+                                  ", ".join(sorted("%s.%s" % (f[0].name, f[1].name)
+                                                   for f in firing))))
+    return errors
+
+
 def check(text, keep=None):
     cat = CatFile(text)
     work = keep or tempfile.mkdtemp(prefix="lcldump-")
@@ -1090,6 +1191,7 @@ def check(text, keep=None):
     finally:
         if keep is None:
             shutil.rmtree(work, ignore_errors=True)
+    errors += undispatched(cat, Library(compiler_defines()))
     return cat, errors
 
 
@@ -1135,7 +1237,7 @@ def main():
             cat.read()
             text = write_catalogue(cat, not args.no_dispatch)
             if cat.skipped_dispatch:
-                print("no dispatch line (default or untyped parameters): " +
+                print("no dispatch line (untyped parameters): " +
                       ", ".join(sorted(set(cat.skipped_dispatch))))
         else:
             with open(args.file, encoding="utf-8") as f:

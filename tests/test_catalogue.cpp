@@ -46,7 +46,10 @@ QString ParamText(const TParamInfo& p) {
     s += p.ParamName + QLatin1String(": ");
     if (p.Flags & pfArray)
         s += QLatin1String("array of ");
-    return s + p.TypeName;
+    s += p.TypeName;
+    if (!p.DefaultValue.isEmpty())
+        s += QLatin1String(" = ") + p.DefaultValue;
+    return s;
 }
 
 QStringList ParamTexts(PTypeInfo t) {
@@ -411,6 +414,22 @@ TEST(CatalogueDispatch, ReadsTheMethodWithItsParametersResultAndArguments) {
          {},
          "",
          ""},
+        // An override may keep the defaults: the heading keeps them as written.
+        {"dispatch OnUnDock virtual function DoUnDock(A: Integer; Keep: Boolean = true): Boolean",
+         "function DoUnDock(A: Integer; Keep: Boolean = true): Boolean",
+         dbVirtual,
+         {"A: Integer", "Keep: Boolean = true"},
+         "A, Keep",
+         "Boolean"},
+        {"dispatch OnFill dynamic procedure Fill(const S: string = ';'; N: Integer = -1; "
+         "St: TStyle = Classes.stOne; Set: TShiftState = [])",
+         "procedure Fill(const S: string = ';'; N: Integer = -1; St: TStyle = Classes.stOne; "
+         "Set: TShiftState = [])",
+         dbDynamic,
+         {"const S: string = ';'", "N: Integer = -1", "St: TStyle = Classes.stOne",
+          "Set: TShiftState = []"},
+         "S, N, St, Set",
+         ""},
     };
     for (const TGoodDispatch& k : cases) {
         const QString text = QStringLiteral("class TObject nil System\n"
@@ -479,6 +498,18 @@ TEST(CatalogueDispatch, RejectsMalformedLinesNamingFileAndLine) {
          "syntax error: unknown keyword 'dispatch'"},
         {"  Size: Integer\n  dispatch OnClick virtual procedure Click(X: Extended)\n", 7,
          "unknown type 'Extended'"},
+        {"  dispatch OnClick virtual procedure Click(A: Integer = )\n", 6,
+         "syntax error: bad default value ''"},
+        {"  dispatch OnClick virtual procedure Click(A: Integer = 1 + 2)\n", 6,
+         "syntax error: bad default value '1 + 2'"},
+        {"  dispatch OnClick virtual procedure Click(A, B: Integer = 0)\n", 6,
+         "syntax error: the default value of 'A, B: Integer' needs a group of one parameter"},
+        {"  dispatch OnClick virtual procedure Click(var A: Integer = 0)\n", 6,
+         "a var or out parameter cannot have a default value: 'A: Integer'"},
+        {"  dispatch OnClick virtual procedure Click(A: Integer = 0; B: Boolean)\n", 6,
+         "'B: Boolean' needs a default value: it follows a parameter that has one"},
+        {"event TE Classes = Sender: TObject; A: Integer = 0\n", 6,
+         "syntax error: 'A: Integer' has a default value, which only a dispatch method's"},
     };
     for (const TMalformed& k : cases) {
         const QString text = QString::fromLatin1(root) + QString::fromLatin1(k.Text);
@@ -1016,18 +1047,10 @@ TEST(ShippedCatalogue, EveryDispatchLineServesOneEventType) {
                                       cls->ClassName);
         }
     }
-    // TTabbedNotebook's OnChange (TPageChangeEvent) replaces the tab control's OnChange, and
-    // the library gives it no dispatch method of its own: it is answered with the tab
-    // control's Change, which a descendant can override but which does not fire it.
-    const QString known = QStringLiteral("TCustomTabControl.OnChange");
     for (auto it = typesByLine.cbegin(); it != typesByLine.cend(); ++it) {
         const QString line = it.key()->Owner->ClassName + QLatin1Char('.') + it.key()->EventName;
         QStringList types = it.value().keys();
         types.sort();
-        if (line == known) {
-            EXPECT_EQ(types, QStringList({"Classes.TNotifyEvent", "TabNotBk.TPageChangeEvent"}));
-            continue;
-        }
         EXPECT_EQ(types.size(), 1) << S(line) << " serves " << S(types.join(QLatin1String(", ")));
     }
 }
@@ -1066,7 +1089,7 @@ TEST(ShippedCatalogue, AnswersTheDispatchMethodsOfCommonEvents) {
              "procedure DrawCell(ACol, ARow: Longint; ARect: TRect; AState: TGridDrawState)",
              "TDrawGrid", dbVirtual, "ACol, ARow, ARect, AState"},
             {"TStringGrid", "OnSelectCell", "function SelectCell(ACol, ARow: Longint): Boolean",
-             "TCustomGrid", dbVirtual, "ACol, ARow"},
+             "TDrawGrid", dbVirtual, "ACol, ARow"},
             {"TTreeView", "OnExpanded", "procedure Expand(Node: TTreeNode)", "TCustomTreeView",
              dbDynamic, "Node"},
             {"TTable", "BeforeOpen", "procedure DoBeforeOpen", "TDataSet", dbVirtual, ""},
@@ -1080,6 +1103,111 @@ TEST(ShippedCatalogue, AnswersTheDispatchMethodsOfCommonEvents) {
             {"TTreeView", "OnCompare", nullptr, nullptr, dbVirtual, nullptr},
             {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
         });
+}
+
+// Where the library fires an event: in the method of the class that fires it (not in the
+// ancestor's empty one it overrides), and nowhere an override could reach when the firing
+// method is private and static.
+TEST(ShippedCatalogue, AnswersWhereTheLibraryFiresTheEvent) {
+    ExpectDispatches(
+        Shipped(),
+        {
+            {"TRichEdit", "OnProtectChange", nullptr, nullptr, dbVirtual, nullptr},
+            {"TRichEdit", "OnSaveClipboard", nullptr, nullptr, dbVirtual, nullptr},
+            {"TDBRichEdit", "OnProtectChange", nullptr, nullptr, dbVirtual, nullptr},
+            {"TListView", "OnGetImageIndex", nullptr, nullptr, dbVirtual, nullptr},
+            {"TTreeView", "OnGetImageIndex", "procedure GetImageIndex(Node: TTreeNode)",
+             "TCustomTreeView", dbVirtual, "Node"},
+            {"TTabbedNotebook", "OnChange", nullptr, nullptr, dbVirtual, nullptr},
+            {"TTabControl", "OnChange", "procedure Change", "TCustomTabControl", dbDynamic, ""},
+            {"TReplaceDialog", "OnReplace", "procedure Replace", "TFindDialog", dbDynamic, ""},
+            {"TPanel", "OnDockOver",
+             "procedure DoDockOver(Source: TDragDockObject; X, Y: Integer; State: TDragState; var "
+             "Accept: Boolean)",
+             "TWinControl", dbDynamic, "Source, X, Y, State, Accept"},
+            {"TCustomGrid", "OnTopLeftChanged", nullptr, nullptr, dbVirtual, nullptr},
+            {"TCustomGrid", "OnColumnMoved", nullptr, nullptr, dbVirtual, nullptr},
+            {"TStringGrid", "OnColumnMoved", "procedure ColumnMoved(FromIndex, ToIndex: Longint)",
+             "TDrawGrid", dbDynamic, "FromIndex, ToIndex"},
+            {"TStringGrid", "OnRowMoved", "procedure RowMoved(FromIndex, ToIndex: Longint)",
+             "TDrawGrid", dbDynamic, "FromIndex, ToIndex"},
+            {"TStringGrid", "OnGetEditMask", "function GetEditMask(ACol, ARow: Longint): string",
+             "TDrawGrid", dbDynamic, "ACol, ARow"},
+            {"TStringGrid", "OnGetEditText", "function GetEditText(ACol, ARow: Longint): string",
+             "TDrawGrid", dbDynamic, "ACol, ARow"},
+            {"TStringGrid", "OnSetEditText",
+             "procedure SetEditText(ACol, ARow: Longint; const Value: string)", "TDrawGrid",
+             dbDynamic, "ACol, ARow, Value"},
+            {"TStringGrid", "OnTopLeftChanged", "procedure TopLeftChanged", "TDrawGrid", dbDynamic,
+             ""},
+            {"TDBGrid", "OnColumnMoved", "procedure ColumnMoved(FromIndex, ToIndex: Longint)",
+             "TCustomDBGrid", dbDynamic, "FromIndex, ToIndex"},
+            {"TDdeClientConv", "OnOpen", "procedure Open", "TDdeClientConv", dbDynamic, ""},
+            {"TDdeClientConv", "OnClose", "procedure Close", "TDdeClientConv", dbDynamic, ""},
+            {"TDdeServerConv", "OnOpen", "procedure Connect", "TDdeServerConv", dbDynamic, ""},
+            {"TDdeServerConv", "OnClose", "procedure Disconnect", "TDdeServerConv", dbDynamic, ""},
+            {"TDdeServerItem", "OnChange", "procedure Change", "TDdeServerItem", dbDynamic, ""},
+            {"TColorGrid", "OnChange", "procedure Change", "TColorGrid", dbDynamic, ""},
+            {"TDirectoryOutline", "OnChange", "procedure Change", "TDirectoryOutline", dbVirtual,
+             ""},
+            {"TDBLookupCombo", "OnDropDown", "procedure DropDown", "TDBLookupCombo", dbDynamic, ""},
+            {"TListView", "OnData",
+             "function OwnerDataFetch(Item: TListItem; Request: TItemRequest): Boolean",
+             "TCustomListView", dbVirtual, "Item, Request"},
+            {"TListView", "OnDataFind",
+             "function OwnerDataFind(Find: TItemFind; const FindString: string; const "
+             "FindPosition: TPoint; FindData: Pointer; StartIndex: Integer; Direction: "
+             "TSearchDirection; Wrap: Boolean): Integer",
+             "TCustomListView", dbVirtual,
+             "Find, FindString, FindPosition, FindData, StartIndex, Direction, Wrap"},
+            {"TListView", "OnDataHint",
+             "function OwnerDataHint(StartIndex, EndIndex: Integer): Boolean", "TCustomListView",
+             dbVirtual, "StartIndex, EndIndex"},
+            {"TListView", "OnDataStateChange",
+             "function OwnerDataStateChange(StartIndex, EndIndex: Integer; OldState, NewState: "
+             "TItemStates): Boolean",
+             "TCustomListView", dbVirtual, "StartIndex, EndIndex, OldState, NewState"},
+            {"TListView", "OnCustomDraw",
+             "function CustomDraw(const ARect: TRect; Stage: TCustomDrawStage): Boolean",
+             "TCustomListView", dbVirtual, "ARect, Stage"},
+            {"TListView", "OnCustomDrawItem",
+             "function CustomDrawItem(Item: TListItem; State: TCustomDrawState; Stage: "
+             "TCustomDrawStage): Boolean",
+             "TCustomListView", dbVirtual, "Item, State, Stage"},
+            {"TListView", "OnCustomDrawSubItem",
+             "function CustomDrawSubItem(Item: TListItem; SubItem: Integer; State: "
+             "TCustomDrawState; Stage: TCustomDrawStage): Boolean",
+             "TCustomListView", dbVirtual, "Item, SubItem, State, Stage"},
+            {"TTreeView", "OnCustomDraw",
+             "function CustomDraw(const ARect: TRect; Stage: TCustomDrawStage): Boolean",
+             "TCustomTreeView", dbVirtual, "ARect, Stage"},
+            {"TTreeView", "OnCustomDrawItem",
+             "function CustomDrawItem(Node: TTreeNode; State: TCustomDrawState; Stage: "
+             "TCustomDrawStage): Boolean",
+             "TCustomTreeView", dbVirtual, "Node, State, Stage"},
+            {"TStatusBar", "OnHint", "function DoHint: Boolean", "TStatusBar", dbVirtual, ""},
+        });
+}
+
+// Classes and properties the catalogue had wrong: the unit that declares a class, and a
+// property of a later version of the library.
+TEST(ShippedCatalogue, DeclaresTheToolWindowInToolWinAndTheStatusBarsHintProperties) {
+    const TTypeCatalogue& c = Shipped();
+    TClass toolWindow = c.FindClass(QStringLiteral("TToolWindow"));
+    ASSERT_TRUE(toolWindow);
+    EXPECT_EQ(toolWindow->UnitName, QStringLiteral("ToolWin"));
+    EXPECT_EQ(c.FindType(QStringLiteral("TEdgeBorders"))->UnitName, QStringLiteral("ToolWin"));
+    EXPECT_EQ(c.FindClass(QStringLiteral("TToolBar"))->UnitName, QStringLiteral("ComCtrls"));
+    const auto props = [](TClass cls) {
+        std::vector<PPropInfo> list;
+        GetPropList(cls->TypeInfo, tkProperties | tkMethods, list);
+        return PropTexts(list);
+    };
+    EXPECT_FALSE(props(c.FindClass(QStringLiteral("TTabSheet")))
+                     .contains(QStringLiteral("Highlighted: Boolean")));
+    const QStringList statusBar = props(c.FindClass(QStringLiteral("TStatusBar")));
+    for (const char* p : {"AutoHint: Boolean", "UseSystemFont: Boolean", "OnHint: TNotifyEvent"})
+        EXPECT_TRUE(statusBar.contains(QLatin1String(p))) << p;
 }
 
 TEST(ShippedCatalogue, TheProgramsCatalogueIsTheShippedOne) {

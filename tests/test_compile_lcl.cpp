@@ -383,3 +383,80 @@ TEST(CompileLclTest, TheOfferedMessagesRecordsAndDataTypesAreDeclared) {
         CompileAgainstLcl({{CrLfLines(l), QStringLiteral("LclOffered.pas")}});
     EXPECT_TRUE(r[0].Ok) << Show(r[0]);
 }
+
+// An inherited event overridden through Add Event for each method that the LCL's code fires it
+// from, under a name the event does not give or with a parameter's default: the unit declares
+// the method as the catalogue does and compiles against the LCL.
+TEST(CompileLclTest, OverridesOfTheMethodsThatFireTheEventsCompile) {
+    KIV2_SKIP_WITHOUT_LCL();
+    const struct {
+        const char* Ancestor;
+        const char* Entry;
+        const char* Declaration; // in Protected
+    } cases[] = {
+        {"TPanel", "OnUnDock: TUnDockEvent",
+         "function DoUnDock(NewTarget: TWinControl; Client: TControl; KeepDockSiteSize: Boolean = "
+         "true): Boolean; override;"},
+        {"TTreeView", "OnEditing: TTVEditingEvent",
+         "function CanEdit(Node: TTreeNode): Boolean; override;"},
+        {"TTreeView", "OnAddition: TTVExpandedEvent",
+         "procedure Added(Node: TTreeNode); override;"},
+        {"TTreeView", "OnEdited: TTVEditedEvent",
+         "procedure EndEditing(Cancel: Boolean = false); override;"},
+        {"TTreeView", "OnEditingEnd: TTVEditingEndEvent",
+         "procedure EndEditing(Cancel: Boolean = false); override;"},
+        {"TTreeView", "OnCustomDrawArrow: TTVCustomDrawArrowEvent",
+         "procedure DoPaintNode(Node: TTreeNode); override;"},
+        {"TListView", "OnEditing: TLVEditingEvent",
+         "function CanEdit(Item: TListItem): Boolean; override;"},
+        {"TListView", "OnEdited: TLVEditedEvent",
+         "procedure DoEndEdit(AItem: TListItem; const AValue: String); override;"},
+        {"TRadioGroup", "OnClick: TNotifyEvent", "procedure CheckItemIndexChanged; override;"},
+        {"TSplitter", "OnCanResize: TCanResizeEvent",
+         "function CheckNewSize(var NewSize: Integer): Boolean; override;"},
+        {"TControlBar", "OnBandDrag: TBandDragEvent",
+         "function DragControl(AControl: TControl; X, Y: Integer; KeepCapture: Boolean = False): "
+         "Boolean; override;"},
+        {"TControlBar", "OnBandInfo: TBandInfoEvent",
+         "procedure GetControlInfo(AControl: TControl; var Insets: Classes.TRect; var "
+         "PreferredSize, RowCount: Integer); override;"},
+        {"TCoolBar", "OnChange: TNotifyEvent",
+         "procedure MouseUp(Button: TMouseButton; Shift: TShiftState; X, Y: Integer); override;"},
+        {"TFindDialog", "OnHelpClicked: TNotifyEvent", "procedure Help; override;"},
+        {"TDBImage", "OnDBImageRead: TOnDBImageRead", "procedure LoadPicture; override;"},
+        {"TDBImage", "OnDBImageWrite: TOnDBImageWrite",
+         "procedure UpdateData(Sender: TObject); override;"},
+        {"TDBGrid", "OnColEnter: TNotifyEvent", "procedure MoveSelection; override;"},
+        {"TDBGrid", "OnColExit: TNotifyEvent",
+         "procedure BeforeMoveSelection(const DCol, DRow: Integer); override;"},
+        {"TDBGrid", "OnFieldEditMask: TGetDbEditMaskEvent",
+         "function GetEditMask(ACol, ARow: LongInt): String; override;"},
+        {"TFileNameEdit", "OnAcceptFileName: TAcceptFileNameEvent",
+         "procedure SaveDialogResult(AKind: TDialogKind; D: TCommonDialog); override;"},
+        {"TCalcEdit", "OnAcceptValue: TAcceptValueEvent", "procedure RunDialog; override;"},
+        {"TValueListEditor", "OnGetPickList: TGetPickListEvent",
+         "function GetDefaultEditor(Column: Integer): TWinControl; override;"},
+        {"TXMLPropStorage", "OnSaveProperties: TNotifyEvent", "procedure Save; override;"},
+        {"TXMLPropStorage", "OnSavingProperties: TNotifyEvent", "procedure Save; override;"},
+    };
+    ScopedPrompter prompts;
+    std::vector<TPascalSource> sources;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Entry);
+        ProjectFixture fixture(QStringLiteral("TKiv%1").arg(i),
+                               QString::fromLatin1(cases[i].Ancestor), tgLcl);
+        Redeclare(fixture.Form, *fixture.Form.tvInhEvents, cases[i].Entry, true);
+        const QString unit = fixture.Form.GetOutputCode();
+        EXPECT_TRUE(unit.contains(QStringLiteral("\r\n    ") +
+                                  QString::fromLatin1(cases[i].Declaration) +
+                                  QStringLiteral("\r\n")))
+            << unit.toStdString();
+        sources.push_back({unit, fixture.Form.State().FUnitName + QStringLiteral(".pas")});
+    }
+    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'\n').toStdString();
+    const std::vector<TCompileResult> results = CompileAgainstLcl(sources);
+    ASSERT_EQ(results.size(), sources.size());
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(results[i].Ok) << cases[i].Entry << "\n"
+                                   << sources[i].Text.toStdString() << Show(results[i]);
+}

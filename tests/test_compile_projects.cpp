@@ -1,9 +1,16 @@
 // Units assembled by the wizard itself (GetOutputCode) from representative projects compile
 // with Free Pascal against the class library's interface units.
+#include "dialogs/AddEvent.h"
 #include "support/PascalCompiler.h"
 #include "support/ProjectFixture.h"
+#include "support/ScriptedModal.h"
+#include "support/ScriptedPrompter.h"
 
 #include "wizard/TreeNodes.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +142,120 @@ TEST(CompileProjectsTest, FieldsInTheOrderOfAdditionAreRefused) {
     EXPECT_FALSE(results[1].Ok);
     EXPECT_TRUE(results[1].Output.contains(QStringLiteral("Fields cannot appear after a method")))
         << Show(results[1]);
+}
+
+namespace {
+
+// A double-click on an entry of the Inherited page, then OK; the dialog ticks the override box
+// wherever the ancestor has a method to override.
+void OverrideInherited(TfrmMain& form, const char* entry) {
+    TTreeNode* node = FindNode(*form.tvInhEvents, QString::fromLatin1(entry));
+    ASSERT_TRUE(node) << entry;
+    form.tvInhEvents->setCurrentItem(node);
+    ScopedModal modal;
+    modal->Then<TfrmAddEvent>([](TfrmAddEvent& dlg) {
+        dlg.btnOK->click();
+        return ScriptedModal::Result(dlg);
+    });
+    form.tvInhEventsDblClick(nullptr);
+}
+
+struct OverrideCase {
+    const char* Ancestor;
+    const char* Entry;
+    // What the unit declares for it in Protected; nullptr: the library fires the event from no
+    // method a descendant can reach, so the event is only redeclared.
+    const char* Declaration;
+};
+
+} // namespace
+
+// An inherited event overridden through Add Event for each method the catalogue names for
+// firing it: the unit declares that method, calls the inherited one, and compiles.
+TEST(CompileProjectsTest, OverridesOfTheMethodsThatFireTheEventsCompile) {
+    KIV2_SKIP_WITHOUT_FPC();
+    const OverrideCase cases[] = {
+        {"TRichEdit", "OnProtectChange: TRichEditProtectChange", nullptr},
+        {"TRichEdit", "OnSaveClipboard: TRichEditSaveClipboard", nullptr},
+        {"TListView", "OnGetImageIndex: TLVNotifyEvent", nullptr},
+        {"TTabbedNotebook", "OnChange: TPageChangeEvent", nullptr},
+        {"TPanel", "OnDockOver: TDockOverEvent",
+         "procedure DoDockOver(Source: TDragDockObject; X, Y: Integer; State: TDragState; var "
+         "Accept: Boolean); override;"},
+        {"TDrawGrid", "OnColumnMoved: TMovedEvent",
+         "procedure ColumnMoved(FromIndex, ToIndex: Longint); override;"},
+        {"TDrawGrid", "OnRowMoved: TMovedEvent",
+         "procedure RowMoved(FromIndex, ToIndex: Longint); override;"},
+        {"TDrawGrid", "OnGetEditMask: TGetEditEvent",
+         "function GetEditMask(ACol, ARow: Longint): string; override;"},
+        {"TDrawGrid", "OnGetEditText: TGetEditEvent",
+         "function GetEditText(ACol, ARow: Longint): string; override;"},
+        {"TDrawGrid", "OnSetEditText: TSetEditEvent",
+         "procedure SetEditText(ACol, ARow: Longint; const Value: string); override;"},
+        {"TDrawGrid", "OnSelectCell: TSelectCellEvent",
+         "function SelectCell(ACol, ARow: Longint): Boolean; override;"},
+        {"TDrawGrid", "OnTopLeftChanged: TNotifyEvent", "procedure TopLeftChanged; override;"},
+        {"TDBGrid", "OnColumnMoved: TMovedEvent",
+         "procedure ColumnMoved(FromIndex, ToIndex: Longint); override;"},
+        {"TReplaceDialog", "OnReplace: TNotifyEvent", "procedure Replace; override;"},
+        {"TDdeClientConv", "OnOpen: TNotifyEvent", "procedure Open; override;"},
+        {"TDdeClientConv", "OnClose: TNotifyEvent", "procedure Close; override;"},
+        {"TDdeServerConv", "OnOpen: TNotifyEvent", "procedure Connect; override;"},
+        {"TDdeServerConv", "OnClose: TNotifyEvent", "procedure Disconnect; override;"},
+        {"TDdeServerItem", "OnChange: TNotifyEvent", "procedure Change; override;"},
+        {"TColorGrid", "OnChange: TNotifyEvent", "procedure Change; override;"},
+        {"TDirectoryOutline", "OnChange: TNotifyEvent", "procedure Change; override;"},
+        {"TDBLookupCombo", "OnDropDown: TNotifyEvent", "procedure DropDown; override;"},
+        {"TListView", "OnData: TLVOwnerDataEvent",
+         "function OwnerDataFetch(Item: TListItem; Request: TItemRequest): Boolean; override;"},
+        {"TListView", "OnDataFind: TLVOwnerDataFindEvent",
+         "function OwnerDataFind(Find: TItemFind; const FindString: string; const FindPosition: "
+         "TPoint; FindData: Pointer; StartIndex: Integer; Direction: TSearchDirection; Wrap: "
+         "Boolean): Integer; override;"},
+        {"TListView", "OnDataHint: TLVOwnerDataHintEvent",
+         "function OwnerDataHint(StartIndex, EndIndex: Integer): Boolean; override;"},
+        {"TListView", "OnDataStateChange: TLVOwnerDataStateChangeEvent",
+         "function OwnerDataStateChange(StartIndex, EndIndex: Integer; OldState, NewState: "
+         "TItemStates): Boolean; override;"},
+        {"TListView", "OnCustomDraw: TLVCustomDrawEvent",
+         "function CustomDraw(const ARect: TRect; Stage: TCustomDrawStage): Boolean; override;"},
+        {"TListView", "OnCustomDrawItem: TLVCustomDrawItemEvent",
+         "function CustomDrawItem(Item: TListItem; State: TCustomDrawState; Stage: "
+         "TCustomDrawStage): Boolean; override;"},
+        {"TListView", "OnCustomDrawSubItem: TLVCustomDrawSubItemEvent",
+         "function CustomDrawSubItem(Item: TListItem; SubItem: Integer; State: TCustomDrawState; "
+         "Stage: TCustomDrawStage): Boolean; override;"},
+        {"TTreeView", "OnCustomDraw: TTVCustomDrawEvent",
+         "function CustomDraw(const ARect: TRect; Stage: TCustomDrawStage): Boolean; override;"},
+        {"TTreeView", "OnCustomDrawItem: TTVCustomDrawItemEvent",
+         "function CustomDrawItem(Node: TTreeNode; State: TCustomDrawState; Stage: "
+         "TCustomDrawStage): Boolean; override;"},
+        {"TStatusBar", "OnHint: TNotifyEvent", "function DoHint: Boolean; override;"},
+    };
+    ScopedPrompter prompts;
+    std::vector<TPascalSource> sources;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const OverrideCase& c = cases[i];
+        SCOPED_TRACE(c.Entry);
+        ProjectFixture fixture(QStringLiteral("TKiv%1").arg(i), QString::fromLatin1(c.Ancestor));
+        OverrideInherited(fixture.Form, c.Entry);
+        const QString unit = fixture.Form.GetOutputCode();
+        const QString event = QString::fromLatin1(c.Entry).section(u':', 0, 0);
+        EXPECT_TRUE(unit.contains(QStringLiteral("    property %1;\r\n").arg(event)));
+        if (c.Declaration) {
+            EXPECT_TRUE(unit.contains(QStringLiteral("\r\n    ") +
+                                      QString::fromLatin1(c.Declaration) + QStringLiteral("\r\n")))
+                << unit.toStdString();
+        } else {
+            // Loaded, Create and Destroy are the unit's only overrides.
+            EXPECT_EQ(unit.count(QStringLiteral("; override;")), 3) << unit.toStdString();
+        }
+        sources.push_back({unit, fixture.Form.State().FUnitName + QStringLiteral(".pas")});
+    }
+    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'\n').toStdString();
+    const std::vector<TCompileResult> results = CompileUnits(sources);
+    ASSERT_EQ(results.size(), sources.size());
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(results[i].Ok) << cases[i].Entry << "\n"
+                                   << sources[i].Text.toStdString() << Show(results[i]);
 }

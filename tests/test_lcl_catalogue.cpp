@@ -244,10 +244,38 @@ TEST(LclCatalogue, AnswersTheDispatchMethodsOfCommonEvents) {
              "TCustomDrawGrid", dbVirtual, "aCol, aRow, aRect, aState"},
             {"TActionList", "OnExecute", "function ExecuteAction(Action: TBasicAction): Boolean",
              "TCustomActionList", dbDynamic, "Action"},
-            // A graphic control has no focus events; DoUnDock has a parameter with a default.
+            // An override may keep a parameter's default.
+            {"TPanel", "OnUnDock",
+             "function DoUnDock(NewTarget: TWinControl; Client: TControl; KeepDockSiteSize: "
+             "Boolean = true): Boolean",
+             "TWinControl", dbVirtual, "NewTarget, Client, KeepDockSiteSize"},
+            // A graphic control has no focus events.
             {"TLabel", "OnEnter", nullptr, nullptr, dbVirtual, nullptr},
-            {"TPanel", "OnUnDock", nullptr, nullptr, dbVirtual, nullptr},
             {"TTimer", "OnClick", nullptr, nullptr, dbVirtual, nullptr},
+        });
+}
+
+// The method whose code fires the event, whatever its name; of two that fire it, the one that
+// calls the other.
+TEST(LclCatalogue, AnswersTheMethodsThatFireTheEventWhateverTheirNames) {
+    ExpectDispatches(
+        Lcl(),
+        {
+            {"TTreeView", "OnEditing", "function CanEdit(Node: TTreeNode): Boolean",
+             "TCustomTreeView", dbVirtual, "Node"},
+            {"TTreeView", "OnAddition", "procedure Added(Node: TTreeNode)", "TCustomTreeView",
+             dbVirtual, "Node"},
+            {"TTreeView", "OnEdited", "procedure EndEditing(Cancel: Boolean = false)",
+             "TCustomTreeView", dbVirtual, "Cancel"},
+            {"TListView", "OnEditing", "function CanEdit(Item: TListItem): Boolean",
+             "TCustomListView", dbVirtual, "Item"},
+            {"TListView", "OnEdited", "procedure DoEndEdit(AItem: TListItem; const AValue: String)",
+             "TCustomListView", dbVirtual, "AItem, AValue"},
+            {"TStringGrid", "OnGetCellHint",
+             "function GetCellHintText(ACol, ARow: Integer): String", "TCustomGrid", dbVirtual,
+             "ACol, ARow"},
+            {"TRadioGroup", "OnClick", "procedure CheckItemIndexChanged", "TCustomRadioGroup",
+             dbVirtual, ""},
         });
 }
 

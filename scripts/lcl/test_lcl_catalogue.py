@@ -45,6 +45,18 @@ CASES = [
     ("the package renamed", r"(?m)^package LCLBase$", "package LCL", "packages:"),
 ]
 
+# Dispatch lines that the LCL's code demands: (what is changed, pattern, replacement, the start
+# of the message that must name it)
+UNDISPATCHED = [
+    ("a line left out", r"(?m)^  dispatch OnEditing virtual function CanEdit\(Node: TTreeNode\)"
+     r": Boolean\n", "", "TTreeView.OnEditing: fired by TCustomTreeView.CanEdit"),
+    ("a line made none", r"(?m)^  dispatch OnEdited virtual procedure DoEndEdit\(.*\)$",
+     "  dispatch OnEdited none",
+     "TListView.OnEdited: fired by TCustomListView.DoEndEdit, TCustomListView.Edit"),
+    ("a line with a default left out", r"(?m)^  dispatch OnUnDock virtual function DoUnDock.*\n",
+     "", "TPanel.OnUnDock: fired by TWinControl.DoUnDock"),
+]
+
 
 class CheckFindsDifferences(unittest.TestCase):
     @classmethod
@@ -53,6 +65,7 @@ class CheckFindsDifferences(unittest.TestCase):
             cls.text = f.read()
         cls.work = tempfile.mkdtemp(prefix="lcldump-")
         cls.dump = L.run_dump(L.CatFile(cls.text), cls.work)
+        cls.lib = L.Library(L.compiler_defines())
 
     @classmethod
     def tearDownClass(cls):
@@ -60,6 +73,7 @@ class CheckFindsDifferences(unittest.TestCase):
 
     def test_the_shipped_catalogue_has_none(self):
         self.assertEqual(L.compare(L.CatFile(self.text), self.dump), [])
+        self.assertEqual(L.undispatched(L.CatFile(self.text), self.lib), [])
 
     def test_each_changed_fact_is_named(self):
         for what, pattern, replacement, expected in CASES:
@@ -68,6 +82,14 @@ class CheckFindsDifferences(unittest.TestCase):
                 self.assertEqual(n, 1, "the case does not apply to the shipped catalogue")
                 errors = L.compare(L.CatFile(text), self.dump)
                 self.assertTrue(any(expected in e for e in errors), errors)
+
+    def test_each_missing_dispatch_line_is_named(self):
+        for what, pattern, replacement, expected in UNDISPATCHED:
+            with self.subTest(what):
+                text, n = re.subn(pattern, replacement, self.text, count=1)
+                self.assertEqual(n, 1, "the case does not apply to the shipped catalogue")
+                errors = L.undispatched(L.CatFile(text), self.lib)
+                self.assertTrue(any(e.startswith(expected) for e in errors), errors)
 
     def test_a_wrong_dispatch_line_does_not_compile(self):
         text, n = re.subn(r"(?m)^(  dispatch OnKeyDown virtual procedure KeyDown\()var ", r"\1",

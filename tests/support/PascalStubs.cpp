@@ -334,7 +334,10 @@ private:
         text += p.ParamName + QStringLiteral(": ");
         if (p.Flags & pfArray)
             text += QStringLiteral("array of ");
-        return text + type;
+        text += type;
+        if (!p.DefaultValue.isEmpty())
+            text += QStringLiteral(" = ") + p.DefaultValue;
+        return text;
     }
 
     QString TypeText(const QString& unit, const QString& name, TUnitModel& u,
