@@ -241,3 +241,66 @@ TEST_F(InstallTest, TheIconsAreTheProgramsIconAtEverySize) {
     EXPECT_LT(MeanDifference(drawn, ProgramIconPixmap(128).toImage()), 2.0);
     EXPECT_GT(MeanDifference(drawn, ProgramIconPixmap(128).toImage().mirrored(true, false)), 20.0);
 }
+
+// scripts/uninstall.sh takes away every file the install put into the prefix, and the prefix's
+// databases forget the type.
+TEST_F(InstallTest, UninstallRemovesWhatTheInstallPutThere) {
+    QFile manifest(QStringLiteral(KIV2_BUILD_DIR "/install_manifest.txt"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QStringList listed =
+        QString::fromUtf8(manifest.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    manifest.close();
+    ASSERT_TRUE(listed.contains(Prefix + "/bin/kiv2"));
+    const TRun uninstall =
+        RunProgram(QStringLiteral("bash"), {QStringLiteral(KIV2_SOURCE_DIR "/scripts/uninstall.sh"),
+                                            QStringLiteral(KIV2_BUILD_DIR)});
+    ASSERT_EQ(uninstall.ExitCode, 0) << uninstall.Output.toStdString();
+    for (const QString& file : listed)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Share("doc/Kiv2")));
+    for (const QString& file : InstalledFiles(Prefix)) {
+        QFile left(Prefix + u'/' + file);
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(left.readAll().contains("kiv2")) << file.toStdString();
+    }
+}
+
+// The README's Lazarus package block, run as written by a user whose kiv2 is the installed one:
+// it prints the unit of an LCL project and compiles it as a package with lazbuild.
+TEST_F(InstallTest, TheReadmesLazarusPackageStepsBuildThePackage) {
+    KIV2_SKIP_WITHOUT_LCL();
+    if (Tool("lazbuild").isEmpty())
+        GTEST_SKIP() << "lazbuild (Debian package lcl-utils-2.2) is not installed";
+    QFile readme(QStringLiteral(KIV2_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype section = text.indexOf("\n## Components for Lazarus (LCL)\n");
+    ASSERT_GE(section, 0);
+    const qsizetype start = text.indexOf("```sh\n", section);
+    const qsizetype end = text.indexOf("\n```\n", start);
+    ASSERT_TRUE(start > 0 && end > start);
+    const QString block = text.mid(start + 6, end - start - 6);
+    ASSERT_TRUE(block.contains("lazbuild")) << block.toStdString();
+
+    const QString home = Temp.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + "/Comp"));
+    {
+        ProjectFixture lcl(QStringLiteral("TMyEdit"), QStringLiteral("TEdit"), tgLcl);
+        lcl.Form.CloseDB();
+        ASSERT_TRUE(QFile::copy(lcl.DbPath, home + "/Comp/MyEdit.DB"));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The LCL units built once by the set-up stay where they are.
+    env.insert(QStringLiteral("XDG_CACHE_HOME"),
+               QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("PATH"), Prefix + "/bin:" + env.value(QStringLiteral("PATH")));
+    const TRun run = RunProgram(
+        QStringLiteral("bash"),
+        {QStringLiteral("-euo"), QStringLiteral("pipefail"), QStringLiteral("-c"), block}, env,
+        QStringLiteral(KIV2_SOURCE_DIR));
+    ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    const QString package = home + "/components/mycomponents/";
+    EXPECT_TRUE(QFile::exists(package + "lib/x86_64-linux/MyEdit.ppu")) << run.Output.toStdString();
+    EXPECT_TRUE(QFile::exists(package + "lib/x86_64-linux/mycomponents.ppu"));
+}
