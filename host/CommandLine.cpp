@@ -38,10 +38,12 @@ QString HelpText(const QCommandLineParser& parser) {
 bool IsProjectPath(const QString& path) {
     if (QFileInfo(path).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0)
         return true;
-    // A project renamed to anything else is still known by its content.
+    // A project renamed to anything else is still known by its content. Only a regular file is
+    // read: a named pipe would wait for a writer.
     static const QByteArray header("SQLite format 3", 16); // with its closing NUL
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(header.size()) == header;
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
+           file.read(header.size()) == header;
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
