@@ -186,7 +186,7 @@ void TfrmNewComp::CreateLayout() {
     cmbTarget->setEditable(false);
     for (int t = 0; t < TargetCount; ++t)
         cmbTarget->addItem(QString::fromLatin1(TargetPieces(static_cast<TTarget>(t)).Caption));
-    cmbTarget->setCurrentIndex(tgVcl);
+    cmbTarget->setCurrentIndex(FState.FNewTarget);
     AddFieldRow(*grid, 6, Label6, QStringLiteral("Target"), cmbTarget);
     grid->addLayout(buttons, 7, 0, 1, 3);
 

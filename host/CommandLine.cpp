@@ -2,6 +2,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <array>
 
@@ -22,20 +25,34 @@ QString HelpText(const QCommandLineParser& parser) {
     // object); the program's own name reads better and does not depend on how it was started.
     QString text = parser.helpText();
     const qsizetype lineEnd = text.indexOf(u'\n');
-    const QString usage = QStringLiteral("Usage: %1 [options] [files...]\n"
-                                         "       %1 --unit PROJECT.DB [--lf]")
-                              .arg(ProgramName);
+    const QString usage =
+        QStringLiteral("Usage: %1 [options] [files...]\n"
+                       "       %1 --unit PROJECT.DB [--lf]\n"
+                       "       %1 --expert [--target vcl|lcl] [--dir DIR] [PROJECT.DB]")
+            .arg(ProgramName);
     return lineEnd < 0 ? usage + u'\n' : usage + text.mid(lineEnd);
 }
 
 } // namespace
+
+bool IsProjectPath(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0)
+        return true;
+    // A project renamed to anything else is still known by its content. Only a regular file is
+    // read: a named pipe would wait for a writer.
+    static const QByteArray header("SQLite format 3", 16); // with its closing NUL
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
+           file.read(header.size()) == header;
+}
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Kiv2 - Kivwright: writes the skeleton of a new visual component.\n"
-                       "Opens the Object Repository, or the given source files in the editor."));
+                       "Opens the Object Repository, or the given source files in the editor and "
+                       "the given projects (PROJECT.DB) in the wizard."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -48,10 +65,26 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("PROJECT.DB"));
     const QCommandLineOption lf(QStringLiteral("lf"),
                                 QStringLiteral("With --unit: LF line ends instead of CR LF."));
+    const QCommandLineOption expert(
+        QStringLiteral("expert"),
+        QStringLiteral("Runs the wizard alone, as the expert of another IDE: Export writes the "
+                       "unit file and prints its full path; closing without an export prints "
+                       "nothing and exits with 1."));
+    const QCommandLineOption target(
+        QStringLiteral("target"),
+        QStringLiteral("With --expert: the class library New Project proposes, vcl or lcl."),
+        QStringLiteral("vcl|lcl"));
+    const QCommandLineOption dir(
+        QStringLiteral("dir"),
+        QStringLiteral("With --expert: the directory for new projects and units in this run."),
+        QStringLiteral("DIR"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(unit);
     parser.addOption(lf);
+    parser.addOption(expert);
+    parser.addOption(target);
+    parser.addOption(dir);
     for (const char* name : QtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -62,9 +95,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("Source files to open in the editor."),
-                                 QStringLiteral("[files...]"));
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("Source files to open in the editor, projects to open in the wizard."),
+        QStringLiteral("[files...]"));
 
     TCommandLine result;
     QStringList args = arguments;
@@ -97,6 +131,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(unit)) {
         if (!parser.positionalArguments().isEmpty())
             return usageError(QStringLiteral("--unit takes no files to open."));
+        if (parser.isSet(expert))
+            return usageError(QStringLiteral("--unit does not go with --expert."));
         result.Action = TCommandLine::Unit;
         result.Project = parser.value(unit);
         result.Lf = parser.isSet(lf);
@@ -104,6 +140,37 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(lf))
         return usageError(QStringLiteral("--lf goes with --unit."));
-    result.Files = parser.positionalArguments();
+    for (const QString& file : parser.positionalArguments())
+        (IsProjectPath(file) ? result.Projects : result.Files) << file;
+    if (!parser.isSet(expert)) {
+        for (const QCommandLineOption* withExpert : {&target, &dir}) {
+            if (parser.isSet(*withExpert))
+                return usageError(
+                    QStringLiteral("--%1 goes with --expert.").arg(withExpert->names().front()));
+        }
+        return result;
+    }
+    if (!result.Files.isEmpty())
+        return usageError(QStringLiteral("--expert takes no source files to open."));
+    if (result.Projects.size() > 1)
+        return usageError(QStringLiteral("--expert opens one project at a time."));
+    result.Action = TCommandLine::Expert;
+    if (parser.isSet(target)) {
+        const QString name = parser.value(target).toLower();
+        if (name != QLatin1String("vcl") && name != QLatin1String("lcl"))
+            return usageError(
+                QStringLiteral("--target is vcl or lcl, not '%1'.").arg(parser.value(target)));
+        result.Target = name == QLatin1String("lcl") ? tgLcl : tgVcl;
+    }
+    if (parser.isSet(dir)) {
+        const QFileInfo info(parser.value(dir));
+        if (!info.isDir())
+            return usageError(
+                QStringLiteral("--dir: '%1' is not a directory.").arg(parser.value(dir)));
+        // The wizard puts file names straight behind its directories.
+        result.Dir = QDir::cleanPath(info.absoluteFilePath());
+        if (!result.Dir.endsWith(u'/'))
+            result.Dir += u'/';
+    }
     return result;
 }

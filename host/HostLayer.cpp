@@ -1,10 +1,12 @@
 #include "host/HostLayer.h"
 
 #include "host/CommandLine.h"
+#include "host/ExpertMode.h"
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
 #include "host/HostWindow.h"
 #include "host/UnitCommand.h"
+#include "host/WizardStart.h"
 #include "package/Kiv2.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
@@ -76,6 +78,16 @@ int RunHost(int argc, char** argv) {
               QStringLiteral("kiv2: the palette pages were not stored: %1\n").arg(seedProblem));
     }
 
+    if (commandLine.Action == TCommandLine::Expert) {
+        const TWizardStart start{commandLine.Projects.value(0), commandLine.Dir,
+                                 commandLine.Target};
+        const TExpertOutcome outcome = RunAsExpert(start, [](const QString& message) {
+            Print(stderr, QStringLiteral("kiv2: %1\n").arg(message));
+        });
+        Print(stdout, outcome.Out);
+        return outcome.ExitCode;
+    }
+
     // Destroyed in reverse order: the services go first, then the window, then the experts.
     THostExperts experts;
     THostWindow window(experts);
@@ -85,12 +97,19 @@ int RunHost(int argc, char** argv) {
     if (!seedProblem.isEmpty())
         window.AddMessage(QStringLiteral("The palette pages were not stored: %1").arg(seedProblem));
 
-    if (commandLine.Files.isEmpty()) {
+    for (const QString& file : commandLine.Files)
+        window.OpenPath(file);
+    if (!commandLine.Projects.isEmpty()) {
+        // Each project in a wizard run of its own, one after the other, once the loop runs.
+        QTimer::singleShot(0, &window, [&window, &experts, projects = commandLine.Projects] {
+            for (const QString& project : projects) {
+                const TScopedWizardStart start({project, QString(), tgVcl});
+                window.ExecuteExpert(experts.FindByName(KivStrings::Text(KivStrings::sExpertName)));
+            }
+        });
+    } else if (commandLine.Files.isEmpty()) {
         // Start where the user picks the expert, with it selected, once the loop runs.
         QTimer::singleShot(0, &window, [&window] { window.NewItems(); });
-    } else {
-        for (const QString& file : commandLine.Files)
-            window.OpenPath(file);
     }
     return QApplication::exec();
 }

@@ -5,10 +5,8 @@
 
 // The icon on a 32-unit grid: a palette tile holding the three shapes a component is built
 // from on the designer's surface (a frame, a round control, a pointer), overlapping.
-QPixmap ProgramIconPixmap(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+void PaintProgramIcon(QPainter& p, int size) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 32.0, size / 32.0);
 
@@ -30,6 +28,14 @@ QPixmap ProgramIconPixmap(int size) {
     // A triangle (an arrow), below both.
     p.setBrush(QColor(62, 160, 84));
     p.drawPolygon(QPolygonF({QPointF(9.5, 27.5), QPointF(17.5, 13.5), QPointF(25.5, 27.5)}));
+    p.restore();
+}
+
+QPixmap ProgramIconPixmap(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    PaintProgramIcon(p, size);
     return pixmap;
 }
 

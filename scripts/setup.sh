@@ -10,6 +10,11 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev li
 # Pascal and the LCL sources, whose units scripts/lcl_catalogue.py builds for the nogui widget set
 # (lcl-units-2.2 would pull GTK 2), and lazbuild, which builds a package against those units.
 packages+=(fp-units-fcl fp-units-misc lazarus-src-2.2 lcl-utils-2.2 python3)
+# The install test validates the desktop entry, the AppStream metainfo and the MIME type (which
+# it asks of GIO, as a file manager does).
+packages+=(desktop-file-utils appstream shared-mime-info libglib2.0-bin)
+# The build draws the installed icons, the scalable one with Qt's SVG generator.
+packages+=(qt6-svg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

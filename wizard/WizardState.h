@@ -21,7 +21,7 @@ public:
     std::vector<std::pair<QString, PTypeInfo>> Items;
 };
 
-// The 45 fields, in declaration order, and the target. The main window carries one; the dialogs
+// The 45 fields, in declaration order, and the targets. The main window carries one; the dialogs
 // write their results into it before they close, and the command that opened them reads them.
 struct TWizardState {
     TWizardState() = default;
@@ -76,4 +76,6 @@ struct TWizardState {
 
     // The class library the project's unit is written for; kept in the class record.
     TTarget FTarget = tgVcl;
+    // The class library New Project proposes; a host that knows its IDE's library sets it.
+    TTarget FNewTarget = tgVcl;
 };
