@@ -440,10 +440,14 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
             NewProject(QStringLiteral("TEdit"));
         const QStringList commands = EnabledCommands(*Form);
         const QString caption = Form->windowTitle();
+        const TTable* table = Probe().FTable().get();
+        const QStringList tree = TreeDump(*Form->tvExplore);
+        const QString className = Probe().FCompClassName();
 
         ScopedPrompter prompts;
         prompts->AnswerConfirm(mrNo);
         NewProject(QStringLiteral("TEdit"), [this](TfrmNewComp& dlg) {
+            dlg.editClassName->setText(QStringLiteral("TOther"));
             dlg.editDefFileName->setText(Root + QStringLiteral("/missing/Edit1.DB"));
         });
         const QStringList errors = prompts->Texts(PromptKind::Error);
@@ -451,9 +455,11 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
         EXPECT_FALSE(errors[0].isEmpty());
         EXPECT_NE(errors[0], errors[1]);
         EXPECT_EQ(errors[1], QStringLiteral("Could not create database"));
-        EXPECT_FALSE(Probe().FTable());
-        EXPECT_EQ(Form->tvExplore->topLevelItemCount(), 0);
-        EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
+        // An open project stays open, as it was.
+        EXPECT_EQ(Probe().FTable().get(), table);
+        EXPECT_EQ(TreeDump(*Form->tvExplore), tree);
+        EXPECT_EQ(Probe().FCompClassName(), className);
+        EXPECT_EQ(Form->tvInhProps->topLevelItemCount() > 0, hadProject);
         EXPECT_EQ(EnabledCommands(*Form), commands);
         EXPECT_EQ(Form->windowTitle(), caption);
     }
@@ -1090,6 +1096,18 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
         << prompts->Last().Detail.toStdString();
     EXPECT_FALSE(Probe().FTable());
 
+    // A project of this window's own, elsewhere, open while the refused New Project runs.
+    prompts->Clear();
+    prompts->AnswerConfirm(mrNo); // not the default definition directory
+    NewProject(QStringLiteral("TEdit"), [this](TfrmNewComp& dlg) {
+        dlg.editClassName->setText(QStringLiteral("TOwn"));
+        dlg.editDefFileName->setText(Root + QStringLiteral("/Units/Own.DB"));
+    });
+    ASSERT_TRUE(Probe().FTable());
+    const TTable* own = Probe().FTable().get();
+    const QStringList ownTree = TreeDump(*Form->tvExplore);
+    const QString ownCaption = Form->windowTitle();
+
     prompts->Clear();
     prompts->AnswerConfirm(mrYes); // replace it: still refused
     NewProject(QStringLiteral("TEdit"));
@@ -1098,7 +1116,14 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
     EXPECT_TRUE(errors[0].contains(path) && errors[0].contains(QStringLiteral("another Kiv2")))
         << errors[0].toStdString();
     EXPECT_EQ(errors[1], QStringLiteral("Could not create database"));
-    EXPECT_FALSE(Probe().FTable());
+    // The window's own project is still open, as it was.
+    EXPECT_EQ(Probe().FTable().get(), own);
+    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TOwn"));
+    EXPECT_EQ(Probe().FDefFileName(), QStringLiteral("Own.DB"));
+    EXPECT_EQ(TreeDump(*Form->tvExplore), ownTree);
+    EXPECT_EQ(Form->windowTitle(), ownCaption);
+    EXPECT_EQ(EnabledCommands(*Form), ProjectOpenCommands());
+    Form->btnCloseProjectClick(Form->btnCloseProject);
 
     TTable other;
     other.SetDatabaseName(Root + QStringLiteral("/Comp/"));
