@@ -24,7 +24,7 @@ TfrmAddMsg* frmAddMsg = nullptr;
 namespace {
 
 constexpr int MinMsgConst = 1;
-constexpr int MaxMsgConst = 9999;
+constexpr int MaxMsgConst = MaxMsgConstant;
 
 } // namespace
 
@@ -116,8 +116,8 @@ void TfrmAddMsg::FormCreate() {
     cbDisableMsgConst->setChecked(false);
     EnableConstant(true);
     // Past the range the spin edit offers its highest value, which the command then refuses
-    // if it is taken.
-    spinMsgConst->setValue(std::clamp(FState.FMaxMsgConst + 1, MinMsgConst, MaxMsgConst));
+    // if it is taken. Clamped before the step, which the largest int would overflow.
+    spinMsgConst->setValue(std::clamp(FState.FMaxMsgConst, MinMsgConst - 1, MaxMsgConst - 1) + 1);
     cmbMsgType->setCurrentIndex(0);
 }
 

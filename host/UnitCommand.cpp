@@ -7,12 +7,24 @@
 #include "wizard/frmKiv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +65,160 @@ void Print(std::FILE* stream, const QByteArray& bytes) {
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {
 }
 
+// The names the copy of a project and its companions take.
+constexpr std::array<const char*, 4> kSuffixes = {"", "-wal", "-shm", "-journal"};
+
+// What a command stopped by a signal removes before it dies of it: the copy, what the engine
+// may have made beside it, and their directory. Plain arrays, for a signal handler may do no
+// more than unlink and rmdir.
+struct TCopyCleanup {
+    std::array<std::array<char, PATH_MAX>, kSuffixes.size()> Files{};
+    std::array<char, PATH_MAX> Dir{};
+};
+TCopyCleanup Cleanup;
+constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveCopyAndStop(int signal) {
+    for (const auto& file : Cleanup.Files) {
+        if (file[0] != 0)
+            ::unlink(file.data());
+    }
+    if (Cleanup.Dir[0] != 0)
+        ::rmdir(Cleanup.Dir.data());
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+bool CopyName(std::array<char, PATH_MAX>& to, const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= PATH_MAX)
+        return false;
+    std::memcpy(to.data(), name.constData(), static_cast<std::size_t>(name.size()) + 1);
+    return true;
+}
+
+// While it lives, SIGINT, SIGTERM and SIGHUP remove the copy before the command stops.
+class TCopyGuard {
+public:
+    TCopyGuard(const QString& dir, const QString& copy) {
+        bool named = CopyName(Cleanup.Dir, dir);
+        for (std::size_t i = 0; i < kSuffixes.size(); ++i)
+            named = CopyName(Cleanup.Files[i], copy + QString::fromLatin1(kSuffixes[i])) && named;
+        if (!named)
+            Cleanup = TCopyCleanup();
+        struct sigaction action {};
+        action.sa_handler = RemoveCopyAndStop;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+            // A signal the command was started to ignore (nohup) stays ignored.
+            ::sigaction(kStopSignals[i], nullptr, &FPrevious[i]);
+            if (FPrevious[i].sa_handler != SIG_IGN)
+                ::sigaction(kStopSignals[i], &action, nullptr);
+        }
+    }
+    ~TCopyGuard() {
+        for (std::size_t i = 0; i < kStopSignals.size(); ++i)
+            ::sigaction(kStopSignals[i], &FPrevious[i], nullptr);
+        Cleanup = TCopyCleanup();
+    }
+    TCopyGuard(const TCopyGuard&) = delete;
+    TCopyGuard& operator=(const TCopyGuard&) = delete;
+
+private:
+    std::array<struct sigaction, kStopSignals.size()> FPrevious{};
+};
+
+// Holds the stop signals back while the copy's directory is made and its guard set up, so that
+// a signal in between leaves no directory behind; one that came meanwhile arrives at the end.
+class TSignalsHeld {
+public:
+    TSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kStopSignals)
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &FPrevious);
+    }
+    ~TSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr); }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+    sigset_t FPrevious{};
+};
+
+enum class TCopyFailure { None, NotRegular, Read, Write };
+
+struct TCopyResult {
+    TCopyFailure Failure = TCopyFailure::None;
+    int Error = 0;
+};
+
+// Copies a regular file and refuses anything else without ever waiting on it: the file is
+// opened without blocking and looked at before a byte is read, so that a pipe cannot hang the
+// command, not even one put in the file's place after a first look.
+TCopyResult CopyRegularFile(const QString& from, const QString& to) {
+    const int in =
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (in < 0)
+        return {TCopyFailure::Read, errno};
+    const auto closeIn = qScopeGuard([in] { ::close(in); });
+    struct stat st {};
+    if (::fstat(in, &st) != 0)
+        return {TCopyFailure::Read, errno};
+    if (!S_ISREG(st.st_mode))
+        return {TCopyFailure::NotRegular, 0};
+    const int out =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        return {TCopyFailure::Write, errno};
+    std::array<char, 65536> buffer;
+    for (;;) {
+        const ssize_t read = ::read(in, buffer.data(), buffer.size());
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            const int error = read < 0 ? errno : 0;
+            if (::close(out) != 0 && error == 0)
+                return {TCopyFailure::Write, errno};
+            return {error ? TCopyFailure::Read : TCopyFailure::None, error};
+        }
+        for (ssize_t done = 0; done < read;) {
+            const ssize_t written =
+                ::write(out, buffer.data() + done, static_cast<std::size_t>(read - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0) {
+                const int error = errno;
+                ::close(out);
+                return {TCopyFailure::Write, error};
+            }
+            done += written;
+        }
+    }
+}
+
+QString ErrnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// How the command words a file it cannot look at: in lower case, as the rest of its line.
+QString StatProblem(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("no such file");
+    case EACCES:
+        return QStringLiteral("cannot be read (permission denied)");
+    default: {
+        QString text = ErrnoText(error);
+        if (!text.isEmpty())
+            text[0] = text[0].toLower();
+        return text;
+    }
+    }
+}
+
 } // namespace
 
 TUnitOutput ProjectUnit(const QString& path, bool lf) {
@@ -61,30 +227,60 @@ TUnitOutput ProjectUnit(const QString& path, bool lf) {
         out.Error = QStringLiteral("kiv2: %1: %2").arg(path, reason);
         return out;
     };
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("no such file"));
-    if (info.isDir())
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return fail(StatProblem(errno));
+    if (S_ISDIR(st.st_mode))
         return fail(QStringLiteral("is a directory, not a project file"));
-    if (!info.isReadable())
-        return fail(QStringLiteral("cannot be read (permission denied)"));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("is not a regular file, not a project file"));
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        return fail(StatProblem(errno));
+    // The companions are beside the file a symbolic link leads to, where the engine keeps them.
+    const QFileInfo info(path);
+    const QString source = info.canonicalFilePath();
 
     // The project is read from a copy: opening a table may change its file (the log mode, a
     // log left by a crash applied), and a script's run must leave the project as it was.
     // The companions go with it, so that a log not yet folded in is read too.
-    QTemporaryDir copyDir;
-    if (!copyDir.isValid())
-        return fail(
-            QStringLiteral("no temporary directory for a copy: %1").arg(copyDir.errorString()));
-    const QString copy = copyDir.filePath(info.fileName());
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const QString from = info.absoluteFilePath() + QString::fromLatin1(suffix);
-        if (!QFileInfo::exists(from))
-            continue;
-        QFile source(from);
-        if (!source.copy(copy + QString::fromLatin1(suffix)))
-            return fail(QStringLiteral("cannot be read (%1)").arg(source.errorString()));
+    std::optional<TCopyGuard> guard;
+    std::optional<QTemporaryDir> copyDir;
+    QString copy;
+    {
+        const TSignalsHeld held;
+        copyDir.emplace();
+        if (!copyDir->isValid())
+            return fail(QStringLiteral("no temporary directory for a copy: %1")
+                            .arg(copyDir->errorString()));
+        copy = copyDir->filePath(info.fileName());
+        guard.emplace(copyDir->path(), copy);
     }
+    for (const char* suffix : kSuffixes) {
+        const QString from = source + QString::fromLatin1(suffix);
+        const QString name = info.fileName() + QString::fromLatin1(suffix);
+        struct stat companion {};
+        if (*suffix && ::lstat(QFile::encodeName(from).constData(), &companion) != 0)
+            continue;
+        const TCopyResult copied = CopyRegularFile(from, copy + QString::fromLatin1(suffix));
+        const QString beside = *suffix ? QStringLiteral("%1 beside it ").arg(name) : QString();
+        switch (copied.Failure) {
+        case TCopyFailure::None:
+            break;
+        case TCopyFailure::NotRegular:
+            return fail(beside + QStringLiteral("is not a regular file"));
+        case TCopyFailure::Read:
+            return fail(beside +
+                        QStringLiteral("cannot be read (%1)").arg(ErrnoText(copied.Error)));
+        case TCopyFailure::Write:
+            if (copied.Error == ENOSPC || copied.Error == EDQUOT)
+                return fail(QStringLiteral("the temporary directory %1 is full (%2)")
+                                .arg(QDir::tempPath(), ErrnoText(copied.Error)));
+            return fail(QStringLiteral("cannot be copied into the temporary directory %1 (%2)")
+                            .arg(QDir::tempPath(), ErrnoText(copied.Error)));
+        }
+    }
+    // What the wizard says of the copy it says of the user's file.
+    const auto ofTheFile = [&](QString text) { return text.replace(copy, path); };
 
     auto* prompter = new TUnitPrompter(copy);
     std::unique_ptr<TPrompter> previous = SetPrompter(std::unique_ptr<TPrompter>(prompter));
@@ -97,16 +293,16 @@ TUnitOutput ProjectUnit(const QString& path, bool lf) {
         if (!form.State().FTable) {
             const QString reason =
                 prompter->Reason.isEmpty() ? QStringLiteral("cannot be opened") : prompter->Reason;
-            return fail(QStringLiteral("not a Kiv2 project (%1)").arg(reason));
+            return fail(QStringLiteral("not a Kiv2 project (%1)").arg(ofTheFile(reason)));
         }
         // The very command the user runs, so the text is the one the window would show.
         form.btnViewOutputClick(nullptr);
         unit = form.memoCode->CodeText();
         form.CloseDB();
         if (!prompter->Reason.isEmpty())
-            return fail(prompter->Reason);
+            return fail(ofTheFile(prompter->Reason));
     } catch (const std::exception& e) {
-        return fail(ExceptionMessage(e).simplified());
+        return fail(ofTheFile(ExceptionMessage(e).simplified()));
     }
     if (lf)
         unit.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

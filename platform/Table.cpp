@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -57,6 +59,10 @@ namespace {
 
 const QString kParentIndex = QStringLiteral("Parent");
 
+QString ErrnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Sizes count characters, so a surrogate pair is one character and is never split.
 QString CutToChars(const QString& s, int size) {
     if (size <= 0 || s.size() <= size)
@@ -79,6 +85,8 @@ struct TTable::Impl {
     QString indexName;
 
     std::unique_ptr<TDeclarationFile> file; // set while the table is open
+    // The file CreateTable made, held locked until Open takes it or the table lets it go.
+    std::unique_ptr<TDeclarationFile> created;
 
     // The records read when the table was opened, side by side: a pass over a large table
     // reads one field of each, and records scattered over the heap made it wait on memory for
@@ -387,11 +395,13 @@ TTable::~TTable() {
 
 void TTable::SetDatabaseName(const QString& dir) {
     d->CheckInactive();
+    d->created.reset();
     d->databaseName = dir;
 }
 
 void TTable::SetTableName(const QString& fileName) {
     d->CheckInactive();
+    d->created.reset();
     d->tableName = fileName;
 }
 
@@ -414,11 +424,13 @@ void TTable::CreateTable() {
     // Replacing would drop the protection along with the file.
     if (IsReadOnlyFile(path))
         Fail(QStringLiteral("Cannot create table '%1': the file is read-only").arg(path));
-    TDeclarationFile::Create(path);
+    d->created.reset();
+    d->created = TDeclarationFile::Create(path);
 }
 
 void TTable::DeleteTable() {
     d->CheckInactive();
+    d->created.reset();
     const QString path = d->FullPath();
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
@@ -430,14 +442,19 @@ void TTable::Open() {
     if (Active())
         return;
     const QString path = d->FullPath();
-    const QFileInfo info(path);
-    if (d->tableName.isEmpty() || !info.exists())
-        Fail(QStringLiteral("Table '%1' does not exist").arg(path));
-    if (info.isDir())
-        Fail(QStringLiteral("Cannot open table '%1': it is a directory").arg(path));
+    if (!d->created) {
+        struct stat st {};
+        if (d->tableName.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+            if (!d->tableName.isEmpty() && errno == ELOOP)
+                Fail(QStringLiteral("Cannot open table '%1': %2").arg(path, ErrnoText(ELOOP)));
+            Fail(QStringLiteral("Table '%1' does not exist").arg(path));
+        }
+        if (S_ISDIR(st.st_mode))
+            Fail(QStringLiteral("Cannot open table '%1': it is a directory").arg(path));
+    }
 
     try {
-        d->file = std::make_unique<TDeclarationFile>(path);
+        d->file = d->created ? std::move(d->created) : std::make_unique<TDeclarationFile>(path);
         d->Load();
     } catch (...) {
         d->Reset();
@@ -448,6 +465,7 @@ void TTable::Open() {
 }
 
 void TTable::Close() {
+    d->created.reset();
     if (!Active())
         return;
     d->Reset();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -59,6 +60,21 @@ bool HasCompanion(const QString& path, const QString& suffix) {
     return QFileInfo::exists(path + suffix);
 }
 
+// The name of a companion beside the file that is there but is not a regular file: a pipe
+// would keep the engine waiting for ever on its first read, and a device or a dangling link is
+// no log or journal either.
+std::optional<QString> IrregularCompanion(const QString& file) {
+    for (const QString& suffix : kCompanionSuffixes) {
+        const QByteArray name = QFile::encodeName(file + suffix);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0)
+            continue;
+        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return QFileInfo(file).fileName() + suffix;
+    }
+    return std::nullopt;
+}
+
 // Makes a rename or removal in the directory durable, as the engine does for its own files.
 void SyncDirectory(const QString& dir) {
 #ifdef Q_OS_UNIX
@@ -72,14 +88,36 @@ void SyncDirectory(const QString& dir) {
 #endif
 }
 
+QString EngineMessage(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+// A project is a file the user was handed: nothing stored in it may run. Defensive mode keeps
+// the schema from being written around the engine; triggers and views do not run (a project
+// holding one is refused on opening, this covers one added while it is open), functions in the
+// schema are only the harmless ones, and no extension is loaded. False when the engine cannot.
+bool Harden(sqlite3* db) {
+    int defensive = 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    return defensive == 1;
+}
+
 // Folds a log (or rolls back a hot journal) left beside a file into it and removes it, as a
-// clean close would have done. A file the engine cannot read is left as it is.
+// clean close would have done. A file the engine cannot read is left as it is, and so are
+// companions that are not regular files (the engine would wait for ever on a pipe).
 void SettleCompanions(const QString& path) {
     if (!HasCompanion(path, kCompanionSuffixes[0]) && !HasCompanion(path, kCompanionSuffixes[2]))
         return;
+    if (IrregularCompanion(path))
+        return;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK) {
+                        nullptr) == SQLITE_OK &&
+        Harden(db)) {
         // Reading the schema recovers the log or the journal; the checkpoint syncs the file
         // before it empties the log.
         sqlite3_exec(db,
@@ -88,10 +126,6 @@ void SettleCompanions(const QString& path) {
                      nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(db);
-}
-
-QString EngineMessage(sqlite3* db) {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
 struct DatabaseCloser {
@@ -105,6 +139,8 @@ Database OpenDatabase(const QByteArray& name, int flags, const QString& context)
     Database db(raw);
     if (rc != SQLITE_OK)
         Fail(context + QStringLiteral(": ") + EngineMessage(raw));
+    if (!Harden(raw))
+        Fail(context + QStringLiteral(": the engine cannot open it in its defensive mode"));
     return db;
 }
 
@@ -325,6 +361,40 @@ private:
     std::optional<FileId> FId;
 };
 
+// Held by a New Project over the few steps from looking whether its file is there to putting
+// the new one in place, so that two windows making one table take turns. Locks go with the
+// process, so a crash leaves none. A directory that cannot be locked (opened without read
+// access, or on a file system without locks) is made in without.
+class TDirectoryLock {
+public:
+    TDirectoryLock(const QString& dir, const QString& context)
+        : FFd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (FFd < 0)
+            return;
+        // The other holder is done within moments; one that keeps it longer is not Kiv2.
+        for (int waited = 0; ::flock(FFd, LOCK_EX | LOCK_NB) != 0; waited += 5) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(std::exchange(FFd, -1));
+                return;
+            }
+            if (waited >= 10000) {
+                ::close(std::exchange(FFd, -1));
+                Fail(context + QStringLiteral(": another program keeps its folder locked"));
+            }
+            ::usleep(5000);
+        }
+    }
+    ~TDirectoryLock() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TDirectoryLock(const TDirectoryLock&) = delete;
+    TDirectoryLock& operator=(const TDirectoryLock&) = delete;
+
+private:
+    int FFd;
+};
+
 struct TLoadedTable {
     std::vector<Record> records; // in Key order, side by side in memory
     qint64 highKey = 0;          // the highest Key the file has given out, as far as it tells
@@ -337,24 +407,28 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog);
 // journal beside it the file is read as immutable. A log is read in exclusive locking mode,
 // which keeps its index in memory instead of a new "-shm" file, on a connection that does not
 // fold the log into the file when it closes. A journal is read through read-only.
-TLoadedTable ReadDeclarationTable(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+// path names the table in messages; file is where it is, with symbolic links resolved, for the
+// engine keeps its companions beside the file itself.
+TLoadedTable ReadDeclarationTable(const QString& path, const QString& file) {
     const QString notATable = QStringLiteral("'%1' is not a declaration table: ").arg(path);
     // SQLite would delete a log beside an empty file.
-    if (QFileInfo(path).size() == 0)
+    if (QFileInfo(file).size() == 0)
         Fail(notATable + QStringLiteral("it holds no table \"%1\"").arg(kTableName));
+    if (const std::optional<QString> companion = IrregularCompanion(file))
+        Fail(QStringLiteral("Cannot open table '%1': %2 beside it is not a regular file")
+                 .arg(path, *companion));
 
     QByteArray name;
     int flags = SQLITE_OPEN_READONLY;
     bool throughLog = false;
-    if (HasCompanion(path, kCompanionSuffixes[2])) {
-        name = absolute.toUtf8();
-    } else if (HasCompanion(path, kCompanionSuffixes[0])) {
-        name = absolute.toUtf8();
+    if (HasCompanion(file, kCompanionSuffixes[2])) {
+        name = file.toUtf8();
+    } else if (HasCompanion(file, kCompanionSuffixes[0])) {
+        name = file.toUtf8();
         flags = SQLITE_OPEN_READWRITE;
         throughLog = true;
     } else {
-        name = QUrl::fromLocalFile(absolute).toEncoded() + "?immutable=1";
+        name = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
     Database db = OpenDatabase(name, flags | SQLITE_OPEN_NOMUTEX,
@@ -368,6 +442,65 @@ TLoadedTable ReadDeclarationTable(const QString& path) {
             Fail(QStringLiteral("Cannot open table '%1': another program is using it").arg(path));
         throw;
     }
+}
+
+// What the wizard takes for granted of the records, which another tool may have broken: Keys
+// it can hold and that no "unset" reads as, Parents that lead to a root folder, offsets the
+// Add Message Handler dialog can show. Parent 0 is a root folder's, 10000 a type record's.
+std::optional<QString> RecordsProblem(const std::vector<Record>& records) {
+    constexpr qint64 kTypeParent = 10000;
+    const auto key = [](const Record& r) { return IntegerOf(r[kKey]); };
+    std::unordered_map<qint64, qint64> parentOf;
+    parentOf.reserve(records.size());
+    for (const Record& r : records) {
+        if (key(r) < 1)
+            return QStringLiteral("a record has the Key %1, and Keys begin at 1").arg(key(r));
+        if (key(r) > kMaxKey)
+            return QStringLiteral("a record has the Key %1, and the largest Key is %2")
+                .arg(key(r))
+                .arg(kMaxKey);
+        for (int i = 1; i < kFieldCount; ++i) {
+            const QVariant& v = r[static_cast<size_t>(i)];
+            if (!IsInteger(FieldDef(i)) || !v.isValid())
+                continue;
+            const qint64 value = v.toLongLong();
+            if (value < std::numeric_limits<int>::min() || value > kMaxKey)
+                return QStringLiteral("record %1 has the %2 %3, which is out of range")
+                    .arg(key(r))
+                    .arg(FieldDef(i).Name)
+                    .arg(value);
+        }
+        const qint64 offset = IntegerOf(r[kMsgConstant]);
+        if (offset < 0 || offset > MaxMsgConstant)
+            return QStringLiteral("record %1 has the MsgConstant %2, and offsets run from 1 to %3")
+                .arg(key(r))
+                .arg(offset)
+                .arg(MaxMsgConstant);
+        parentOf.emplace(key(r), IntegerOf(r[kParent]));
+    }
+    // Each record is walked up to a root once: a walk that meets a record it passed itself has
+    // gone round a cycle, one that meets a record an earlier walk passed ends there.
+    std::unordered_map<qint64, std::size_t> walkOf;
+    walkOf.reserve(records.size());
+    std::size_t walk = 0;
+    for (const Record& r : records) {
+        ++walk;
+        for (qint64 at = key(r); !walkOf.count(at);) {
+            walkOf.emplace(at, walk);
+            const qint64 parent = parentOf.at(at);
+            const bool named = parentOf.count(parent) != 0;
+            if (!named && (parent == 0 || parent == kTypeParent))
+                break;
+            if (!named)
+                return QStringLiteral("record %1 has the Parent %2, which names no record")
+                    .arg(at)
+                    .arg(parent);
+            if (walkOf.count(parent) && walkOf.at(parent) == walk)
+                return QStringLiteral("record %1 is its own ancestor through its Parents").arg(at);
+            at = parent;
+        }
+    }
+    return std::nullopt;
 }
 
 TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) {
@@ -422,6 +555,23 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
         Fail(notATable + QStringLiteral("the columns of its table \"%1\" are not the declaration "
                                         "fields, with \"Key\" as its INTEGER PRIMARY KEY")
                              .arg(kTableName));
+    {
+        // Whatever a trigger or a view would do, the wizard does not expect it.
+        Statement objects(db,
+                          QStringLiteral("SELECT \"type\", \"name\" FROM \"sqlite_master\" WHERE "
+                                         "\"type\" IN ('trigger', 'view') ORDER BY \"name\""),
+                          notATable.chopped(2));
+        rc = sqlite3_step(objects.Get());
+        if (rc == SQLITE_ROW)
+            Fail(notATable +
+                 QStringLiteral("it holds the %1 \"%2\", and a project holds no triggers or views")
+                     .arg(QString::fromUtf8(
+                              reinterpret_cast<const char*>(sqlite3_column_text(objects.Get(), 0))),
+                          QString::fromUtf8(reinterpret_cast<const char*>(
+                              sqlite3_column_text(objects.Get(), 1)))));
+        if (rc != SQLITE_DONE)
+            Fail(notATable + EngineMessage(db));
+    }
 
     TLoadedTable table;
     int autoInc = 0;
@@ -471,6 +621,8 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
     }
     if (rc != SQLITE_DONE)
         Fail(damaged.arg(path, EngineMessage(db)));
+    if (const std::optional<QString> problem = RecordsProblem(table.records))
+        Fail(damaged.arg(path, *problem));
 
     // The highest Key given out may belong to a record deleted since.
     const QString high =
@@ -497,7 +649,8 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
 struct TDeclarationFile::Impl {
     // Declared first so that it is released last, once the engine has closed the file.
     std::unique_ptr<TProjectLock> lock;
-    QString path;
+    QString path;               // as the user named it, for messages
+    QString file;               // where it is, symbolic links resolved
     std::vector<Record> loaded; // until ReadAll takes them
     qint64 highKey = 0;
     bool autoIncrement = false;
@@ -511,6 +664,7 @@ struct TDeclarationFile::Impl {
 
     QString WriteContext() const { return QStringLiteral("Cannot write to table '%1'").arg(path); }
 
+    void Load(const QString& tablePath);
     sqlite3* Writer();
     void Commit(const QString& context);
 };
@@ -520,7 +674,7 @@ sqlite3* TDeclarationFile::Impl::Writer() {
         return db.get();
     const QString context = QStringLiteral("Cannot open table '%1'").arg(path);
     Database opened =
-        OpenDatabase(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, context);
+        OpenDatabase(file.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, context);
     sqlite3* raw = opened.get();
     if (sqlite3_db_readonly(raw, "main") == 1)
         Fail(context + QStringLiteral(": the file is read-only"));
@@ -560,13 +714,16 @@ sqlite3* TDeclarationFile::Impl::Writer() {
     return raw;
 }
 
-void TDeclarationFile::Create(const QString& path) {
+std::unique_ptr<TDeclarationFile> TDeclarationFile::Create(const QString& path) {
     const QString context = QStringLiteral("Cannot create table '%1'").arg(path);
     // Built beside the target and renamed over it, so that a crash leaves either the old
     // table or the complete new one, never a half-created file.
     const QString fresh = path + QStringLiteral(".creating");
     CheckPathLength(path, static_cast<int>(QFile::encodeName(QStringLiteral(".creating")).size()),
                     context);
+    // Two windows making a table of one name take turns: the second finds the first one's
+    // table in place and locked.
+    const TDirectoryLock turn(QFileInfo(path).absolutePath(), context);
     // A table open in another window is not replaced under it.
     const auto lock = TProjectLock::Acquire(path, TProjectLock::TMode::Replace, context);
     auto removeFresh = [&] {
@@ -575,6 +732,7 @@ void TDeclarationFile::Create(const QString& path) {
         RemoveFile(fresh, context);
     };
     removeFresh();
+    std::unique_ptr<TProjectLock> freshLock;
     try {
         Database db =
             OpenDatabase(fresh.toUtf8(),
@@ -599,7 +757,11 @@ void TDeclarationFile::Create(const QString& path) {
         if (sqlite3_close(db.get()) != SQLITE_OK)
             Fail(context + QStringLiteral(": ") + EngineMessage(db.get()));
         db.release();
+        // The new table is locked before it takes its name, and stays locked for the window
+        // that opens it: no other window comes between.
+        freshLock = TProjectLock::Acquire(fresh, TProjectLock::TMode::Open, context);
     } catch (...) {
+        freshLock.reset();
         try {
             removeFresh();
         } catch (const EDatabaseError&) {
@@ -616,10 +778,16 @@ void TDeclarationFile::Create(const QString& path) {
     std::error_code ec;
     std::filesystem::rename(FsPath(fresh), FsPath(path), ec);
     if (ec) {
+        freshLock.reset();
         RemoveFile(fresh, context);
         Fail(context + QStringLiteral(": ") + QString::fromLocal8Bit(ec.message().c_str()));
     }
     SyncDirectory(QFileInfo(path).absolutePath());
+
+    std::unique_ptr<TDeclarationFile> file(new TDeclarationFile());
+    file->d->lock = std::move(freshLock);
+    file->d->Load(path);
+    return file;
 }
 
 void TDeclarationFile::Remove(const QString& path) {
@@ -632,16 +800,26 @@ void TDeclarationFile::Remove(const QString& path) {
     SyncDirectory(QFileInfo(path).absolutePath());
 }
 
-TDeclarationFile::TDeclarationFile(const QString& path) : d(std::make_unique<Impl>()) {
-    d->path = path;
+TDeclarationFile::TDeclarationFile() : d(std::make_unique<Impl>()) {
+}
+
+TDeclarationFile::TDeclarationFile(const QString& path) : TDeclarationFile() {
     const QString context = QStringLiteral("Cannot open table '%1'").arg(path);
     CheckPathLength(path, 0, context);
     d->lock = TProjectLock::Acquire(path, TProjectLock::TMode::Open, context);
+    d->Load(path);
+}
+
+void TDeclarationFile::Impl::Load(const QString& tablePath) {
+    path = tablePath;
+    // The engine keeps the log and the journal beside the file a symbolic link leads to.
+    const QString canonical = QFileInfo(tablePath).canonicalFilePath();
+    file = canonical.isEmpty() ? QFileInfo(tablePath).absoluteFilePath() : canonical;
     // Nothing may be written to a file that turns out not to be a declaration table.
-    TLoadedTable table = ReadDeclarationTable(path);
-    d->loaded = std::move(table.records);
-    d->highKey = table.highKey;
-    d->autoIncrement = table.autoIncrement;
+    TLoadedTable table = ReadDeclarationTable(path, file);
+    loaded = std::move(table.records);
+    highKey = table.highKey;
+    autoIncrement = table.autoIncrement;
 }
 
 TDeclarationFile::~TDeclarationFile() = default;
@@ -658,7 +836,7 @@ qint64 TDeclarationFile::Insert(const Record& record) {
     // Keys go up from the highest ever given out, also in a table without AUTOINCREMENT, where
     // the engine would give the Key of a deleted last record again. The wizard holds Keys as
     // int.
-    if (d->highKey >= std::numeric_limits<int>::max())
+    if (d->highKey >= kMaxKey)
         Fail(d->WriteContext() + QStringLiteral(": no Key is left for a new record"));
     const qint64 key = d->highKey + 1;
     sqlite3* db = d->Writer();

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace tablestore {
 inline constexpr int kFieldCount = 13;
 inline constexpr int kKey = 0;
 inline constexpr int kParent = 1;
+inline constexpr int kMsgConstant = 10;
+
+// The largest Key a table gives out or opens with: the wizard holds Keys, and the Parents and
+// ParentKeys that name them, as int.
+inline constexpr qint64 kMaxKey = std::numeric_limits<int>::max();
 
 // An unset field holds an invalid QVariant; integer fields hold qlonglong, text fields QString.
 using Record = std::array<QVariant, kFieldCount>;
@@ -42,12 +48,15 @@ inline qint64 IntegerOf(const QVariant& v) {
 // transaction and is on disk when it returns; every failure throws EDatabaseError.
 class TDeclarationFile {
 public:
-    // Creates the file afresh, replacing a table of that name with its companion files.
-    static void Create(const QString& path);
+    // Creates the file afresh, replacing a table of that name with its companion files, and
+    // yields it open: it is locked from before it takes its name, so that no other window gets
+    // it first.
+    static std::unique_ptr<TDeclarationFile> Create(const QString& path);
     // Removes the file and its companion files.
     static void Remove(const QString& path);
 
-    // Throws, having written nothing, when the file is not a declaration table.
+    // Throws, having written nothing, when the file is not a declaration table. A symbolic link
+    // is read as the file it leads to, with that file's companions.
     explicit TDeclarationFile(const QString& path);
     ~TDeclarationFile();
     TDeclarationFile(const TDeclarationFile&) = delete;
@@ -59,6 +68,7 @@ public:
     void Delete(const QVariant& key);
 
 private:
+    TDeclarationFile();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,7 +1,9 @@
 // New, Open, Close and Delete Project, driven through the real dialog and prompts.
+#include "dialogs/AddMsg.h"
 #include "dialogs/NewComp.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
+#include "support/FifoWatchdog.h"
 #include "support/FileAccess.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -28,6 +31,7 @@
 
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -436,6 +440,9 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
             NewProject(QStringLiteral("TEdit"));
         const QStringList commands = EnabledCommands(*Form);
         const QString caption = Form->windowTitle();
+        const TTable* table = Probe().FTable().get();
+        const QStringList tree = TreeDump(*Form->tvExplore);
+        const QString className = Probe().FCompClassName();
 
         // A directory where the table's file would go: the engine cannot create it.
         const QString blocked = Root + QStringLiteral("/blocked/");
@@ -443,6 +450,7 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
         ScopedPrompter prompts;
         prompts->AnswerConfirm(mrYes).AnswerConfirm(mrNo); // replace it; keep the default
         NewProject(QStringLiteral("TEdit"), [&](TfrmNewComp& dlg) {
+            dlg.editClassName->setText(QStringLiteral("TOther"));
             dlg.editDefFileName->setText(blocked + QStringLiteral("Edit1.DB"));
         });
         const QStringList errors = prompts->Texts(PromptKind::Error);
@@ -450,9 +458,11 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
         EXPECT_FALSE(errors[0].isEmpty());
         EXPECT_NE(errors[0], errors[1]);
         EXPECT_EQ(errors[1], QStringLiteral("Could not create database"));
-        EXPECT_FALSE(Probe().FTable());
-        EXPECT_EQ(Form->tvExplore->topLevelItemCount(), 0);
-        EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
+        // An open project stays open, as it was.
+        EXPECT_EQ(Probe().FTable().get(), table);
+        EXPECT_EQ(TreeDump(*Form->tvExplore), tree);
+        EXPECT_EQ(Probe().FCompClassName(), className);
+        EXPECT_EQ(Form->tvInhProps->topLevelItemCount() > 0, hadProject);
         EXPECT_EQ(EnabledCommands(*Form), commands);
         EXPECT_EQ(Form->windowTitle(), caption);
     }
@@ -709,6 +719,16 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         PatchFile(to, 18, QByteArray("\x01\x01", 2));
     };
     const QString classes = ProjectRowsSql(QStringLiteral("1"), QStringLiteral("2"));
+    // A project of another tool's making with the rows (Key, Parent, ImgIndex, MsgConstant,
+    // Name) besides its root folder and class record.
+    const auto tampered = [&](const QString& p, const char* rows) {
+        RunSql(p,
+               DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY AUTOINCREMENT")) + classes +
+                   QStringLiteral("INSERT INTO declarations (Key, Parent, ImgIndex, MsgConstant, "
+                                  "Name, Desc, ParentKey) SELECT column1, column2, column3, "
+                                  "column4, column5, column5, 0 FROM (VALUES %1);")
+                       .arg(QString::fromLatin1(rows)));
+    };
     bool cannotLockOut = false; // root without the right to set the immutable attribute
     struct Case {
         const char* what;
@@ -791,6 +811,61 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
                                           "VALUES (0, 1, 'Classes');"));
          },
          "no class record"},
+        // Records the wizard cannot hold as they are, and schema objects that would run.
+        {"Key 0", [&](const QString& p) { tampered(p, "(0, 2, 11, 0, 'Zero')"); },
+         "Keys begin at 1"},
+        {"Key -1", [&](const QString& p) { tampered(p, "(-1, 2, 11, 0, 'Minus')"); },
+         "Keys begin at 1"},
+        {"Key past 32 bits", [&](const QString& p) { tampered(p, "(4294967299, 2, 11, 0, 'K')"); },
+         "the largest Key is 2147483647"},
+        {"Parent past 32 bits",
+         [&](const QString& p) { tampered(p, "(3, 4294967298, 11, 0, 'P')"); },
+         "Parent 4294967298, which is out of range"},
+        {"Parent of no record", [&](const QString& p) { tampered(p, "(3, 77, 11, 0, 'P')"); },
+         "Parent 77, which names no record"},
+        {"cycle of Parents",
+         [&](const QString& p) { tampered(p, "(3, 4, 11, 0, 'A'), (4, 3, 11, 0, 'B')"); },
+         "its own ancestor through its Parents"},
+        {"offset past the box",
+         [&](const QString& p) { tampered(p, "(3, 2, 13, 2147483647, 'WMBIG')"); },
+         "MsgConstant 2147483647, and offsets run from 1 to 9999"},
+        {"trigger",
+         [&](const QString& p) {
+             RunSql(p, DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY AUTOINCREMENT")) +
+                           classes +
+                           QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON declarations "
+                                          "BEGIN DELETE FROM declarations; END;"));
+         },
+         "it holds the trigger \"wipe\""},
+        {"view",
+         [&](const QString& p) {
+             RunSql(p, DeclarationsSql(QStringLiteral("Key INTEGER PRIMARY KEY AUTOINCREMENT")) +
+                           classes +
+                           QStringLiteral("CREATE VIEW names AS SELECT Name FROM declarations;"));
+         },
+         "it holds the view \"names\""},
+        // Companions that are not files, and a link that leads nowhere but round.
+        {"FIFO log",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::copy(project, p));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(p + QStringLiteral("-wal")).constData(), 0600),
+                       0);
+         },
+         "Foo.DB-wal beside it is not a regular file"},
+        {"FIFO journal",
+         [&](const QString& p) {
+             rollbackCopy(p);
+             ASSERT_EQ(
+                 ::mkfifo(QFile::encodeName(p + QStringLiteral("-journal")).constData(), 0600), 0);
+         },
+         "Foo.DB-journal beside it is not a regular file"},
+        {"link loop",
+         [](const QString& p) {
+             const QString other = QFileInfo(p).absolutePath() + QStringLiteral("/Bar.DB");
+             ASSERT_TRUE(QFile::link(other, p));
+             ASSERT_TRUE(QFile::link(p, other));
+         },
+         "Too many levels of symbolic links"},
         {"foreign log without -shm",
          [](const QString& p) {
              const QString source = QFileInfo(p).absolutePath() + QStringLiteral("/source.db");
@@ -875,7 +950,9 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
                     continue;
                 }
             }
+            const FifoWatchdog watchdog(dir);
             Form->btnOpenClick(Form->btnOpen);
+            EXPECT_FALSE(watchdog.Fired()) << "the open waited on a pipe";
         }
         ASSERT_EQ(prompts->Count(), 2) << prompts->Texts().join(u'|').toStdString();
         const AskedPrompt& box = prompts->Last();
@@ -899,6 +976,103 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         if (reason == QLatin1String("Permission denied"))
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+}
+
+// The engine keeps the log beside the file a link leads to: a project reached through a link,
+// with its latest records still in that log, opens with them and takes new ones.
+TEST_F(ProjectTest, AProjectReachedThroughALinkOpensWithTheLogBesideItsFile) {
+    NewProject(QStringLiteral("TEdit"));
+    const QStringList tree = TreeDump(*Form->tvExplore);
+    // The file and its log as a crash leaves them, in a folder of their own.
+    const QString real = Root + QStringLiteral("/Real/Edit1.DB");
+    ASSERT_TRUE(QDir().mkpath(Root + QStringLiteral("/Real")));
+    const QString project = DbPath(QStringLiteral("Edit1"));
+    ASSERT_TRUE(QFileInfo::exists(project + QStringLiteral("-wal")));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+        ASSERT_TRUE(QFile::copy(project + suffix, real + suffix));
+    Form->btnCloseProjectClick(Form->btnCloseProject);
+    const QString link = Root + QStringLiteral("/Units/Linked.DB");
+    ASSERT_TRUE(QFile::link(real, link));
+
+    ScopedPrompter prompts;
+    prompts->AnswerOpenFile(link);
+    Form->btnOpenClick(Form->btnOpen);
+    ASSERT_TRUE(Probe().FTable()) << prompts->Texts().join(u'|').toStdString();
+    EXPECT_EQ(prompts->Count(), 1) << prompts->Texts().join(u'|').toStdString();
+    EXPECT_EQ(TreeDump(*Form->tvExplore), tree);
+    TDecRecord field;
+    field.ImgIndex = img::Field;
+    field.Name = QStringLiteral("FLinked");
+    field.Desc = QStringLiteral("FLinked: Integer;");
+    EXPECT_TRUE(Form->AddDecNode(SectionNode(*Form, 0), field))
+        << prompts->Texts().join(u'|').toStdString();
+    EXPECT_EQ(Probe().FTable()->RecordCount(), 13);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// Two windows, each in a process of its own, run New Project on one new name at the same moment:
+// one makes the project, the other is told the table is open in another window, and the folder
+// holds the one whole project and nothing else.
+TEST(NewProjectRaceTest, OfTwoWindowsMakingOneTableOneWinsAndTheOtherIsToldSo) {
+    int firstWins = 0;
+    const int rounds = 30;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/Race.DB");
+        QProcess windows[2];
+        for (QProcess& window : windows) {
+            window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            window.start(QStringLiteral(KIV2_NEW_PROJECT_RACER), {path});
+        }
+        for (QProcess& window : windows) {
+            ASSERT_TRUE(window.waitForReadyRead(30000));
+            ASSERT_EQ(window.readLine().trimmed(), QByteArray("ready"));
+        }
+        // Each is told first in every other round, so that either may win.
+        for (const int i : {round % 2, 1 - round % 2}) {
+            windows[i].write("go\n");
+            ASSERT_TRUE(windows[i].waitForBytesWritten(10000));
+        }
+        QByteArray said[2];
+        for (int i = 0; i < 2; ++i) {
+            while (!windows[i].canReadLine())
+                ASSERT_TRUE(windows[i].waitForReadyRead(30000)) << "window " << i << " is silent";
+            said[i] = windows[i].readLine().trimmed();
+        }
+        const int winner = said[0] == "created" ? 0 : 1;
+        firstWins += winner == round % 2 ? 1 : 0;
+        EXPECT_EQ(said[winner], QByteArray("created"));
+        const QString refused = QString::fromUtf8(said[1 - winner]);
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("refused ")) &&
+                    refused.contains(QStringLiteral("it is open in another Kiv2 window")) &&
+                    refused.endsWith(QStringLiteral("|Could not create database")))
+            << refused.toStdString();
+        for (QProcess& window : windows) {
+            window.closeWriteChannel();
+            ASSERT_TRUE(window.waitForFinished(30000));
+            EXPECT_EQ(window.exitCode(), 0);
+        }
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Race.DB")});
+        TTable table;
+        table.SetDatabaseName(dir.path() + u'/');
+        table.SetTableName(QStringLiteral("Race.DB"));
+        ASSERT_NO_THROW(table.Open());
+        EXPECT_EQ(table.RecordCount(), 12) << "the winner's new project, whole";
+    }
+    std::cout << "[          ] the window told first won " << firstWins << " of " << rounds
+              << " rounds\n";
+}
+
+// A stored offset as large as an int can be leaves the dialog its highest, not a wrapped one.
+TEST(AddMsgOffset, TheLargestStoredOffsetGivesTheBoxItsHighestValue) {
+    TWizardState state;
+    state.FMaxMsgConst = std::numeric_limits<int>::max();
+    const TfrmAddMsg dialog(state, nullptr);
+    EXPECT_EQ(dialog.spinMsgConst->value(), MaxMsgConstant);
 }
 
 // A project open in another process: Open and New Project in this window refuse it, name the
@@ -925,6 +1099,18 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
         << prompts->Last().Detail.toStdString();
     EXPECT_FALSE(Probe().FTable());
 
+    // A project of this window's own, elsewhere, open while the refused New Project runs.
+    prompts->Clear();
+    prompts->AnswerConfirm(mrNo); // not the default definition directory
+    NewProject(QStringLiteral("TEdit"), [this](TfrmNewComp& dlg) {
+        dlg.editClassName->setText(QStringLiteral("TOwn"));
+        dlg.editDefFileName->setText(Root + QStringLiteral("/Units/Own.DB"));
+    });
+    ASSERT_TRUE(Probe().FTable());
+    const TTable* own = Probe().FTable().get();
+    const QStringList ownTree = TreeDump(*Form->tvExplore);
+    const QString ownCaption = Form->windowTitle();
+
     prompts->Clear();
     prompts->AnswerConfirm(mrYes); // replace it: still refused
     NewProject(QStringLiteral("TEdit"));
@@ -933,7 +1119,14 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
     EXPECT_TRUE(errors[0].contains(path) && errors[0].contains(QStringLiteral("another Kiv2")))
         << errors[0].toStdString();
     EXPECT_EQ(errors[1], QStringLiteral("Could not create database"));
-    EXPECT_FALSE(Probe().FTable());
+    // The window's own project is still open, as it was.
+    EXPECT_EQ(Probe().FTable().get(), own);
+    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TOwn"));
+    EXPECT_EQ(Probe().FDefFileName(), QStringLiteral("Own.DB"));
+    EXPECT_EQ(TreeDump(*Form->tvExplore), ownTree);
+    EXPECT_EQ(Form->windowTitle(), ownCaption);
+    EXPECT_EQ(EnabledCommands(*Form), ProjectOpenCommands());
+    Form->btnCloseProjectClick(Form->btnCloseProject);
 
     TTable other;
     other.SetDatabaseName(Root + QStringLiteral("/Comp/"));

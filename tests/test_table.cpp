@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -628,6 +630,29 @@ TEST_F(TableTest, KeysKeepRisingInATableWithoutAutoincrement) {
     own->Close();
     own = Reopen(QStringLiteral("Own.DB"));
     EXPECT_EQ(Add(*own, 0, 1, QStringLiteral("Three")), 3);
+}
+
+// What another program adds to an open table's schema does not run in it: a trigger that would
+// empty the table on every insert leaves the insert, and every record, alone.
+TEST_F(TableTest, ATriggerAddedWhileTheTableIsOpenDoesNotRun) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    std::vector<int> keys;
+    WriteNewProject(*t, keys);
+    RunSql(Path(QStringLiteral("Foo.DB")),
+           QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON declarations BEGIN DELETE FROM "
+                          "declarations; END;"));
+    EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("After")), 13);
+    t->Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Path(QStringLiteral("Foo.DB"))).constData(), &db),
+              SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM declarations", -1, &count, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 13);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
 }
 
 // One table holds a file at a time, in this process as in another; the lock goes with the

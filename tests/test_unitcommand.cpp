@@ -1,5 +1,6 @@
 // `kiv2 --unit PROJECT.DB`: a saved project's unit on standard output, without a display.
 #include "support/ProjectFixture.h"
+#include "support/ScriptedPrompter.h"
 
 #include "host/CommandLine.h"
 #include "host/UnitCommand.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -18,7 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <vector>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,17 +52,31 @@ struct ProgramRun {
     QByteArray Err;
 };
 
-// Runs the program itself with neither a display nor a Qt platform in its environment.
-ProgramRun RunKiv2(const QStringList& arguments) {
-    QProcess process;
+// The environment of the program: neither a display nor a Qt platform; its temporary directory
+// the one given, if any.
+QProcessEnvironment Kiv2Environment(const QString& tempDir = QString()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
+    if (!tempDir.isEmpty()) {
+        env.insert(QStringLiteral("TMPDIR"), tempDir);
+        // Else Qt makes its runtime directory in there.
+        if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    }
+    return env;
+}
+
+// Runs the program itself; one that has not finished in time is killed and fails the test.
+ProgramRun RunKiv2(const QStringList& arguments, const QString& tempDir = QString(),
+                   int timeoutMs = 60000) {
+    QProcess process;
+    process.setProcessEnvironment(Kiv2Environment(tempDir));
     process.start(QStringLiteral(KIV2_BINARY), arguments);
     ProgramRun run;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         ADD_FAILURE() << "kiv2 did not finish";
         process.kill();
         process.waitForFinished();
@@ -167,6 +190,15 @@ TEST(UnitCommand, ABadFileFailsWithOneLineAndStaysAsItWas) {
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     };
+    const auto makeFifo = [](const QString& path) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    // A project as the wizard leaves it, to be broken.
+    ProjectFixture made;
+    made.Form.CloseDB();
+    const QString project = made.DbPath;
+    // The copies are made here, which must be empty again after each run.
+    QTemporaryDir copies;
     struct Case {
         const char* File;
         std::function<void(const QString&)> Make; // null: the file does not exist
@@ -192,6 +224,38 @@ TEST(UnitCommand, ABadFileFailsWithOneLineAndStaysAsItWas) {
          },
          "no class record"},
         {"Folder.DB", [](const QString& p) { QDir().mkpath(p); }, "is a directory"},
+        {"Zero.DB",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::copy(project, p));
+             makeDatabase(p, "UPDATE declarations SET Key = 0 WHERE Key = 12;");
+         },
+         "the file is damaged (a record has the Key 0"},
+        // What would keep the command waiting for ever, in each role a file has.
+        {"Pipe.DB", [&](const QString& p) { makeFifo(p); }, "is not a regular file"},
+        {"Log pipe.DB",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::copy(project, p));
+             makeFifo(p + QStringLiteral("-wal"));
+         },
+         "Log pipe.DB-wal beside it is not a regular file"},
+        {"Index pipe.DB",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::copy(project, p));
+             makeFifo(p + QStringLiteral("-shm"));
+         },
+         "Index pipe.DB-shm beside it is not a regular file"},
+        {"Journal pipe.DB",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::copy(project, p));
+             makeFifo(p + QStringLiteral("-journal"));
+         },
+         "Journal pipe.DB-journal beside it is not a regular file"},
+        {"Loop.DB",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::link(base + QStringLiteral("Round.DB"), p));
+             ASSERT_TRUE(QFile::link(p, base + QStringLiteral("Round.DB")));
+         },
+         "too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
@@ -201,10 +265,12 @@ TEST(UnitCommand, ABadFileFailsWithOneLineAndStaysAsItWas) {
         const QByteArray before = QFileInfo(path).isFile() ? ReadBytes(path) : QByteArray();
         const QStringList entries = Entries(base);
 
-        const ProgramRun run = RunKiv2({"--unit", path});
+        const ProgramRun run = RunKiv2({"--unit", path}, copies.path(), 20000);
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_EQ(run.Out, QByteArray());
         const QString err = QString::fromLocal8Bit(run.Err);
+        EXPECT_FALSE(err.contains(copies.path())) << "names the copy: " << err.toStdString();
+        EXPECT_EQ(Entries(copies.path()), QStringList());
         EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
         EXPECT_TRUE(err.endsWith(u'\n'));
         EXPECT_TRUE(err.startsWith(QStringLiteral("kiv2: ") + path + QStringLiteral(": ")))
@@ -216,4 +282,109 @@ TEST(UnitCommand, ABadFileFailsWithOneLineAndStaysAsItWas) {
             EXPECT_EQ(ReadBytes(path), before);
         }
     }
+}
+
+// A project reached through a link, with its latest records still in the log beside the file the
+// link leads to: the unit has them.
+TEST(UnitCommand, ReadsAProjectThroughALinkWithTheLogBesideItsFile) {
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    ASSERT_TRUE(form.AddDecNode(
+        SectionNode(form, 2), dtMethod, QStringLiteral("Logged"), QStringLiteral("Logged"), {}, {},
+        {}, QStringLiteral("procedure Logged;"),
+        QStringLiteral("procedure TMyEdit.Logged;\r\nbegin\r\nend;\r\n"), img::WriteMember, 0, 0));
+    form.btnViewOutputClick(form.btnViewOutput);
+    const QByteArray shown = form.memoCode->CodeText().toUtf8();
+    ASSERT_TRUE(shown.contains("procedure Logged;"));
+    // The file and its log as a crash leaves them.
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.path() + QStringLiteral("/Real.DB");
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+        ASSERT_TRUE(QFile::copy(project.DbPath + suffix, real + suffix));
+    const QString link = project.Dir + QStringLiteral("Linked.DB");
+    ASSERT_TRUE(QFile::link(real, link));
+    const QStringList files = Entries(elsewhere.path());
+    const QByteArray bytes = ReadBytes(real);
+
+    const ProgramRun run = RunKiv2({"--unit", link});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, shown);
+    EXPECT_EQ(Entries(elsewhere.path()), files);
+    EXPECT_EQ(ReadBytes(real), bytes);
+}
+
+// A project large enough that the command is still at work when it is stopped.
+QString LargeProject(ProjectFixture& project) {
+    project.Form.CloseDB();
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(project.DbPath.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < 30000) INSERT INTO declarations (Parent, ParentKey, ImgIndex, "
+                           "DeclareType, Desc, Name, DataType, Declaration, MsgConstant) SELECT 6, "
+                           "0, 2, 0, 'FField' || i || ': Integer;', 'FField' || i, 'Integer', "
+                           "'FField' || i || ': Integer;', 0 FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    return project.DbPath;
+}
+
+// Stopped by SIGINT or SIGTERM at whatever point, the command leaves no copy behind.
+TEST(UnitCommand, AStoppedCommandLeavesNoCopy) {
+    ProjectFixture project;
+    const QString path = LargeProject(project);
+    const QByteArray bytes = ReadBytes(path);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir copies;
+        QProcess process;
+        process.setProcessEnvironment(Kiv2Environment(copies.path()));
+        process.start(QStringLiteral(KIV2_BINARY), {"--unit", path});
+        ASSERT_TRUE(process.waitForStarted());
+        // Stopped as soon as its copy is there.
+        const auto copied = [&] {
+            const QStringList dirs = Entries(copies.path());
+            return !dirs.isEmpty() && !Entries(copies.filePath(dirs.first())).isEmpty();
+        };
+        const auto start = std::chrono::steady_clock::now();
+        while (!copied() && process.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_EQ(process.state(), QProcess::Running) << "it finished before it could be stopped";
+        ASSERT_TRUE(copied());
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "it did not stop";
+        EXPECT_EQ(Entries(copies.path()), QStringList());
+    }
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+// A temporary directory with no room for the copy is named as the cause, not the project.
+TEST(UnitCommand, AFullTemporaryDirectoryIsSaidSo) {
+    SavedProject project;
+    const QString path = project.P.DbPath;
+    QTemporaryDir mountPoint;
+    const QByteArray point = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    {
+        QFile filler(mountPoint.path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const ProgramRun run = RunKiv2({"--unit", path}, mountPoint.path());
+    const QString err = QString::fromLocal8Bit(run.Err);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("kiv2: ") + path + QStringLiteral(": ")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("the temporary directory ") + mountPoint.path() +
+                             QStringLiteral(" is full")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("cannot be read"))) << err.toStdString();
+    EXPECT_EQ(Entries(mountPoint.path()), QStringList{QStringLiteral("filler")});
+    EXPECT_EQ(::umount2(point.constData(), MNT_DETACH), 0);
 }

@@ -220,7 +220,8 @@ QString RemoveConstructorDefault(const QString& code, const QString& propName,
 }
 
 void DeleteDeclaration(TTable& table, const TDecRecord& declaration) {
-    if (!table.Locate(fld::Key, declaration.Key))
+    // Below 1 the Key would be what an unset ParentKey reads as (0) or a default member's (-1).
+    if (declaration.Key < 1 || !table.Locate(fld::Key, declaration.Key))
         return;
     table.Delete();
 
@@ -229,7 +230,7 @@ void DeleteDeclaration(TTable& table, const TDecRecord& declaration) {
     TField& parentKey = table.FieldByName(fld::ParentKey);
     table.First();
     while (!table.Eof()) {
-        if (parentKey.AsInteger() == declaration.Key)
+        if (!parentKey.IsNull() && parentKey.AsInteger() == declaration.Key)
             table.Delete();
         else
             table.Next();

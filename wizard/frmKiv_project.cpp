@@ -33,6 +33,30 @@ TOpenFileRequest OpenDialog1(const QString& fileName) {
     return request;
 }
 
+// What the new-project dialog writes into the wizard state for the project it makes.
+struct TProjectNames {
+    QString AncestorName, CompClassName, PaletteName, UnitFileName, UnitName, DefDir, DefFileName;
+
+    static TProjectNames Of(const TWizardState& s) {
+        return {s.FAncestorName, s.FCompClassName, s.FPaletteName, s.FUnitFileName,
+                s.FUnitName,     s.FDefDir,        s.FDefFileName};
+    }
+    void RestoreTo(TWizardState& s) const {
+        s.FAncestorName = AncestorName;
+        s.FCompClassName = CompClassName;
+        s.FPaletteName = PaletteName;
+        s.FUnitFileName = UnitFileName;
+        s.FUnitName = UnitName;
+        s.FDefDir = DefDir;
+        s.FDefFileName = DefFileName;
+    }
+};
+
+bool IsSameFile(const QString& a, const QString& b) {
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
 } // namespace
 
 void TfrmMain::FillInheritedLists() {
@@ -72,27 +96,41 @@ void TfrmMain::btnNewClick(QObject* Sender) {
     SetModified(false);
 
     const TTarget previous = FTarget;
+    const TProjectNames names = TProjectNames::Of(State());
     if (RunModalDialog(frmNewComp, State(), this) != mrOk)
         return;
-    // The dialog chose the target; the event types follow it.
     const TTarget chosen = FTarget;
     FTarget = previous;
-    SetTarget(chosen);
 
     FMsgConst = 0;
-    if (FTable)
+    const QString path = FDefDir + FDefFileName;
+    // The one table the window cannot create over while it holds it is its own.
+    const bool replacesOwn = FTable && IsSameFile(FTable->FullPath(), path);
+    if (replacesOwn)
         CloseDB();
     // The dialog's OK found the folder; one removed since is said so as plainly, and once.
-    if (const QString folder = QFileInfo(FDefDir + FDefFileName).absolutePath();
-        !QFileInfo(folder).isDir()) {
+    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo(folder).isDir()) {
+        names.RestoreTo(State());
         ErrorBox(MissingFolderMessage(folder));
+        if (replacesOwn)
+            ShowNoProject();
         return;
     }
-    FTable = CreateNewDB(FDefDir + FDefFileName);
-    if (!FTable) {
+    // Any other open project stays open until the new table is there: a refused New Project,
+    // e.g. one that another window's New Project beat to the name, leaves it as it was.
+    std::unique_ptr<TTable> created = CreateNewDB(path);
+    if (!created) {
+        names.RestoreTo(State());
         ErrorBox(QStringLiteral("Could not create database"));
+        if (replacesOwn)
+            ShowNoProject();
         return;
     }
+    // The dialog chose the target; the event types follow it.
+    SetTarget(chosen);
+    if (FTable)
+        CloseDB();
+    FTable = std::move(created);
     if (tvExplore->topLevelItemCount() > 0)
         tvExplore->clear();
 
