@@ -446,12 +446,12 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
 
         // A directory where the table's file would go: the engine cannot create it.
         const QString blocked = Root + QStringLiteral("/blocked/");
-        ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("Edit1.DB")));
+        ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("Other.DB")));
         ScopedPrompter prompts;
         prompts->AnswerConfirm(mrYes).AnswerConfirm(mrNo); // replace it; keep the default
         NewProject(QStringLiteral("TEdit"), [&](TfrmNewComp& dlg) {
             dlg.editClassName->setText(QStringLiteral("TOther"));
-            dlg.editDefFileName->setText(blocked + QStringLiteral("Edit1.DB"));
+            dlg.editDefFileName->setText(blocked + QStringLiteral("Other.DB"));
         });
         const QStringList errors = prompts->Texts(PromptKind::Error);
         ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
