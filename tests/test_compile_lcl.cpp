@@ -460,3 +460,24 @@ TEST(CompileLclTest, OverridesOfTheMethodsThatFireTheEventsCompile) {
         EXPECT_TRUE(results[i].Ok) << cases[i].Entry << "\n"
                                    << sources[i].Text.toStdString() << Show(results[i]);
 }
+
+// EndEditing fires both OnEdited and OnEditingEnd: overriding both events declares it once.
+TEST(CompileLclTest, TwoEventsOfOneMethodShareItsOverride) {
+    KIV2_SKIP_WITHOUT_LCL();
+    ScopedPrompter prompts;
+    ProjectFixture fixture(QStringLiteral("TKivTree"), QStringLiteral("TTreeView"), tgLcl);
+    Redeclare(fixture.Form, *fixture.Form.tvInhEvents, "OnEdited: TTVEditedEvent", true);
+    Redeclare(fixture.Form, *fixture.Form.tvInhEvents, "OnEditingEnd: TTVEditingEndEvent", true);
+    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'\n').toStdString();
+    const QString unit = fixture.Form.GetOutputCode();
+    EXPECT_EQ(
+        unit.count(QStringLiteral("procedure EndEditing(Cancel: Boolean = false); override;")), 1)
+        << unit.toStdString();
+    EXPECT_TRUE(unit.contains(QStringLiteral("    property OnEdited;\r\n"))) << unit.toStdString();
+    EXPECT_TRUE(unit.contains(QStringLiteral("    property OnEditingEnd;\r\n")))
+        << unit.toStdString();
+    const std::vector<TCompileResult> results =
+        CompileAgainstLcl({{unit, fixture.Form.State().FUnitName + QStringLiteral(".pas")}});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].Ok) << unit.toStdString() << Show(results[0]);
+}

@@ -193,6 +193,17 @@ QString TfrmMain::GetHandlerName(const QString& EventName, const QString& ParamT
 
 namespace {
 
+// Whether a record of the table already declares this method, as an override that another event
+// dispatched by the same method wrote: a class declares a method once.
+bool DeclaresMethod(TTable& table, const QString& declaration) {
+    TField& field = table.FieldByName(fld::Declaration);
+    for (table.First(); !table.Eof(); table.Next()) {
+        if (field.AsString().compare(declaration, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 QStringList NodeTexts(QTreeWidget& tree) {
     QStringList texts;
     for (QTreeWidgetItemIterator it(&tree); *it; ++it)
@@ -233,6 +244,10 @@ void TfrmMain::AddEventNodes() {
             : nullptr;
     TAddEventRecords records = AddEventRecords(State(), dispatch);
     FEventHandler = records.EventHandler;
+    // Two events fired by one method (EndEditing fires both OnEdited and OnEditingEnd) share
+    // its override: the first one overridden wrote it.
+    if (records.DispatchMethod && DeclaresMethod(*FTable, records.DispatchMethod->Declaration))
+        records.DispatchMethod.reset();
 
     TTreeNode* folder =
         records.Published ? SectionNode(*tvExplore, TSection::Published) : tvExplore->currentItem();
