@@ -180,12 +180,11 @@ void TfrmAddMethod::ApplyOkRule() {
     lblNameProblem->setText(problem);
     const int kind = cmbMethodType->currentIndex();
     const QString returnType = cmbReturnType->currentText();
-    const bool kindReady = (kind == FunctionIndex && !returnType.isEmpty()) ||
-                           kind == ProcedureIndex;
+    const bool kindReady =
+        (kind == FunctionIndex && !returnType.isEmpty()) || kind == ProcedureIndex;
     // A procedure's return type box is off and its text unused.
-    const QString typeProblem = kind == FunctionIndex && !returnType.isEmpty()
-                                    ? TypeNameProblem(returnType)
-                                    : QString();
+    const QString typeProblem =
+        kind == FunctionIndex && !returnType.isEmpty() ? TypeNameProblem(returnType) : QString();
     lblReturnTypeProblem->setText(typeProblem);
     // The label also tells why OK kept the dialog open, until the parameters change.
     const QString paramsProblem = ParamListProblem(editMethodParams->text());

@@ -93,7 +93,8 @@ void TfrmAddProp::CreateLayout() {
     lblDefaultNote->setObjectName(QStringLiteral("lblDefaultNote"));
     // Its room is kept while it is empty, so that the fixed-size dialog does not change.
     const QString constructorOnly = QStringLiteral("Assigned in the constructor only");
-    lblDefaultNote->setMinimumWidth(lblDefaultNote->fontMetrics().horizontalAdvance(constructorOnly));
+    lblDefaultNote->setMinimumWidth(
+        lblDefaultNote->fontMetrics().horizontalAdvance(constructorOnly));
     AddFieldRow(*grid, 4, lblDefaultPropVal, QStringLiteral("Default Value"), cmbDefaultPropVal,
                 lblDefaultNote);
     lblDefaultProblem =
@@ -228,8 +229,7 @@ void TfrmAddProp::ShowTypeAndDefault() {
     const bool noted = problem.isEmpty() && TypeAccepted() &&
                        !cmbDefaultPropVal->currentText().isEmpty() &&
                        !TakesDefaultDirective(ValueKind());
-    lblDefaultNote->setText(noted ? QStringLiteral("Assigned in the constructor only")
-                                  : QString());
+    lblDefaultNote->setText(noted ? QStringLiteral("Assigned in the constructor only") : QString());
 }
 
 bool TfrmAddProp::OkForTypedDefault() const {
@@ -249,8 +249,8 @@ void TfrmAddProp::editPropNameChange(QObject*) {
         cmbDefaultPropVal->addItems({TrueText, FalseText});
         cmbDefaultPropVal->setCurrentIndex(-1);
         cmbDefaultPropVal->setEditText(value);
-        ok = cbPointer->isChecked() ? OkForTypedDefault()
-                                    : NameAccepted() && BooleanDefaultChosen();
+        ok =
+            cbPointer->isChecked() ? OkForTypedDefault() : NameAccepted() && BooleanDefaultChosen();
     } else {
         cmbDefaultPropVal->clear();
         cmbDefaultPropVal->setEditText(QString());

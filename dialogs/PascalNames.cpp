@@ -191,8 +191,8 @@ std::vector<TToken> Tokens(const QString& s, const QString& what, QString& probl
                 }
             }
             if (i < n && IsIdentChar(s.at(i))) {
-                problem = QStringLiteral("\"%1\" is not a number.")
-                              .arg(s.mid(start, i + 1 - start));
+                problem =
+                    QStringLiteral("\"%1\" is not a number.").arg(s.mid(start, i + 1 - start));
                 return {};
             }
             tokens.push_back({kind, s.mid(start, i - start)});
@@ -269,9 +269,9 @@ struct TValue {
 
 // The functions the compiler evaluates on constants, which a constant expression may call.
 bool IsConstantFunction(const QString& name) {
-    static const QStringList names = {"Abs",  "Chr",  "Hi",   "High", "Length", "Lo",    "Low",
-                                      "Odd",  "Ord",  "Pred", "Ptr",  "Round",  "SizeOf", "Succ",
-                                      "Swap", "Trunc"};
+    static const QStringList names = {"Abs",    "Chr",  "Hi",   "High", "Length", "Lo",
+                                      "Low",    "Odd",  "Ord",  "Pred", "Ptr",    "Round",
+                                      "SizeOf", "Succ", "Swap", "Trunc"};
     return names.contains(name, Qt::CaseInsensitive);
 }
 
@@ -454,7 +454,7 @@ private:
         }
         if (!AtSymbol("("))
             return TValue{SameWord(name, "True") || SameWord(name, "False") ? TLit::Bool
-                                                                               : TLit::Name};
+                                                                            : TLit::Name};
         if (!IsConstantFunction(name) && name.compare(CastType, Qt::CaseInsensitive) != 0)
             return Fail(QStringLiteral("%1 cannot be called in a constant.").arg(name));
         ++Pos;
@@ -608,22 +608,22 @@ QString ParamListProblem(const QString& Text) {
 TValueKind ValueKindOf(const QString& Type, TTarget Target) {
     // The language's own types, whatever the catalogue lists.
     static const QHash<QString, TValueKind> own = {
-        {"integer", TValueKind::Integer},        {"cardinal", TValueKind::Integer},
-        {"longint", TValueKind::Integer},        {"longword", TValueKind::Integer},
-        {"smallint", TValueKind::Integer},       {"shortint", TValueKind::Integer},
-        {"byte", TValueKind::Integer},           {"word", TValueKind::Integer},
-        {"int64", TValueKind::LargeInteger},     {"boolean", TValueKind::Boolean},
-        {"bytebool", TValueKind::Boolean},       {"wordbool", TValueKind::Boolean},
-        {"longbool", TValueKind::Boolean},       {"char", TValueKind::Char},
-        {"ansichar", TValueKind::Char},          {"widechar", TValueKind::Char},
-        {"real", TValueKind::Float},             {"real48", TValueKind::Float},
-        {"single", TValueKind::Float},           {"double", TValueKind::Float},
-        {"extended", TValueKind::Float},         {"comp", TValueKind::Float},
-        {"currency", TValueKind::Float},         {"tdatetime", TValueKind::Float},
-        {"string", TValueKind::String},          {"shortstring", TValueKind::String},
-        {"ansistring", TValueKind::String},      {"widestring", TValueKind::String},
-        {"pointer", TValueKind::Reference},      {"pchar", TValueKind::Reference},
-        {"pansichar", TValueKind::Reference},    {"pwidechar", TValueKind::Reference},
+        {"integer", TValueKind::Integer},     {"cardinal", TValueKind::Integer},
+        {"longint", TValueKind::Integer},     {"longword", TValueKind::Integer},
+        {"smallint", TValueKind::Integer},    {"shortint", TValueKind::Integer},
+        {"byte", TValueKind::Integer},        {"word", TValueKind::Integer},
+        {"int64", TValueKind::LargeInteger},  {"boolean", TValueKind::Boolean},
+        {"bytebool", TValueKind::Boolean},    {"wordbool", TValueKind::Boolean},
+        {"longbool", TValueKind::Boolean},    {"char", TValueKind::Char},
+        {"ansichar", TValueKind::Char},       {"widechar", TValueKind::Char},
+        {"real", TValueKind::Float},          {"real48", TValueKind::Float},
+        {"single", TValueKind::Float},        {"double", TValueKind::Float},
+        {"extended", TValueKind::Float},      {"comp", TValueKind::Float},
+        {"currency", TValueKind::Float},      {"tdatetime", TValueKind::Float},
+        {"string", TValueKind::String},       {"shortstring", TValueKind::String},
+        {"ansistring", TValueKind::String},   {"widestring", TValueKind::String},
+        {"pointer", TValueKind::Reference},   {"pchar", TValueKind::Reference},
+        {"pansichar", TValueKind::Reference}, {"pwidechar", TValueKind::Reference},
     };
     QString type = Type.trimmed();
     if (type.startsWith(QLatin1String("System."), Qt::CaseInsensitive))

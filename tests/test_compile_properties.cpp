@@ -156,8 +156,7 @@ TEST(CompilePropertiesTest, DefaultsOfEveryKindOfTypeCompileWithTheirDirectiveWh
             EXPECT_TRUE(unit.contains(declaration + (c.Directive ? directive : QString()) +
                                       QStringLiteral(";\r\n")))
                 << unit.toStdString();
-            EXPECT_TRUE(
-                unit.contains(QStringLiteral("  F%1 := %2;\r\n").arg(name, c.Default)));
+            EXPECT_TRUE(unit.contains(QStringLiteral("  F%1 := %2;\r\n").arg(name, c.Default)));
         }
         const std::vector<TCompileResult> results =
             CompileFor(target, {{unit, QStringLiteral("MyEdit.pas")}});
@@ -177,15 +176,20 @@ TEST(CompilePropertiesTest, PointerPropertiesCompileAndTheirTypeGoesWithTheLastO
         ProjectFixture project(QStringLiteral("TMyEdit"), QStringLiteral("TEdit"), target);
         TfrmMain& form = project.Form;
         // In Public: a pointer type has no type information to be published with.
-        AddPropertyAsUser(form, 2, {"Count", "Integer", "nil", true, false, false, true, true, std::nullopt});
-        AddPropertyAsUser(form, 2, {"Face", "TFont", "", true, false, false, true, true, std::nullopt});
-        AddPropertyAsUser(form, 2, {"Tint", "TColor", "", true, false, false, false, false, std::nullopt});
-        AddPropertyAsUser(form, 2, {"Shade", "TColor", "", true, true, false, true, true, std::nullopt});
+        AddPropertyAsUser(
+            form, 2, {"Count", "Integer", "nil", true, false, false, true, true, std::nullopt});
+        AddPropertyAsUser(form, 2,
+                          {"Face", "TFont", "", true, false, false, true, true, std::nullopt});
+        AddPropertyAsUser(form, 2,
+                          {"Tint", "TColor", "", true, false, false, false, false, std::nullopt});
+        AddPropertyAsUser(form, 2,
+                          {"Shade", "TColor", "", true, true, false, true, true, std::nullopt});
         AddPropertyAsUser(form, 1, {"Mark", "Char", "", true, false, true, true, false, true});
 
         const QString unit = form.GetOutputCode();
         for (const char* line :
-             {"type\r\n  PFont = ^TFont;\r\n\r\n  PColor = ^TColor;\r\n\r\n  TMyEdit = class(TEdit)",
+             {"type\r\n  PFont = ^TFont;\r\n\r\n  PColor = ^TColor;\r\n\r\n  TMyEdit = "
+              "class(TEdit)",
               "    property Count: PInteger read GetCount write SetCount;",
               "    function GetFace: PFont;", "    procedure SetFace(Value: PFont);",
               "    FTint: PColor;", "    FShade: array of PColor;",
@@ -214,8 +218,7 @@ TEST(CompilePropertiesTest, PointerPropertiesCompileAndTheirTypeGoesWithTheLastO
             QStringLiteral("type\r\n  PColor = ^TColor;\r\n\r\n  TMyEdit = class(TEdit)")));
 
         const std::vector<TCompileResult> results = CompileFor(
-            target,
-            {{unit, QStringLiteral("MyEdit.pas")}, {after, QStringLiteral("MyEdit.pas")}});
+            target, {{unit, QStringLiteral("MyEdit.pas")}, {after, QStringLiteral("MyEdit.pas")}});
         ASSERT_EQ(results.size(), 2u);
         for (std::size_t i = 0; i < results.size(); ++i)
             EXPECT_TRUE(results[i].Ok) << (i ? after : unit).toStdString() << Show(results[i]);

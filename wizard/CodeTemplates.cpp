@@ -101,14 +101,13 @@ QString MemberCode(TDecType kind, const QString& name, const QString& heading,
                               QStringLiteral("  inherited;"),
                               QStringLiteral("  {custom message handling code}"), Closing(name)});
     case dtRegister:
-        return JoinCodeLines({QStringLiteral("procedure Register;"), begin,
-                              QStringLiteral("  {Register component and add to ") +
-                                  CommentText(in.PaletteName) + QStringLiteral(" page in ") +
-                                  in.LibraryName + u'}',
-                              QStringLiteral("  RegisterComponents(") +
-                                  StringLiteral(in.PaletteName) + QStringLiteral(", [") +
-                                  in.CompClassName + QStringLiteral("]);"),
-                              QStringLiteral("end;{Register}")});
+        return JoinCodeLines(
+            {QStringLiteral("procedure Register;"), begin,
+             QStringLiteral("  {Register component and add to ") + CommentText(in.PaletteName) +
+                 QStringLiteral(" page in ") + in.LibraryName + u'}',
+             QStringLiteral("  RegisterComponents(") + StringLiteral(in.PaletteName) +
+                 QStringLiteral(", [") + in.CompClassName + QStringLiteral("]);"),
+             QStringLiteral("end;{Register}")});
     case dtLoaded:
         return JoinCodeLines(
             {QStringLiteral("procedure ") + in.CompClassName + QStringLiteral(".Loaded;"), begin,

@@ -143,11 +143,10 @@ namespace {
 // the Delphi 4 library (System, Windows) and in Free Pascal's System alike, each the pointer to
 // the type it is named after.
 const QStringList& LibraryPointerTypes() {
-    static const QStringList names = {"PAnsiChar",  "PAnsiString", "PByte",     "PChar",
-                                      "PCurrency",  "PDouble",     "PExtended", "PInteger",
-                                      "PLongint",   "PShortString", "PSingle",  "PSmallInt",
-                                      "PString",    "PVariant",    "PWideChar", "PWideString",
-                                      "PWord"};
+    static const QStringList names = {
+        "PAnsiChar", "PAnsiString", "PByte",     "PChar",        "PCurrency", "PDouble",
+        "PExtended", "PInteger",    "PLongint",  "PShortString", "PSingle",   "PSmallInt",
+        "PString",   "PVariant",    "PWideChar", "PWideString",  "PWord"};
     return names;
 }
 
