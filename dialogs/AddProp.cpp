@@ -26,6 +26,7 @@ namespace {
 const QString BooleanType = QStringLiteral("Boolean");
 const QString TrueText = QStringLiteral("True");
 const QString FalseText = QStringLiteral("False");
+const QString ConstructorOnlyNote = QStringLiteral("Assigned in the constructor only");
 
 // An editable combo box that keeps what the user types: no completion to a longer item that
 // begins alike, and no typed text added to the items.
@@ -92,9 +93,8 @@ void TfrmAddProp::CreateLayout() {
     lblDefaultNote = new QLabel(this);
     lblDefaultNote->setObjectName(QStringLiteral("lblDefaultNote"));
     // Its room is kept while it is empty, so that the fixed-size dialog does not change.
-    const QString constructorOnly = QStringLiteral("Assigned in the constructor only");
     lblDefaultNote->setMinimumWidth(
-        lblDefaultNote->fontMetrics().horizontalAdvance(constructorOnly));
+        lblDefaultNote->fontMetrics().horizontalAdvance(ConstructorOnlyNote));
     AddFieldRow(*grid, 4, lblDefaultPropVal, QStringLiteral("Default Value"), cmbDefaultPropVal,
                 lblDefaultNote);
     lblDefaultProblem =
@@ -149,8 +149,7 @@ void TfrmAddProp::ConnectEvents() {
     connect(cmbDefaultPropVal, &QComboBox::editTextChanged, this,
             [this] { cmbDefaultPropValChange(cmbDefaultPropVal); });
     // A pointer takes another default than its type: the default is checked again.
-    connect(cbPointer, &QCheckBox::toggled, this,
-            [this] { cmbDefaultPropValChange(cmbDefaultPropVal); });
+    connect(cbPointer, &QCheckBox::toggled, this, [this] { cmbDefaultPropValChange(cbPointer); });
     connect(cbArrayProp, &QCheckBox::toggled, this, [this] { cbArrayPropClick(cbArrayProp); });
     connect(cbReadOnly, &QCheckBox::toggled, this, [this] { cbReadOnlyClick(cbReadOnly); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
@@ -229,7 +228,7 @@ void TfrmAddProp::ShowTypeAndDefault() {
     const bool noted = problem.isEmpty() && TypeAccepted() &&
                        !cmbDefaultPropVal->currentText().isEmpty() &&
                        !TakesDefaultDirective(ValueKind());
-    lblDefaultNote->setText(noted ? QStringLiteral("Assigned in the constructor only") : QString());
+    lblDefaultNote->setText(noted ? ConstructorOnlyNote : QString());
 }
 
 bool TfrmAddProp::OkForTypedDefault() const {
