@@ -164,6 +164,10 @@ void TfrmAddEvent::EnableOK() {
         problem = IdentifierProblem(name);
     if (problem.isEmpty() && !type.trimmed().isEmpty() && !IsPascalIdentifier(type.trimmed()))
         problem = QStringLiteral("Event type: ") + IdentifierProblem(type.trimmed());
+    // A list the user types declares the event's type and its dispatch method; one that the
+    // catalogue gives is sound.
+    if (problem.isEmpty() && editEventParams->isEnabled())
+        problem = ParamListProblem(editEventParams->text());
     lblNameProblem->setText(problem);
     btnOK->setEnabled(!name.isEmpty() && !type.isEmpty() && name != QLatin1String("On") &&
                       problem.isEmpty());
@@ -332,6 +336,9 @@ void TfrmAddEvent::cmbEventTypeChange(QObject*) {
 
 void TfrmAddEvent::editEventParamsChange(QObject*) {
     editEventHandler->setText(HandlerText());
+    // Only while the box is the user's: the modes that fill it in enable OK themselves.
+    if (editEventParams->isEnabled())
+        EnableOK();
 }
 
 void TfrmAddEvent::editEventParamsExit(QObject*) {

@@ -41,7 +41,7 @@ public:
     QFrame* Panel1 = nullptr;
     QLabel* lblInhEvent = nullptr;
     QCheckBox* cbOverrideEvent = nullptr;
-    QLabel* lblNameProblem = nullptr; // why OK is off while a name is no identifier
+    QLabel* lblNameProblem = nullptr; // why OK is off: a name, type or list that cannot be declared
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 

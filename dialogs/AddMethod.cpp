@@ -82,6 +82,9 @@ void TfrmAddMethod::CreateLayout() {
     AddFieldRow(*grid, 3, lblMethodParams, QStringLiteral("Parameters"), editMethodParams);
     grid->addWidget(lblParamsProblem, 4, 0, 1, 2);
     AddFieldRow(*grid, 5, lblReturnType, QStringLiteral("Return Type"), cmbReturnType);
+    lblReturnTypeProblem =
+        NewReasonLabel(this, QStringLiteral("lblReturnTypeProblem"), Qt::darkRed);
+    grid->addWidget(lblReturnTypeProblem, 6, 0, 1, 2);
 
     rgMethodAccess = new QGroupBox(QStringLiteral("A&ccess"), this);
     rgMethodAccess->setObjectName(QStringLiteral("rgMethodAccess"));
@@ -111,10 +114,10 @@ void TfrmAddMethod::CreateLayout() {
     auto* groups = new QHBoxLayout;
     groups->addWidget(rgMethodAccess);
     groups->addWidget(gbMethodAttrib);
-    grid->addLayout(groups, 6, 0, 1, 2);
+    grid->addLayout(groups, 7, 0, 1, 2);
 
     auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
-    grid->addLayout(buttons, 7, 0, 1, 2);
+    grid->addLayout(buttons, 8, 0, 1, 2);
 
     setTabOrder(editMethodName, cmbMethodType);
     setTabOrder(cmbMethodType, editMethodParams);
@@ -139,6 +142,7 @@ void TfrmAddMethod::ConnectEvents() {
             [this] { cmbMethodTypeChange(cmbMethodType); });
     editMethodParams->installEventFilter(this);
     connect(editMethodParams, &QLineEdit::textChanged, lblParamsProblem, &QLabel::clear);
+    connect(editMethodParams, &QLineEdit::textChanged, this, [this] { ApplyOkRule(); });
     connect(rgMethodAccessItems, &QButtonGroup::idClicked, this,
             [this] { rgMethodAccessClick(rgMethodAccess); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
@@ -175,9 +179,19 @@ void TfrmAddMethod::ApplyOkRule() {
     const QString problem = name.isEmpty() ? QString() : IdentifierProblem(name);
     lblNameProblem->setText(problem);
     const int kind = cmbMethodType->currentIndex();
-    const bool kindReady = (kind == FunctionIndex && !cmbReturnType->currentText().isEmpty()) ||
-                           kind == ProcedureIndex;
-    btnOK->setEnabled(!name.isEmpty() && problem.isEmpty() && kindReady);
+    const QString returnType = cmbReturnType->currentText();
+    const bool kindReady =
+        (kind == FunctionIndex && !returnType.isEmpty()) || kind == ProcedureIndex;
+    // A procedure's return type box is off and its text unused.
+    const QString typeProblem =
+        kind == FunctionIndex && !returnType.isEmpty() ? TypeNameProblem(returnType) : QString();
+    lblReturnTypeProblem->setText(typeProblem);
+    // The label also tells why OK kept the dialog open, until the parameters change.
+    const QString paramsProblem = ParamListProblem(editMethodParams->text());
+    if (!paramsProblem.isEmpty())
+        lblParamsProblem->setText(paramsProblem);
+    btnOK->setEnabled(!name.isEmpty() && problem.isEmpty() && kindReady && typeProblem.isEmpty() &&
+                      paramsProblem.isEmpty());
 }
 
 void TfrmAddMethod::editMethodNameChange(QObject*) {

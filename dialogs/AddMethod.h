@@ -29,9 +29,11 @@ public:
     QComboBox* cmbMethodType = nullptr;
     QLabel* lblMethodParams = nullptr;
     QLineEdit* editMethodParams = nullptr;
-    QLabel* lblParamsProblem = nullptr; // why OK did not close the dialog; empty while not
+    // Why the parameters are refused, or why OK did not close the dialog; empty while neither.
+    QLabel* lblParamsProblem = nullptr;
     QLabel* lblReturnType = nullptr;
     QComboBox* cmbReturnType = nullptr;
+    QLabel* lblReturnTypeProblem = nullptr; // why a function's type is refused; empty while not
     QGroupBox* rgMethodAccess = nullptr;
     QButtonGroup* rgMethodAccessItems = nullptr; // ids 0 Static, 1 Dynamic, 2 Virtual
     QGroupBox* gbMethodAttrib = nullptr;

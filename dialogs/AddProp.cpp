@@ -26,6 +26,7 @@ namespace {
 const QString BooleanType = QStringLiteral("Boolean");
 const QString TrueText = QStringLiteral("True");
 const QString FalseText = QStringLiteral("False");
+const QString ConstructorOnlyNote = QStringLiteral("Assigned in the constructor only");
 
 // An editable combo box that keeps what the user types: no completion to a longer item that
 // begins alike, and no typed text added to the items.
@@ -83,11 +84,21 @@ void TfrmAddProp::CreateLayout() {
     cmbDataType->setCurrentIndex(-1);
     cmbDataType->setMaxVisibleItems(20);
     AddFieldRow(*grid, 2, lblDataType, QStringLiteral("Data Type"), cmbDataType);
+    lblTypeProblem =
+        NewReasonLabel(this, QStringLiteral("lblTypeProblem"), QColor(0xA0, 0x00, 0x00));
 
     cmbDefaultPropVal = FreeTextCombo(this, QStringLiteral("cmbDefaultPropVal"),
                                       DeclarationFieldSize(QStringLiteral("DefaultValue")));
     FDefaultPalette = cmbDefaultPropVal->palette();
-    AddFieldRow(*grid, 3, lblDefaultPropVal, QStringLiteral("Default Value"), cmbDefaultPropVal);
+    lblDefaultNote = new QLabel(this);
+    lblDefaultNote->setObjectName(QStringLiteral("lblDefaultNote"));
+    // Its room is kept while it is empty, so that the fixed-size dialog does not change.
+    lblDefaultNote->setMinimumWidth(
+        lblDefaultNote->fontMetrics().horizontalAdvance(ConstructorOnlyNote));
+    AddFieldRow(*grid, 4, lblDefaultPropVal, QStringLiteral("Default Value"), cmbDefaultPropVal,
+                lblDefaultNote);
+    lblDefaultProblem =
+        NewReasonLabel(this, QStringLiteral("lblDefaultProblem"), QColor(0xA0, 0x00, 0x00));
 
     cbPointer = CheckBox(this, QStringLiteral("cbPointer"), QStringLiteral("Pointer"));
 
@@ -110,10 +121,12 @@ void TfrmAddProp::CreateLayout() {
 
     auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
 
-    grid->addWidget(lblNameProblem, 1, 1);
-    grid->addWidget(cbPointer, 4, 1);
-    grid->addWidget(gbPropOptions, 5, 0, 1, 2);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addWidget(lblNameProblem, 1, 1, 1, 2);
+    grid->addWidget(lblTypeProblem, 3, 1, 1, 2);
+    grid->addWidget(lblDefaultProblem, 5, 1, 1, 2);
+    grid->addWidget(cbPointer, 6, 1);
+    grid->addWidget(gbPropOptions, 7, 0, 1, 3);
+    grid->addLayout(buttons, 8, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
     setTabOrder(editPropName, cmbDataType);
@@ -135,6 +148,8 @@ void TfrmAddProp::ConnectEvents() {
             [this] { editPropNameChange(cmbDataType); });
     connect(cmbDefaultPropVal, &QComboBox::editTextChanged, this,
             [this] { cmbDefaultPropValChange(cmbDefaultPropVal); });
+    // A pointer takes another default than its type: the default is checked again.
+    connect(cbPointer, &QCheckBox::toggled, this, [this] { cmbDefaultPropValChange(cbPointer); });
     connect(cbArrayProp, &QCheckBox::toggled, this, [this] { cbArrayPropClick(cbArrayProp); });
     connect(cbReadOnly, &QCheckBox::toggled, this, [this] { cbReadOnlyClick(cbReadOnly); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
@@ -166,6 +181,9 @@ void TfrmAddProp::FormShow() {
         cbArrayProp->setEnabled(false);
         cbReadOnly->setEnabled(false);
         cbStoredProp->setChecked(true);
+        // A pointer type has no type information, which a published property needs.
+        cbPointer->setChecked(false);
+        cbPointer->setEnabled(false);
         break;
     default:
         break;
@@ -186,10 +204,42 @@ void TfrmAddProp::ShowNameProblem() {
     lblNameProblem->setText(name.isEmpty() ? QString() : IdentifierProblem(name));
 }
 
+TValueKind TfrmAddProp::ValueKind() const {
+    return cbPointer->isChecked() ? TValueKind::Reference
+                                  : ValueKindOf(cmbDataType->currentText(), FState.FTarget);
+}
+
+bool TfrmAddProp::TypeAccepted() const {
+    return TypeNameProblem(cmbDataType->currentText()).isEmpty();
+}
+
+QString TfrmAddProp::DefaultProblem() const {
+    const QString type = cmbDataType->currentText().trimmed();
+    return DefaultValueProblem(cmbDefaultPropVal->currentText(),
+                               cbPointer->isChecked() ? QStringLiteral("a pointer") : type,
+                               TypeAccepted() ? ValueKind() : TValueKind::Unknown);
+}
+
+void TfrmAddProp::ShowTypeAndDefault() {
+    const QString type = cmbDataType->currentText();
+    lblTypeProblem->setText(type.isEmpty() ? QString() : TypeNameProblem(type));
+    const QString problem = DefaultProblem();
+    lblDefaultProblem->setText(problem);
+    const bool noted = problem.isEmpty() && TypeAccepted() &&
+                       !cmbDefaultPropVal->currentText().isEmpty() &&
+                       !TakesDefaultDirective(ValueKind());
+    lblDefaultNote->setText(noted ? ConstructorOnlyNote : QString());
+}
+
+bool TfrmAddProp::OkForTypedDefault() const {
+    return NameAccepted() && !cmbDataType->currentText().isEmpty() && TypeAccepted() &&
+           DefaultProblem().isEmpty();
+}
+
 void TfrmAddProp::editPropNameChange(QObject*) {
     ShowNameProblem();
     const QString type = cmbDataType->currentText();
-    bool ok = NameAccepted() && !type.isEmpty();
+    bool ok = NameAccepted() && !type.isEmpty() && TypeAccepted();
     // The handler's own changes to the default box are no edits of it.
     const QSignalBlocker blocker(cmbDefaultPropVal);
     if (type == BooleanType) {
@@ -198,11 +248,13 @@ void TfrmAddProp::editPropNameChange(QObject*) {
         cmbDefaultPropVal->addItems({TrueText, FalseText});
         cmbDefaultPropVal->setCurrentIndex(-1);
         cmbDefaultPropVal->setEditText(value);
-        ok = NameAccepted() && BooleanDefaultChosen();
+        ok =
+            cbPointer->isChecked() ? OkForTypedDefault() : NameAccepted() && BooleanDefaultChosen();
     } else {
         cmbDefaultPropVal->clear();
         cmbDefaultPropVal->setEditText(QString());
     }
+    ShowTypeAndDefault();
     btnOK->setEnabled(ok);
 }
 
@@ -261,9 +313,11 @@ void TfrmAddProp::cbReadOnlyClick(QObject*) {
 }
 
 void TfrmAddProp::cmbDefaultPropValChange(QObject*) {
-    if (cmbDataType->currentText() != BooleanType)
-        return;
-    btnOK->setEnabled(NameAccepted() && BooleanDefaultChosen());
+    ShowTypeAndDefault();
+    if (cmbDataType->currentText() != BooleanType || cbPointer->isChecked())
+        btnOK->setEnabled(OkForTypedDefault());
+    else
+        btnOK->setEnabled(NameAccepted() && BooleanDefaultChosen());
 }
 
 void TfrmAddProp::btnOKClick(QObject*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/KivDialog.h"
+#include "dialogs/PascalNames.h"
 
 #include <QPalette>
 #include <QStringList>
@@ -35,8 +36,13 @@ public:
     QLabel* lblNameProblem = nullptr; // why the name is refused; empty while it is not
     QLabel* lblDataType = nullptr;
     QComboBox* cmbDataType = nullptr;
+    QLabel* lblTypeProblem = nullptr; // why the type is refused; empty while it is not
     QLabel* lblDefaultPropVal = nullptr;
     QComboBox* cmbDefaultPropVal = nullptr;
+    // Beside the default box: says when the default will only be assigned in the constructor,
+    // the type taking no default directive.
+    QLabel* lblDefaultNote = nullptr;
+    QLabel* lblDefaultProblem = nullptr; // why the default is refused; empty while it is not
     QCheckBox* cbPointer = nullptr;
     QGroupBox* gbPropOptions = nullptr;
     QCheckBox* cbArrayProp = nullptr;
@@ -70,6 +76,16 @@ private:
     bool NameAccepted() const;
     bool BooleanDefaultChosen() const;
     void ShowNameProblem();
+    // The type and the default must go into the unit as they are: a type identifier, and one
+    // constant of the property's kind.
+    TValueKind ValueKind() const;
+    bool TypeAccepted() const;
+    QString DefaultProblem() const;
+    // Both problem lines and the default's note, as the boxes stand.
+    void ShowTypeAndDefault();
+    // OK for a type other than the exact Boolean (or a pointer to one), whose default follows
+    // the general rule.
+    bool OkForTypedDefault() const;
 };
 
 // The dialog while Add Property shows it; null otherwise.

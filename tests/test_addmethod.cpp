@@ -303,7 +303,8 @@ TEST_F(AddMethodDialogTest, OkRefusesADeclarationLongerThanItsField) {
             dlg->cbAbstractMethod->setChecked(in.Abstract);
             dlg->cbOverrideMethod->setChecked(in.Override);
             // Without its brackets, which OK adds.
-            dlg->editMethodParams->setText(QString(length - rest - 2, u'A'));
+            dlg->editMethodParams->setText(QStringLiteral("A: ") +
+                                           QString(length - rest - 5, u'T'));
             dlg->btnOK->click();
             if (length == 255) {
                 EXPECT_EQ(dlg->result(), mrOk);

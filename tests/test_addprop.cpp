@@ -86,20 +86,27 @@ TEST(AddPropertyRecords, DeclareThePropertyItsFieldAndItsAccessors) {
          "FItems: array of string;",
          Accessor{"GetItems(Index: Integer): string;", dtAReadMethod},
          Accessor{"SetItems(Index: Integer; Value: string);", dtAWriteMethod}},
-        {"pointer P",
-         {"P", "Integer", "", true, false, false, false, false, true},
-         img::Published,
-         "property P: ^Integer read FP write FP;",
-         "FP: ^Integer;",
+        {"pointer P, of the library's PInteger",
+         {"P", "Integer", "", true, false, false, false, false, false},
+         img::Public,
+         "property P: PInteger read FP write FP;",
+         "FP: PInteger;",
          std::nullopt,
          std::nullopt},
         {"plain accessors with a pointer",
-         {"Q", "Byte", "", true, false, false, true, true, true},
-         img::Published,
-         "property Q: ^Byte read GetQ write SetQ;",
-         "FQ: ^Byte;",
-         Accessor{"GetQ: ^Byte;", dtNReadMethod},
-         Accessor{"SetQ(Value: ^Byte);", dtNWriteMethod}},
+         {"Q", "Byte", "", true, false, false, true, true, false},
+         img::Public,
+         "property Q: PByte read GetQ write SetQ;",
+         "FQ: PByte;",
+         Accessor{"GetQ: PByte;", dtNReadMethod},
+         Accessor{"SetQ(Value: PByte);", dtNWriteMethod}},
+        {"pointer to a class, of a pointer type the unit declares",
+         {"Face", "TFont", "", true, false, false, true, false, false},
+         img::Public,
+         "property Face: PFont read GetFace write FFace;",
+         "FFace: PFont;",
+         Accessor{"GetFace: PFont;", dtNReadMethod},
+         std::nullopt},
         {"published, not stored",
          {"S", "Integer", "", false, false, false, false, false, false},
          img::Published,
@@ -170,6 +177,38 @@ TEST(AddPropertyRecords, DeclareThePropertyItsFieldAndItsAccessors) {
         };
         check(r.ReadAccessor, c.read, "function", "Get", img::ReadMember);
         check(r.WriteAccessor, c.write, "procedure", "Set", img::WriteMember);
+        // Only a pointer type the class library lacks is declared, by a record of its own.
+        const bool declared = c.in.Type == QLatin1String("TFont");
+        ASSERT_EQ(r.PointerType.has_value(), declared);
+        if (declared) {
+            EXPECT_EQ(r.PointerType->Declaration, QStringLiteral("PFont = ^TFont;"));
+            EXPECT_EQ(r.PointerType->Name, QStringLiteral("PFont"));
+            EXPECT_EQ(r.PointerType->DeclareType, dtType);
+            EXPECT_EQ(r.PointerType->Parent, TypeRecordParent);
+        }
+    }
+}
+
+TEST(AddPropertyRecords, APointerTypeIsNamedAfterItsTypeAndDeclaredUnlessTheLibraryHasIt) {
+    const struct {
+        const char* type;
+        TTarget target;
+        const char* name;
+        const char* declaration; // empty: the class library declares it
+    } cases[] = {
+        {"Cardinal", tgVcl, "PCardinal", "PCardinal = ^Cardinal;"},
+        {"Graphics.TColor", tgVcl, "PColor", "PColor = ^Graphics.TColor;"},
+        {"T", tgVcl, "PT", "PT = ^T;"},
+        {"tally", tgVcl, "Ptally", "Ptally = ^tally;"},
+        {"smallint", tgVcl, "PSmallInt", ""},
+        {"string", tgLcl, "PString", ""},
+        {"THintInfo", tgLcl, "PHintInfo", ""}, // the LCL's catalogue knows it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const TPointerType pointer = PointerTypeOf(QString::fromLatin1(c.type), c.target);
+        EXPECT_EQ(pointer.Name, QString::fromLatin1(c.name));
+        EXPECT_EQ(pointer.Declaration, QString::fromLatin1(c.declaration));
     }
 }
 
@@ -224,7 +263,9 @@ TEST(AddPropertyRecords, TheLongestAcceptedTextsFitTheirFields) {
                         true};
     SetState(state, in);
     const TAddPropertyRecords r = AddPropertyRecords(state, img::Protected);
-    for (const TDecRecord* rec : {&r.Property, &r.Field, &*r.ReadAccessor, &*r.WriteAccessor}) {
+    ASSERT_TRUE(r.PointerType);
+    for (const TDecRecord* rec :
+         {&r.Property, &r.Field, &*r.ReadAccessor, &*r.WriteAccessor, &*r.PointerType}) {
         SCOPED_TRACE(rec->Declaration.toStdString());
         for (const auto& [fieldName, text] : {std::pair{fld::Desc, rec->Desc},
                                               {fld::Name, rec->Name},
@@ -305,6 +346,8 @@ TEST_F(AddPropDialogTest, TheSectionSetsCaptionAndOptions) {
         EXPECT_EQ(dlg->windowTitle(), QString::fromLatin1(c.caption));
         EXPECT_EQ(dlg->cbArrayProp->isEnabled(), c.arrayAndReadOnly);
         EXPECT_EQ(dlg->cbReadOnly->isEnabled(), c.arrayAndReadOnly);
+        // A pointer type has no type information to be published with.
+        EXPECT_EQ(dlg->cbPointer->isEnabled(), c.arrayAndReadOnly);
         EXPECT_EQ(dlg->cbStoredProp->isChecked(), c.stored);
     }
 }

@@ -109,11 +109,11 @@ TEST_F(GetCodeTest, ExamplesAndValuesInsertedUnchanged) {
     EXPECT_TRUE(form.GetCode(dtMethod, QStringLiteral("M"), QString())
                     .startsWith(QStringLiteral("\r\nbegin\r\n")));
 
-    // No quoting, no escaping, no format expansion of the inserted values.
+    // No format expansion of the inserted values; the page's quote is doubled in its literal.
     p.FPaletteName() = QStringLiteral("Bob's %1 \"Page\"");
     p.FCompClassName() = QStringLiteral("T%2");
     EXPECT_EQ(CodeLines(form.GetCode(dtRegister, QString(), QString())).value(3),
-              QStringLiteral("  RegisterComponents('Bob's %1 \"Page\"', [T%2]);"));
+              QStringLiteral("  RegisterComponents('Bob''s %1 \"Page\"', [T%2]);"));
 }
 
 TEST(CodeLinesTest, AnyLineEndAndNoTrailingEmptyLine) {

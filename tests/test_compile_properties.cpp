@@ -5,6 +5,9 @@
 #include "support/PropertyScript.h"
 #include "support/ScriptedPrompter.h"
 
+#include "platform/Table.h"
+#include "support/Probe.h"
+#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QAction>
@@ -12,9 +15,27 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <vector>
 
 namespace {
+
+// The units of the projects, compiled against the target's class library: the stand-ins for
+// the VCL, the LCL built from its sources.
+std::vector<TCompileResult> CompileFor(TTarget target, const std::vector<TPascalSource>& sources) {
+    return target == tgLcl ? CompileUnitsAgainst(sources, LclUnits().UnitDirs, 4)
+                           : CompileUnits(sources);
+}
+
+// Whether the LCL's units are there to compile against; says so when they are not.
+bool LclAvailable() {
+    if (LclUnits().Missing.isEmpty())
+        return true;
+    std::cout << "[          ] not compiled against the LCL: " << LclUnits().Missing.toStdString()
+              << "\n";
+    return false;
+}
 
 std::string Show(const TCompileResult& r) {
     return r.Output.toStdString();
@@ -82,4 +103,124 @@ TEST(CompilePropertiesTest, PropertiesOfEveryKindCompileAndStillDoOnceSomeAreDel
     ASSERT_EQ(results.size(), 2u);
     for (std::size_t i = 0; i < results.size(); ++i)
         EXPECT_TRUE(results[i].Ok) << sources[i].Text.toStdString() << Show(results[i]);
+}
+
+// The default directive is the language's for ordinal and set types only; every default is
+// assigned in the constructor, so the value asked for holds for the other types too.
+TEST(CompilePropertiesTest, DefaultsOfEveryKindOfTypeCompileWithTheirDirectiveWhereItIsAllowed) {
+    KIV2_SKIP_WITHOUT_FPC();
+    const struct {
+        const char* Type;
+        const char* Default;
+        bool Directive;
+    } cases[] = {
+        {"Integer", "10", true},
+        {"Cardinal", "7", true},
+        {"Byte", "$0F", true},
+        {"Boolean", "True", true},
+        {"LongBool", "False", true},
+        {"Char", "'a'", true},
+        {"WideChar", "#65", true},
+        {"TColor", "$FF", true},
+        {"TAlignment", "Low(TAlignment)", true},
+        {"TShiftState", "[]", true},
+        {"Double", "1.5", false},
+        {"real", "2", false},
+        {"Extended", "1e3", false},
+        {"Currency", "3", false},
+        {"string", "'it''s'", false},
+        {"WideString", "'w'", false},
+        {"Int64", "7", false},
+        {"TFont", "nil", false},
+    };
+    for (const TTarget target : {tgVcl, tgLcl}) {
+        SCOPED_TRACE(target == tgLcl ? "LCL" : "VCL");
+        if (target == tgLcl && !LclAvailable())
+            continue;
+        ProjectFixture project(QStringLiteral("TMyEdit"), QStringLiteral("TEdit"), target);
+        int serial = 0;
+        for (const auto& c : cases) {
+            const QString name = QStringLiteral("P%1").arg(++serial);
+            AddPropertyAsUser(project.Form, 3,
+                              {name, QString::fromLatin1(c.Type), QString::fromLatin1(c.Default),
+                               false, false, false, false, false, std::nullopt});
+        }
+        const QString unit = project.Form.GetOutputCode();
+        serial = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Type);
+            const QString name = QStringLiteral("P%1").arg(++serial);
+            const QString declaration =
+                QStringLiteral("    property %1: %2 read F%1 write F%1").arg(name, c.Type);
+            const QString directive = QStringLiteral(" default ") + QString::fromLatin1(c.Default);
+            EXPECT_TRUE(unit.contains(declaration + (c.Directive ? directive : QString()) +
+                                      QStringLiteral(";\r\n")))
+                << unit.toStdString();
+            EXPECT_TRUE(unit.contains(QStringLiteral("  F%1 := %2;\r\n").arg(name, c.Default)));
+        }
+        const std::vector<TCompileResult> results =
+            CompileFor(target, {{unit, QStringLiteral("MyEdit.pas")}});
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].Ok) << unit.toStdString() << Show(results[0]);
+    }
+}
+
+// A pointer property is of a named pointer type: the library's where it has one, else one the
+// unit declares through a type record of the property's own, which goes with the property.
+TEST(CompilePropertiesTest, PointerPropertiesCompileAndTheirTypeGoesWithTheLastOfThem) {
+    KIV2_SKIP_WITHOUT_FPC();
+    for (const TTarget target : {tgVcl, tgLcl}) {
+        SCOPED_TRACE(target == tgLcl ? "LCL" : "VCL");
+        if (target == tgLcl && !LclAvailable())
+            continue;
+        ProjectFixture project(QStringLiteral("TMyEdit"), QStringLiteral("TEdit"), target);
+        TfrmMain& form = project.Form;
+        // In Public: a pointer type has no type information to be published with.
+        AddPropertyAsUser(
+            form, 2, {"Count", "Integer", "nil", true, false, false, true, true, std::nullopt});
+        AddPropertyAsUser(form, 2,
+                          {"Face", "TFont", "", true, false, false, true, true, std::nullopt});
+        AddPropertyAsUser(form, 2,
+                          {"Tint", "TColor", "", true, false, false, false, false, std::nullopt});
+        AddPropertyAsUser(form, 2,
+                          {"Shade", "TColor", "", true, true, false, true, true, std::nullopt});
+        AddPropertyAsUser(form, 1, {"Mark", "Char", "", true, false, true, true, false, true});
+
+        const QString unit = form.GetOutputCode();
+        for (const char* line :
+             {"type\r\n  PFont = ^TFont;\r\n\r\n  PColor = ^TColor;\r\n\r\n  TMyEdit = "
+              "class(TEdit)",
+              "    property Count: PInteger read GetCount write SetCount;",
+              "    function GetFace: PFont;", "    procedure SetFace(Value: PFont);",
+              "    FTint: PColor;", "    FShade: array of PColor;",
+              "    procedure SetShade(Index: Integer; Value: PColor);",
+              "    property Mark: PChar read GetMark stored True;", "  FCount := nil;"})
+            EXPECT_TRUE(unit.contains(QString::fromLatin1(line))) << line;
+
+        TTable& table = *TfrmMainProbe{form}.FTable();
+        const auto typeRecords = [&table](const QString& name) {
+            int found = 0;
+            for (table.First(); !table.Eof(); table.Next()) {
+                found += table.FieldByName(fld::Name).AsString() == name &&
+                         table.FieldByName(fld::Parent).AsInteger() == TypeRecordParent;
+            }
+            return found;
+        };
+        EXPECT_EQ(typeRecords(QStringLiteral("PColor")), 2);
+        EXPECT_EQ(typeRecords(QStringLiteral("PInteger")), 0) << "the library declares it";
+        DeleteNamed(form, QStringLiteral("Face: TFont"));
+        DeleteNamed(form, QStringLiteral("Tint: TColor"));
+        EXPECT_EQ(typeRecords(QStringLiteral("PFont")), 0);
+        EXPECT_EQ(typeRecords(QStringLiteral("PColor")), 1);
+        const QString after = form.GetOutputCode();
+        EXPECT_FALSE(after.contains(QStringLiteral("PFont")));
+        EXPECT_TRUE(after.contains(
+            QStringLiteral("type\r\n  PColor = ^TColor;\r\n\r\n  TMyEdit = class(TEdit)")));
+
+        const std::vector<TCompileResult> results = CompileFor(
+            target, {{unit, QStringLiteral("MyEdit.pas")}, {after, QStringLiteral("MyEdit.pas")}});
+        ASSERT_EQ(results.size(), 2u);
+        for (std::size_t i = 0; i < results.size(); ++i)
+            EXPECT_TRUE(results[i].Ok) << (i ? after : unit).toStdString() << Show(results[i]);
+    }
 }

@@ -15,6 +15,7 @@
 #include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -308,6 +309,111 @@ TEST(InputsTest, EveryAddCommandRefusesABadNameAndKeepsEveryOtherText) {
     ASSERT_TRUE(TfrmMainProbe{form}.FTable()) << prompts->Texts().join(u'|').toStdString();
     EXPECT_EQ(Digests(*TfrmMainProbe{form}.FTable()), written);
     EXPECT_EQ(form.GetOutputCode().toUtf8(), unit.toUtf8());
+}
+
+// The free texts that go into the unit as typed are refused as the user types them, with a
+// one-line reason and OK off, when they cannot stay in their place: a type that is no type
+// identifier, a parameter list that cannot be declared, a default that is not one constant of
+// the property's kind. Texts that can are taken, the default with a note when only the
+// constructor assigns it.
+TEST(InputsTest, TheDialogsRefuseTextsThatWouldBreakOutOfTheirPlace) {
+    enum Box { PropType, PropDefault, PointerDefault, MethodParams, ReturnType, EventParams };
+    const struct {
+        Box In;
+        const char* Type; // the property's type, for the default boxes
+        const char* Text;
+        const char* Reason; // part of the reason shown; null: taken
+        const char* Note = nullptr;
+    } cases[] = {
+        {PropType, "", "Integer; Halt", "\";\" is not allowed in a type name."},
+        {PropType, "", "^Integer", "tick Pointer"},
+        {PropType, "", "array of Integer", "declared first"},
+        {PropType, "", "My Type", "cannot contain blanks"},
+        {PropType, "", "begin", "reserved word"},
+        {PropType, "", "Graphics.TColor", nullptr},
+        {PropType, "", "string", nullptr},
+        {PropDefault, "Integer", "0; Halt", "\";\" is not allowed"},
+        {PropDefault, "Integer", "0 Halt", "one constant"},
+        {PropDefault, "Integer", "1 {x}", "\"{\" is not allowed"},
+        {PropDefault, "Integer", "1 // x", "\"//\" is not allowed"},
+        {PropDefault, "Integer", "1\n2", "line break"},
+        {PropDefault, "Integer", "Halt(1)", "cannot be called"},
+        {PropDefault, "Integer", "1.5", "whole number"},
+        {PropDefault, "Integer", "'a", "not closed"},
+        {PropDefault, "Char", "'ab'", "one character"},
+        {PropDefault, "TFont", "0", "must be nil"},
+        {PropDefault, "TShiftState", "ssShift", nullptr},
+        {PropDefault, "Integer", "-$10 * 2", nullptr},
+        {PropDefault, "Double", "1.5", nullptr, "constructor only"},
+        {PropDefault, "string", "'it''s'", nullptr, "constructor only"},
+        {PointerDefault, "Integer", "0", "must be nil"},
+        {PointerDefault, "Integer", "nil", nullptr, "constructor only"},
+        {MethodParams, "", "(A: Integer); virtual; abstract; procedure Sneak(B: string",
+         "Nothing may follow"},
+        {MethodParams, "", "(A: Integer; B", "Parameter B has no type."},
+        {MethodParams, "", "A: Integer {x}", "\"{\" is not allowed"},
+        {MethodParams, "", "(A, A: Integer)", "named twice"},
+        {MethodParams, "", "(A: Integer = 0; Halt)", "Halt has no type"},
+        {MethodParams, "", "var A; const B: array of const; C: Graphics.TColor = 0", nullptr},
+        {ReturnType, "", "array of Integer", "declared first"},
+        {ReturnType, "", "Classes.TStrings", nullptr},
+        {EventParams, "", "(Sender: TObject); procedure Sneak(", "Nothing may follow"},
+        {EventParams, "", "(Sender: TObject; B", "Parameter B has no type."},
+        {EventParams, "", "Sender: TObject; var Accept: Boolean", nullptr},
+    };
+    TWizardState state;
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        SCOPED_TRACE(text.toStdString());
+        QPushButton* ok = nullptr;
+        const QLabel* reason = nullptr;
+        const QLabel* note = nullptr;
+        std::unique_ptr<QDialog> dialog;
+        if (c.In == MethodParams || c.In == ReturnType) {
+            auto* dlg = new TfrmAddMethod(state, img::Public);
+            dialog.reset(dlg);
+            dlg->editMethodName->setText(QStringLiteral("Calc"));
+            dlg->cmbMethodType->setCurrentIndex(0);
+            dlg->cmbReturnType->setEditText(c.In == ReturnType ? text : QStringLiteral("Integer"));
+            if (c.In == MethodParams)
+                dlg->editMethodParams->setText(text);
+            ok = dlg->btnOK;
+            reason = c.In == ReturnType ? dlg->lblReturnTypeProblem : dlg->lblParamsProblem;
+        } else if (c.In == EventParams) {
+            auto* dlg = new TfrmAddEvent(state, {}, {}, img::Published);
+            dialog.reset(dlg);
+            dlg->editEventName->setText(QStringLiteral("OnThing"));
+            dlg->cmbEventType->setEditText(QStringLiteral("TThingEvent"));
+            dlg->editEventParams->setText(text);
+            ok = dlg->btnOK;
+            reason = dlg->lblNameProblem;
+        } else {
+            auto* dlg = new TfrmAddProp(state, img::Public);
+            dialog.reset(dlg);
+            dlg->editPropName->setText(QStringLiteral("Size"));
+            dlg->cmbDataType->setEditText(c.In == PropType ? text : QString::fromLatin1(c.Type));
+            dlg->cbPointer->setChecked(c.In == PointerDefault);
+            if (c.In != PropType)
+                dlg->cmbDefaultPropVal->setEditText(text);
+            ok = dlg->btnOK;
+            reason = c.In == PropType ? dlg->lblTypeProblem : dlg->lblDefaultProblem;
+            note = dlg->lblDefaultNote;
+        }
+        dialog->show();
+        if (c.Reason) {
+            EXPECT_FALSE(ok->isEnabled());
+            EXPECT_TRUE(reason->text().contains(QString::fromLatin1(c.Reason)))
+                << reason->text().toStdString();
+            EXPECT_FALSE(reason->text().contains(u'\n')) << "one line";
+        } else {
+            EXPECT_TRUE(ok->isEnabled()) << reason->text().toStdString();
+            EXPECT_TRUE(reason->text().isEmpty()) << reason->text().toStdString();
+        }
+        if (note) {
+            EXPECT_EQ(note->text().contains(QLatin1String("constructor only")), c.Note != nullptr)
+                << note->text().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -4,8 +4,41 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
+// Text for inside a { } comment: a brace in it would end the comment early, or open another.
+QString CommentText(const QString& text) {
+    QString safe = text;
+    safe.replace(u'{', u'(');
+    safe.replace(u'}', u')');
+    return safe;
+}
+
+// A string literal holding text: quotes doubled, control characters (a line break would end
+// the literal) written as character codes.
+QString StringLiteral(const QString& text) {
+    QString literal;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c.unicode() < 32) {
+            if (quoted)
+                literal += u'\'';
+            quoted = false;
+            literal += u'#' + QString::number(c.unicode());
+            continue;
+        }
+        if (!quoted)
+            literal += u'\'';
+        quoted = true;
+        literal += c;
+        if (c == u'\'')
+            literal += c;
+    }
+    if (quoted || literal.isEmpty())
+        literal += quoted ? QStringLiteral("'") : QStringLiteral("''");
+    return literal;
+}
+
 QString Closing(const QString& name) {
-    return QStringLiteral("end;{") + name + QStringLiteral("}");
+    return QStringLiteral("end;{") + CommentText(name) + QStringLiteral("}");
 }
 
 } // namespace
@@ -68,12 +101,13 @@ QString MemberCode(TDecType kind, const QString& name, const QString& heading,
                               QStringLiteral("  inherited;"),
                               QStringLiteral("  {custom message handling code}"), Closing(name)});
     case dtRegister:
-        return JoinCodeLines({QStringLiteral("procedure Register;"), begin,
-                              QStringLiteral("  {Register component and add to ") + in.PaletteName +
-                                  QStringLiteral(" page in ") + in.LibraryName + u'}',
-                              QStringLiteral("  RegisterComponents('") + in.PaletteName +
-                                  QStringLiteral("', [") + in.CompClassName + QStringLiteral("]);"),
-                              QStringLiteral("end;{Register}")});
+        return JoinCodeLines(
+            {QStringLiteral("procedure Register;"), begin,
+             QStringLiteral("  {Register component and add to ") + CommentText(in.PaletteName) +
+                 QStringLiteral(" page in ") + in.LibraryName + u'}',
+             QStringLiteral("  RegisterComponents(") + StringLiteral(in.PaletteName) +
+                 QStringLiteral(", [") + in.CompClassName + QStringLiteral("]);"),
+             QStringLiteral("end;{Register}")});
     case dtLoaded:
         return JoinCodeLines(
             {QStringLiteral("procedure ") + in.CompClassName + QStringLiteral(".Loaded;"), begin,

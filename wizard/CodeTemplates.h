@@ -21,7 +21,9 @@ struct TCodeInputs {
 };
 
 // The code of one member: every line, the last one included, ends with CR LF; kinds without
-// an implementation (and unknown kinds) give the empty text. Values go in unchanged.
+// an implementation (and unknown kinds) give the empty text. Values go in unchanged but where
+// they would escape their place: the palette page is written as a string literal (its quotes
+// doubled), and a brace within a comment becomes a parenthesis.
 QString MemberCode(TDecType kind, const QString& name, const QString& heading,
                    const TCodeInputs& in);
 

@@ -1,5 +1,6 @@
 #include "wizard/Declarations.h"
 
+#include "dialogs/PascalNames.h"
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
 #include "wizard/EventParams.h"
@@ -136,10 +137,49 @@ TDecRecord AccessorRecord(const TWizardState& state, const TCodeInputs& in, TDec
 
 } // namespace
 
+namespace {
+
+// The pointer types that the class library declares in the units every generated unit uses, in
+// the Delphi 4 library (System, Windows) and in Free Pascal's System alike, each the pointer to
+// the type it is named after.
+const QStringList& LibraryPointerTypes() {
+    static const QStringList names = {
+        "PAnsiChar", "PAnsiString", "PByte",     "PChar",        "PCurrency", "PDouble",
+        "PExtended", "PInteger",    "PLongint",  "PShortString", "PSingle",   "PSmallInt",
+        "PString",   "PVariant",    "PWideChar", "PWideString",  "PWord"};
+    return names;
+}
+
+} // namespace
+
+TPointerType PointerTypeOf(const QString& type, TTarget target) {
+    const QString trimmed = type.trimmed();
+    QString base = trimmed.section(u'.', -1);
+    if (base.size() > 1 && base.front() == u'T')
+        base.remove(0, 1);
+    TPointerType pointer;
+    pointer.Name = QStringLiteral("P") + base;
+    for (const QString& known : LibraryPointerTypes()) {
+        if (known.compare(pointer.Name, Qt::CaseInsensitive) == 0) {
+            pointer.Name = known;
+            return pointer;
+        }
+    }
+    if (const PTypeInfo info = Catalogue(target).FindType(pointer.Name)) {
+        pointer.Name = info->Name;
+        return pointer;
+    }
+    pointer.Declaration = pointer.Name + QStringLiteral(" = ^") + trimmed + u';';
+    return pointer;
+}
+
 TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg) {
     const QString& name = state.FPropName;
     const QString& type = state.FPropDataType;
-    const QString pointer = state.FPropPointer ? QStringLiteral("^") : QString();
+    // A property, a field and a parameter take a type identifier only: a pointer goes by name.
+    const TPointerType pointer =
+        state.FPropPointer ? PointerTypeOf(type, state.FTarget) : TPointerType{};
+    const QString valueType = state.FPropPointer ? pointer.Name : type;
     const QString index = state.FPropArray ? QStringLiteral("[Index: Integer]") : QString();
     const QString readName =
         (state.FPropReadMethod ? QStringLiteral("Get") : QStringLiteral("F")) + name;
@@ -148,8 +188,12 @@ TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg
     const QString readPiece = QStringLiteral(" read ") + readName;
     const QString writePiece =
         state.FPropReadOnly ? QString() : QStringLiteral(" write ") + writeName;
-    const QString defaultPiece =
-        state.FPropDefault.isEmpty() ? QString() : QStringLiteral(" default ") + state.FPropDefault;
+    // The directive takes ordinals and sets only; the constructor assigns every default.
+    const TValueKind kind =
+        state.FPropPointer ? TValueKind::Reference : ValueKindOf(type, state.FTarget);
+    const QString defaultPiece = state.FPropDefault.isEmpty() || !TakesDefaultDirective(kind)
+                                     ? QString()
+                                     : QStringLiteral(" default ") + state.FPropDefault;
 
     TAddPropertyRecords r;
     TDecRecord& property = r.Property;
@@ -160,8 +204,8 @@ TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg
     property.DataType = type;
     property.DefaultValue = state.FPropDefault;
     // The language takes "stored" only before "default".
-    property.Declaration = QStringLiteral("property %1%2: %3%4%5%6%7%8;")
-                               .arg(name, index, pointer, type, readPiece, writePiece,
+    property.Declaration = QStringLiteral("property %1%2: %3%4%5%6%7;")
+                               .arg(name, index, valueType, readPiece, writePiece,
                                     StoredPiece(sectionImg, state.FPropStored), defaultPiece);
 
     TDecRecord& field = r.Field;
@@ -169,27 +213,36 @@ TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg
     field.DeclareType = dtIntVariable;
     field.Name = QStringLiteral("F") + name;
     field.Desc =
-        (state.FPropArray ? QStringLiteral("F%1: array of %2%3;") : QStringLiteral("F%1: %2%3;"))
-            .arg(name, pointer, type);
+        (state.FPropArray ? QStringLiteral("F%1: array of %2;") : QStringLiteral("F%1: %2;"))
+            .arg(name, valueType);
     field.DataType = type;
     field.Declaration = field.Desc;
 
     const TCodeInputs in = CodeInputsOf(state);
     if (state.FPropReadMethod) {
-        const QString desc = (state.FPropArray ? QStringLiteral("%1(Index: Integer): %2%3;")
-                                               : QStringLiteral("%1: %2%3;"))
-                                 .arg(readName, pointer, type);
+        const QString desc = (state.FPropArray ? QStringLiteral("%1(Index: Integer): %2;")
+                                               : QStringLiteral("%1: %2;"))
+                                 .arg(readName, valueType);
         r.ReadAccessor =
             AccessorRecord(state, in, state.FPropArray ? dtAReadMethod : dtNReadMethod, readName,
                            QStringLiteral("function"), desc, img::ReadMember);
     }
     if (state.FPropWriteMethod) {
-        const QString desc = (state.FPropArray ? QStringLiteral("%1(Index: Integer; Value: %2%3);")
-                                               : QStringLiteral("%1(Value: %2%3);"))
-                                 .arg(writeName, pointer, type);
+        const QString desc = (state.FPropArray ? QStringLiteral("%1(Index: Integer; Value: %2);")
+                                               : QStringLiteral("%1(Value: %2);"))
+                                 .arg(writeName, valueType);
         r.WriteAccessor =
             AccessorRecord(state, in, state.FPropArray ? dtAWriteMethod : dtNWriteMethod, writeName,
                            QStringLiteral("procedure"), desc, img::WriteMember);
+    }
+    if (!pointer.Declaration.isEmpty()) {
+        TDecRecord& t = r.PointerType.emplace();
+        t.Parent = TypeRecordParent;
+        t.DeclareType = dtType;
+        t.Name = pointer.Name;
+        t.Desc = pointer.Declaration;
+        t.DataType = type;
+        t.Declaration = pointer.Declaration;
     }
     return r;
 }

@@ -6,6 +6,7 @@
 // in writing order, and one builder of that name; the command writes the members through
 // AddFolder, AddClassNode and AddDecNode and so only decides where each node goes.
 
+#include "platform/TypInfo.h"
 #include "wizard/CodeTemplates.h"
 #include "wizard/DecType.h"
 
@@ -65,17 +66,31 @@ TNewProjectRecords NewProjectRecords(const TWizardState& state);
 
 // Add Property ----------------------------------------------------------------------------------
 
+// The named pointer type a pointer property of type uses: "P" and the type's name, without its
+// leading "T" when it has one (TColor gives PColor, Integer PInteger). Declaration is the type
+// declaration the unit needs, "PColor = ^TColor;", and empty when the class library already
+// declares that name (PInteger, PChar, and the pointer types the target's catalogue knows).
+struct TPointerType {
+    QString Name;
+    QString Declaration;
+};
+TPointerType PointerTypeOf(const QString& type, TTarget target);
+
 // The property of FPropName, FPropDataType, FPropDefault and the option flags of the state, for
 // the section folder whose image is sectionImg (the stored piece depends on it), with its storage
 // field and the accessors asked for, whose code is their template's. The field and the accessors
 // belong to the property: their ParentKey is the property's Key, which the writer sets once the
 // table has given it. The field of an array property is a dynamic array, so that the accessors'
-// F<name>[Index] compiles.
+// F<name>[Index] compiles. A pointer property (FPropPointer) is of its named pointer type, whose
+// type record, when the unit must declare it, belongs to the property as well. The default
+// directive is written for ordinal and set types alone, which the language allows it for;
+// UpdateConstructor assigns a default of any type.
 struct TAddPropertyRecords {
     TDecRecord Property;                     // under the selected section folder
     TDecRecord Field;                        // under "Private"
     std::optional<TDecRecord> ReadAccessor;  // under "Protected", with FPropReadMethod
     std::optional<TDecRecord> WriteAccessor; // under "Protected", with FPropWriteMethod
+    std::optional<TDecRecord> PointerType;   // no node: Parent TypeRecordParent
 };
 TAddPropertyRecords AddPropertyRecords(const TWizardState& state, int sectionImg);
 // The refusal of a name the declaration scan found.

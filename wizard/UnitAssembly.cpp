@@ -66,6 +66,16 @@ void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclL
     }
 }
 
+void AppendTypeDeclarations(const QStringList& declarations, QStringList& items) {
+    QStringList written;
+    for (const QString& declaration : declarations) {
+        if (written.contains(declaration, Qt::CaseInsensitive))
+            continue;
+        written << declaration;
+        items << QStringLiteral("  ") + declaration << QString();
+    }
+}
+
 QString JoinLines(const QStringList& items) {
     // One allocation for the whole text: a unit of thousands of lines would otherwise be
     // copied again each time it outgrew its buffer.

@@ -48,6 +48,10 @@ void TfrmMain::btnNewPropClick(QObject* Sender) {
         AddDecNode(privateNode, records.Field);
         AlphaSort(privateNode);
     }
+    if (records.PointerType && propertyKey != 0) {
+        records.PointerType->ParentKey = propertyKey;
+        WriteTypeRecord(*records.PointerType);
+    }
     UpdateConstructor();
     tvExplore->setCurrentItem(property);
 

@@ -49,13 +49,13 @@ QString TfrmMain::GetOutputCode() {
     }
 
     items << QStringLiteral("type");
+    QStringList typeDeclarations;
     TField& declareType = FTable->FieldByName(fld::DeclareType);
     for (FTable->First(); !FTable->Eof(); FTable->Next()) {
-        if (declareType.AsInteger() == dtType) {
-            items << QStringLiteral("  ") + FTable->FieldByName(fld::Declaration).AsString()
-                  << QString();
-        }
+        if (declareType.AsInteger() == dtType)
+            typeDeclarations << FTable->FieldByName(fld::Declaration).AsString();
     }
+    AppendTypeDeclarations(typeDeclarations, items);
 
     items << Format(QStringLiteral("  %s = class(%s)"), {FCompClassName, FAncestorName});
     struct SectionHeading {
