@@ -76,6 +76,12 @@ void TfrmAddMsg::CreateLayout() {
     lbWMsgs->setToolTip(QStringLiteral("DoubleClick on message to override default handling."));
 
     auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
+    lblProtected = new QLabel(QStringLiteral("Message handlers go in Protected: the message "
+                                             "dispatch calls them, not other code, and a "
+                                             "descendant can still override them."),
+                              this);
+    lblProtected->setObjectName(QStringLiteral("lblProtected"));
+    lblProtected->setWordWrap(true);
 
     grid->addWidget(lblMsgName, 0, 0);
     grid->addWidget(editMsgName, 0, 1, 1, 2);
@@ -87,7 +93,8 @@ void TfrmAddMsg::CreateLayout() {
     grid->addWidget(cmbMsgType, 3, 1, 1, 2);
     grid->addWidget(lbWMsgs, 4, 0, 1, 3);
     grid->setRowStretch(4, 1);
-    grid->addLayout(buttons, 5, 0, 1, 3);
+    grid->addWidget(lblProtected, 5, 0, 1, 3);
+    grid->addLayout(buttons, 6, 0, 1, 3);
 
     setTabOrder(editMsgName, spinMsgConst);
     setTabOrder(spinMsgConst, cmbMsgType);
@@ -149,7 +156,8 @@ void TfrmAddMsg::lbWMsgsDblClick(QObject*) {
     cbDisableMsgConst->setChecked(true);
     cbDisableMsgConst->setEnabled(false);
     EnableConstant(false);
-    cmbMsgType->setCurrentIndex(0);
+    cmbMsgType->setCurrentIndex(
+        std::max(0, cmbMsgType->findText(MessageRecordType(item->text(), FState.FTarget))));
 }
 
 void TfrmAddMsg::cbDisableMsgConstClick(QObject*) {

@@ -138,6 +138,7 @@ void TfrmMain::ShowNewProject() {
     tvExplore->setCurrentItem(selected);
     tvExploreChange(tvExplore, selected);
     EnableProjectCommands(true);
+    tvExplore->setFocus(); // the arrow keys walk the new tree at once
 }
 
 void TfrmMain::btnOpenClick(QObject* Sender) {
@@ -197,6 +198,7 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
     EnablePair(btnExpandTree, mnuExpandTree1, true);
     EnablePair(btnCollapseTree, mnuCollapseTree1, true);
     EnablePair(btnDeleteDB, mnuDeleteProject1, true);
+    tvExplore->setFocus(); // the arrow keys walk the opened tree at once
 }
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
