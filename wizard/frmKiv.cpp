@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -311,9 +312,14 @@ bool TfrmMain::ShowCutCaption(QWidget* watched, QEvent* event) {
         auto* tree = qobject_cast<QTreeWidget*>(watched->parentWidget());
         const QTreeWidgetItem* item = tree ? tree->itemAt(help->pos()) : nullptr;
         if (item) {
-            const QRect cell = tree->visualItemRect(item);
             // The column is as wide as its widest caption: a caption is cut where the view ends.
-            if (cell.left() < 0 || cell.right() >= watched->width()) {
+            const QModelIndex index = tree->indexFromItem(item);
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.decorationSize = tree->iconSize();
+            const QRect cell = tree->visualRect(index);
+            const int right = cell.left() + tree->itemDelegate()->sizeHint(option, index).width();
+            if (cell.left() < 0 || right > watched->width()) {
                 text = item->text(0);
                 area = cell;
             }
