@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,6 +108,7 @@ void TfrmAddMsg::CreateLayout() {
 void TfrmAddMsg::ConnectEvents() {
     connect(editMsgName, &QLineEdit::textChanged, this, [this] { editMsgNameChange(editMsgName); });
     connect(lbWMsgs, &QListWidget::itemDoubleClicked, this, [this] { lbWMsgsDblClick(lbWMsgs); });
+    lbWMsgs->installEventFilter(this);
     connect(cbDisableMsgConst, &QCheckBox::clicked, this,
             [this] { cbDisableMsgConstClick(cbDisableMsgConst); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
@@ -158,6 +160,21 @@ void TfrmAddMsg::lbWMsgsDblClick(QObject*) {
     EnableConstant(false);
     cmbMsgType->setCurrentIndex(
         std::max(0, cmbMsgType->findText(MessageRecordType(item->text(), FState.FTarget))));
+}
+
+bool TfrmAddMsg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbWMsgs && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && lbWMsgs->currentItem() &&
+            lbWMsgs->currentItem()->isSelected()) {
+            lbWMsgsDblClick(lbWMsgs);
+            // The next Enter is OK.
+            if (btnOK->isEnabled())
+                btnOK->setFocus();
+            return true;
+        }
+    }
+    return TKivDialog::eventFilter(watched, event);
 }
 
 void TfrmAddMsg::cbDisableMsgConstClick(QObject*) {

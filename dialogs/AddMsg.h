@@ -63,6 +63,10 @@ public:
     void cbDisableMsgConstClick(QObject* Sender);
     void btnOKClick(QObject* Sender);
 
+protected:
+    // Enter in the message list picks the message, as a double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TWizardState& FState;
     void CreateLayout();

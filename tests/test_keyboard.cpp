@@ -387,7 +387,8 @@ TEST(Keys, TheStdEventsTabSaysWhyItIsEmpty) {
     }
 }
 
-// Picking a message picks the record type its library declares for it.
+// Picking a message, by Enter or a double-click, picks the record type its library declares
+// for it.
 TEST(Keys, PickingAMessagePicksItsRecordType) {
     const struct {
         TTarget target;
@@ -404,12 +405,14 @@ TEST(Keys, PickingAMessagePicksItsRecordType) {
         TWizardState state;
         state.FTarget = c.target;
         TfrmAddMsg dialog(state);
+        dialog.show();
         dialog.cmbMsgType->setCurrentText(QStringLiteral("TWMPaint")); // an earlier choice
         const auto found =
             dialog.lbWMsgs->findItems(QString::fromLatin1(c.message), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
         dialog.lbWMsgs->setCurrentItem(found.first());
-        dialog.lbWMsgsDblClick(dialog.lbWMsgs);
+        QTest::keyClick(dialog.lbWMsgs, Qt::Key_Return); // as a double-click picks it
+        EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.editMsgName->text(), QString::fromLatin1(c.message));
         EXPECT_EQ(dialog.cmbMsgType->currentText(), QString::fromLatin1(c.type));
     }

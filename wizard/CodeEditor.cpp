@@ -188,7 +188,12 @@ void TCodeEditor::ApplyStyle() {
     setMatchedBraceBackgroundColor(Blend(FPaper, QColor(0, 150, 255), 0.3));
     setMatchedBraceForegroundColor(FInk);
     setUnmatchedBraceForegroundColor(ReadableColor(QColor(200, 0, 0), FPaper, FInk));
-    setIndicatorForegroundColor(Blend(FPaper, FInk, 0.55), FBlockIndicator);
+    // A box the code shows through: the colour's alpha is the box's.
+    QColor box = ReadableColor(QColor(0, 120, 215), FPaper, FInk);
+    box.setAlpha(50);
+    setIndicatorForegroundColor(box, FBlockIndicator);
+    box.setAlpha(160);
+    setIndicatorOutlineColor(box, FBlockIndicator);
     FitLineNumbers();
 }
 
