@@ -124,6 +124,8 @@ TfrmMain::~TfrmMain() {
     // Nothing may reach a freed window through the global.
     if (frmMain == this)
         frmMain = nullptr;
+    // The list empties as the children go, when this window is no longer a TfrmMain.
+    tvStdEvents->model()->disconnect(this);
 }
 
 void TfrmMain::CreateLayout() {
