@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -76,6 +77,12 @@ void TfrmAddMsg::CreateLayout() {
     lbWMsgs->setToolTip(QStringLiteral("DoubleClick on message to override default handling."));
 
     auto* buttons = NewOkCancelRow(*this, btnOK, btnCancel, QStringLiteral("btnCancel"));
+    lblProtected = new QLabel(QStringLiteral("Message handlers go in Protected: the message "
+                                             "dispatch calls them, not other code, and a "
+                                             "descendant can still override them."),
+                              this);
+    lblProtected->setObjectName(QStringLiteral("lblProtected"));
+    lblProtected->setWordWrap(true);
 
     grid->addWidget(lblMsgName, 0, 0);
     grid->addWidget(editMsgName, 0, 1, 1, 2);
@@ -87,7 +94,8 @@ void TfrmAddMsg::CreateLayout() {
     grid->addWidget(cmbMsgType, 3, 1, 1, 2);
     grid->addWidget(lbWMsgs, 4, 0, 1, 3);
     grid->setRowStretch(4, 1);
-    grid->addLayout(buttons, 5, 0, 1, 3);
+    grid->addWidget(lblProtected, 5, 0, 1, 3);
+    grid->addLayout(buttons, 6, 0, 1, 3);
 
     setTabOrder(editMsgName, spinMsgConst);
     setTabOrder(spinMsgConst, cmbMsgType);
@@ -100,6 +108,7 @@ void TfrmAddMsg::CreateLayout() {
 void TfrmAddMsg::ConnectEvents() {
     connect(editMsgName, &QLineEdit::textChanged, this, [this] { editMsgNameChange(editMsgName); });
     connect(lbWMsgs, &QListWidget::itemDoubleClicked, this, [this] { lbWMsgsDblClick(lbWMsgs); });
+    lbWMsgs->installEventFilter(this);
     connect(cbDisableMsgConst, &QCheckBox::clicked, this,
             [this] { cbDisableMsgConstClick(cbDisableMsgConst); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
@@ -149,7 +158,23 @@ void TfrmAddMsg::lbWMsgsDblClick(QObject*) {
     cbDisableMsgConst->setChecked(true);
     cbDisableMsgConst->setEnabled(false);
     EnableConstant(false);
-    cmbMsgType->setCurrentIndex(0);
+    cmbMsgType->setCurrentIndex(
+        std::max(0, cmbMsgType->findText(MessageRecordType(item->text(), FState.FTarget))));
+}
+
+bool TfrmAddMsg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbWMsgs && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && lbWMsgs->currentItem() &&
+            lbWMsgs->currentItem()->isSelected()) {
+            lbWMsgsDblClick(lbWMsgs);
+            // The next Enter is OK.
+            if (btnOK->isEnabled())
+                btnOK->setFocus();
+            return true;
+        }
+    }
+    return TKivDialog::eventFilter(watched, event);
 }
 
 void TfrmAddMsg::cbDisableMsgConstClick(QObject*) {

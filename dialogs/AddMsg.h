@@ -29,9 +29,13 @@ const QStringList& LclMessageRecordTypes();
 const QStringList& KnownMessageNames(TTarget target);
 const QStringList& MessageRecordTypes(TTarget target);
 bool IsKnownMessageName(const QString& name, TTarget target);
+// The record type the target's library declares for message, in the list's spelling; the
+// list's first, general type (TMessage, TLMessage) when it declares none.
+QString MessageRecordType(const QString& message, TTarget target);
 
 // The Add Message Handler dialog: message name, record type and, for a new message, its offset
-// from WM_APP (from the target's own base, LM_USER for the LCL); the lists are the target's. The
+// from WM_APP (from the target's own base, LM_USER for the LCL); the lists are the target's.
+// Picking a message from the list picks its record type too, where the library declares one. The
 // offset starts at the wizard state's FMaxMsgConst + 1, the next free one. btnOKClick alone writes
 // the wizard state, then closes with mrOk.
 class TfrmAddMsg : public TKivDialog {
@@ -43,6 +47,7 @@ public:
     QLabel* lblMsgName = nullptr;
     QLineEdit* editMsgName = nullptr;
     QLabel* lblNameProblem = nullptr; // why the name is refused; empty while it is not
+    QLabel* lblProtected = nullptr;   // why the handler is declared where it is
     QLabel* lblMsgConst = nullptr;
     QSpinBox* spinMsgConst = nullptr;
     QLabel* lblMsgType = nullptr;
@@ -57,6 +62,10 @@ public:
     void lbWMsgsDblClick(QObject* Sender);
     void cbDisableMsgConstClick(QObject* Sender);
     void btnOKClick(QObject* Sender);
+
+protected:
+    // Enter in the message list picks the message, as a double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TWizardState& FState;

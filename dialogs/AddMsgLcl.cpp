@@ -313,7 +313,7 @@ const QStringList& LclMessageRecordTypes() {
         QStringLiteral("TLMHScroll"),
         QStringLiteral("TLMVScroll"),
         QStringLiteral("TLMShowWindow"),
-        QStringLiteral("TLMKILLFOCUS"),
+        QStringLiteral("TLMKillFocus"),
         QStringLiteral("TLMNCHITTEST"),
         QStringLiteral("TLMDestroy"),
         QStringLiteral("TLMCommand"),

@@ -676,3 +676,17 @@ bool IsKnownMessageName(const QString& name, TTarget target) {
         return entry.compare(name, Qt::CaseInsensitive) == 0;
     });
 }
+
+QString MessageRecordType(const QString& message, TTarget target) {
+    const QStringList& types = MessageRecordTypes(target);
+    // The libraries name a message's record after it: WM_KILLFOCUS has TWMKillFocus.
+    if (const qsizetype underscore = message.indexOf(u'_'); underscore > 0) {
+        const QString named =
+            QLatin1Char('T') + message.left(underscore) + message.mid(underscore + 1);
+        for (const QString& type : types) {
+            if (type.compare(named, Qt::CaseInsensitive) == 0)
+                return type;
+        }
+    }
+    return types.value(0);
+}

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -80,20 +81,23 @@ bool OnAScreen(const QRect& frame) {
 
 } // namespace
 
+// With nothing stored the window is in proportion to the screen, centred, and the editor
+// writes in the system's fixed-width font.
 TEST_F(SettingsTest, FirstRunWithAnEmptyStoreHasTheDesignLook) {
     TfrmMain frm;
-    EXPECT_EQ(frm.width(), 652);
-    EXPECT_EQ(frm.height(), 440);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(QRect(frm.pos(), frm.size()), FirstFrame(QSize(652, 440), area));
+    EXPECT_GT(frm.height(), 440);
     const QFont font = frm.memoCode->EditorFont();
-    EXPECT_EQ(font.family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(font.pointSize(), 9);
+    EXPECT_EQ(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    EXPECT_EQ(font.pointSize(), DefaultEditorFont().pointSize());
     EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
     const QString here = QDir::currentPath() + QLatin1Char('/');
     EXPECT_EQ(TfrmMainProbe{frm}.FCompDefDir(), here);
     EXPECT_EQ(TfrmMainProbe{frm}.FCompUnitDir(), here);
     EXPECT_TRUE(OnAScreen(QRect(frm.x(), frm.y(), frm.width(), frm.height())));
     frm.show();
-    EXPECT_EQ(frm.PageControlMain->width(), 201);
+    EXPECT_EQ(frm.PageControlMain->width(), FirstPaneWidth(frm.width()));
     frm.hide();
     EXPECT_FALSE(QFile::exists(registry::StorePath())); // nothing is written before closing
 }
@@ -155,7 +159,7 @@ TEST_F(SettingsTest, FontStylesAreStoredAsABitMaskButTheSizeIsNot) {
             ScopedPrompter prompts;
             prompts->AnswerFont(chosen);
             frm.btnFont->trigger();
-            EXPECT_EQ(prompts->Last().Font.family(), QStringLiteral("MS Sans Serif"));
+            EXPECT_EQ(prompts->Last().Font.family(), DefaultEditorFont().family());
             EXPECT_EQ(prompts->Last().Color, ink);
             EXPECT_EQ(frm.memoCode->EditorFont(), chosen); // at once, at its size
             EXPECT_EQ(frm.memoCode->FontColor(), ink);     // no other colour chosen
@@ -166,7 +170,7 @@ TEST_F(SettingsTest, FontStylesAreStoredAsABitMaskButTheSizeIsNot) {
         TfrmMain next;
         const QFont font = next.memoCode->EditorFont();
         EXPECT_EQ(font.family(), QStringLiteral("DejaVu Sans Mono"));
-        EXPECT_EQ(font.pointSize(), 9);
+        EXPECT_EQ(font.pointSize(), DefaultEditorFont().pointSize());
         EXPECT_EQ(font.bold(), c.bold);
         EXPECT_EQ(font.italic(), c.italic);
         EXPECT_EQ(font.underline(), c.underline);
@@ -347,13 +351,13 @@ TEST_F(SettingsTest, ACorruptOrUnreadableStoreLeavesTheDefaults) {
         SCOPED_TRACE(c.name);
         c.spoil();
         TfrmMain frm;
-        EXPECT_EQ(frm.width(), 652);
-        EXPECT_EQ(frm.height(), 440);
-        EXPECT_EQ(frm.memoCode->EditorFont().family(), QStringLiteral("MS Sans Serif"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_EQ(frm.size(), FirstFrame(QSize(652, 440), area).size());
+        EXPECT_EQ(frm.memoCode->EditorFont().family(), DefaultEditorFont().family());
         EXPECT_FALSE(frm.memoCode->EditorFont().bold());
         EXPECT_EQ(TfrmMainProbe{frm}.FCompDefDir(), QDir::currentPath() + QLatin1Char('/'));
         frm.show();
-        EXPECT_EQ(frm.PageControlMain->width(), 201);
+        EXPECT_EQ(frm.PageControlMain->width(), FirstPaneWidth(frm.width()));
         frm.hide();
         TearDown();
     }

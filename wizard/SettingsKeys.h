@@ -35,9 +35,10 @@ inline const QString Color = QStringLiteral("Color");
 inline const QString FontColor = QStringLiteral("Font Color");
 inline const QString Tree = QStringLiteral("Tree");
 
-// The editor font's family and styles; its size is not kept, each run starts at the design size.
+// The editor font's family and styles; its size is not kept, each run starts at the size of the
+// system's fixed-width font, which is also the font when none is stored (DefaultEditorFont), or
+// at the design size where the system names no size.
 inline const QString Font = QStringLiteral("Font");
-inline const QString FontDefault = QStringLiteral("MS Sans Serif");
 inline constexpr int FontDesignPointSize = 9;
 inline const QString Style = QStringLiteral("Style");
 inline constexpr int StyleDefault = 0;

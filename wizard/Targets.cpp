@@ -1,5 +1,10 @@
 #include "wizard/Targets.h"
 
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -7,14 +12,17 @@ namespace {
 constexpr std::array<TTargetPieces, TargetCount> Pieces = {{
     {tgVcl, "Delphi 4 (VCL)", "",
      "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs", "", "VCL",
-     "WM_APP", "WM_App"},
+     "WM_APP", "WM_App", "&Export to Delphi and Exit", "Export to Delphi & Exit", "&Delphi Help",
+     "Delphi Help", "", "", "", ""},
     // Lazarus's own uses line for a component unit. Delphi mode keeps the generated code's
     // syntax (and lets a parameter share a property's name, which objfpc refuses); the LCL
     // has no WM_APP and leaves LM_USER to LM_USER + $FFFF to the application.
     {tgLcl, "Lazarus (LCL)", "LCL",
      "  Classes, SysUtils, LResources, Forms, Controls, Graphics, Dialogs, LCLType, LCLIntf, "
      "LMessages",
-     "{$mode delphi}{$H+}", "LCL", "LM_USER", "LM_USER"},
+     "{$mode delphi}{$H+}", "LCL", "LM_USER", "LM_USER", "&Export to Lazarus and Exit",
+     "Export to Lazarus and Exit", "&Lazarus Help", "Lazarus Help", "Lazarus (LCL)",
+     "/usr/share/doc/lazarus", "lcl/index.html", "lazarus-doc"},
 }};
 
 } // namespace
@@ -32,4 +40,23 @@ std::optional<TTarget> TargetOfStoredName(const QString& stored) {
             return p.Target;
     }
     return std::nullopt;
+}
+
+QString InstalledHelpPage(TTarget target, const QString& root) {
+    const TTargetPieces& p = TargetPieces(target);
+    if (!*p.HelpPage)
+        return {};
+    const QDir dir(root.isEmpty() ? QString::fromLatin1(p.HelpRoot) : root);
+    QStringList versions = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // 2.10 after 2.9: the newest reference describes the library best.
+    QCollator numeric;
+    numeric.setNumericMode(true);
+    std::sort(versions.begin(), versions.end(),
+              [&](const QString& a, const QString& b) { return numeric.compare(a, b) > 0; });
+    for (const QString& version : versions) {
+        const QFileInfo page(dir.filePath(version + u'/' + QLatin1String(p.HelpPage)));
+        if (page.isFile())
+            return page.absoluteFilePath();
+    }
+    return {};
 }

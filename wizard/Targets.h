@@ -19,6 +19,16 @@ struct TTargetPieces {
     const char* LibraryName; // named in the Register procedure's comment
     const char* MessageBase; // the constant a new message's offset is added to
     const char* MessageBaseInRefusal; // that constant as the duplicate-message refusal spells it
+    const char* ExportCaption;        // the export menu item
+    const char* ExportHint;           // the export tool button
+    const char* HelpCaption;          // the menu item of the library's own help
+    const char* HelpHint;             // its tool button
+    const char* StatusText; // shown in the status bar while a project is open; "" for none
+    // Where the library's reference is installed as HTML, one directory per version below it,
+    // with the page to open in each; "" when its help is the IDE's own.
+    const char* HelpRoot;
+    const char* HelpPage;
+    const char* HelpPackage; // the package that installs it
 };
 
 // Every target, the default (the VCL) first.
@@ -27,3 +37,7 @@ const TTargetPieces& TargetPieces(TTarget target);
 // The target a class record's Code names: empty (as in every project written before there
 // were targets) or "VCL" is the VCL, "LCL" the LCL, in any letter case; nothing for any other.
 std::optional<TTarget> TargetOfStoredName(const QString& stored);
+
+// The page of the target's reference in the newest version installed below root (the target's
+// HelpRoot when root is empty); empty when none is installed or the target has no such help.
+QString InstalledHelpPage(TTarget target, const QString& root = QString());

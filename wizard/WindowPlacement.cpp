@@ -1,5 +1,7 @@
 #include "wizard/WindowPlacement.h"
 
+#include "wizard/SettingsKeys.h"
+
 #include <algorithm>
 
 namespace {
@@ -34,4 +36,14 @@ QRect RestoredFrame(qint64 left, qint64 top, qint64 width, qint64 height, const 
                      fitW, fitH);
     // On a screen the stored place stands, as the user left the window, partly off it.
     return QRect(static_cast<int>(left), static_cast<int>(top), fitW, fitH);
+}
+
+QRect FirstFrame(const QSize& design, const QRect& area) {
+    const int w = std::max(design.width(), area.width() * 3 / 4);
+    const int h = std::max(design.height(), area.height() * 3 / 4);
+    return QRect(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+}
+
+int FirstPaneWidth(int windowWidth) {
+    return std::max(kiv2settings::SplitterDefault, windowWidth * 3 / 10);
 }

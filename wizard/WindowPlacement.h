@@ -11,3 +11,11 @@
 // size. Computed in 64 bits, so that no stored value overflows.
 QRect RestoredFrame(qint64 left, qint64 top, qint64 width, qint64 height, const QSize& minimum,
                     const QList<QRect>& areas);
+
+// The frame of a run with nothing stored: three quarters of the screen's available area each
+// way, so that the tree's captions and the code have room, yet no smaller than the design size
+// (which wins on a smaller screen) nor larger than the area; centred on it.
+QRect FirstFrame(const QSize& design, const QRect& area);
+// The left pane's width in a window that wide with nothing stored: three tenths of it, never
+// narrower than its design width.
+int FirstPaneWidth(int windowWidth);

@@ -8,6 +8,7 @@
 #include "wizard/Colors.h"
 #include "wizard/SettingsKeys.h"
 #include "wizard/StatusBar.h"
+#include "wizard/WindowPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,15 +16,19 @@
 #include <QDir>
 #include <QFont>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -101,13 +106,16 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     ControlBar1->setFixedHeight(ToolBar1->sizeHint().height() + 2);
     CreateMenu();
     ConnectEvents();
-    resize(ks::WidthDefault, ks::HeightDefault);
-    // Centred on the screen; the design position stands when there is no screen to centre on.
-    move(ks::LeftDefault, ks::TopDefault);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(ks::WidthDefault / 2, ks::HeightDefault / 2));
-    }
+    // Centred on the screen, at a size in proportion to it; the design frame stands when there
+    // is no screen to centre on. Stored settings then take over (LoadFormSettings).
+    const QSize design(ks::WidthDefault, ks::HeightDefault);
+    QRect frame(QPoint(ks::LeftDefault, ks::TopDefault), design);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame = FirstFrame(design, screen->availableGeometry());
+    resize(frame.size());
+    move(frame.topLeft());
+    FPaneWidth = FirstPaneWidth(frame.width());
+    Splitter1->setSizes({FPaneWidth, frame.width() - FPaneWidth - Splitter1->handleWidth()});
     FLastSize = size();
     FormCreate();
 }
@@ -116,6 +124,8 @@ TfrmMain::~TfrmMain() {
     // Nothing may reach a freed window through the global.
     if (frmMain == this)
         frmMain = nullptr;
+    // The list empties as the children go, when this window is no longer a TfrmMain.
+    tvStdEvents->model()->disconnect(this);
 }
 
 void TfrmMain::CreateLayout() {
@@ -191,6 +201,14 @@ void TfrmMain::CreateLayout() {
                             QStringLiteral("Unpublished Standard Events."),
                             QStringLiteral("Double-Click to Publish."), false);
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    lblNoStdEvents = new QLabel(TabSheet1);
+    lblNoStdEvents->setObjectName(QStringLiteral("lblNoStdEvents"));
+    lblNoStdEvents->setAlignment(Qt::AlignHCenter);
+    lblNoStdEvents->setWordWrap(true);
+    lblNoStdEvents->setEnabled(false); // the desktop's shade for a remark
+    lblNoStdEvents->hide();
+    // Under the headings, above the list it explains.
+    static_cast<QVBoxLayout*>(TabSheet1->layout())->insertWidget(2, lblNoStdEvents);
     PageControlMain->addTab(TabSheet1, QStringLiteral("Std Events"));
 
     auto* rightPane = new QWidget(Splitter1);
@@ -216,6 +234,8 @@ void TfrmMain::CreateLayout() {
     memoCode->setObjectName(QStringLiteral("memoCode"));
     memoCode->setReadOnly(true);
     rightLayout->addWidget(memoCode, 1);
+    FindBar1 = new TFindBar(*memoCode, rightPane);
+    rightLayout->addWidget(FindBar1);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -256,6 +276,64 @@ void TfrmMain::ConnectEvents() {
             [this] { ReportErrors([this] { tvInhEventsDblClick(tvInhEvents); }); });
     connect(tvStdEvents, &QTreeWidget::itemDoubleClicked, this,
             [this] { ReportErrors([this] { tvStdEventsDblClick(tvStdEvents); }); });
+    tvExplore->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvExplore, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ReportErrors([&] { tvExploreContextPopup(pos); }); });
+    // Enter in a list is its double-click.
+    tvInhEvents->installEventFilter(this);
+    tvStdEvents->installEventFilter(this);
+    for (QTreeWidget* tree : AllTrees())
+        tree->viewport()->installEventFilter(this);
+    lblDeclaration->installEventFilter(this);
+    const QAbstractItemModel* stdEvents = tvStdEvents->model();
+    connect(stdEvents, &QAbstractItemModel::rowsInserted, this, [this] { UpdateStdEventsNote(); });
+    connect(stdEvents, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateStdEventsNote(); });
+    // Emptied with the project: what the note said was about that project's ancestor.
+    connect(stdEvents, &QAbstractItemModel::modelReset, this, [this] {
+        lblNoStdEvents->clear();
+        UpdateStdEventsNote();
+    });
+}
+
+void TfrmMain::UpdateStdEventsNote() {
+    lblNoStdEvents->setVisible(tvStdEvents->topLevelItemCount() == 0 &&
+                               !lblNoStdEvents->text().isEmpty());
+}
+
+bool TfrmMain::ShowCutCaption(QWidget* watched, QEvent* event) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    QString text;
+    QRect area;
+    if (watched == lblDeclaration) {
+        if (lblDeclaration->fontMetrics().horizontalAdvance(lblDeclaration->text()) >
+            lblDeclaration->contentsRect().width()) {
+            text = lblDeclaration->text();
+            area = lblDeclaration->rect();
+        }
+    } else {
+        auto* tree = qobject_cast<QTreeWidget*>(watched->parentWidget());
+        const QTreeWidgetItem* item = tree ? tree->itemAt(help->pos()) : nullptr;
+        if (item) {
+            // The column is as wide as its widest caption: a caption is cut where the view ends.
+            const QModelIndex index = tree->indexFromItem(item);
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.decorationSize = tree->iconSize();
+            const QRect cell = tree->visualRect(index);
+            const int right = cell.left() + tree->itemDelegate()->sizeHint(option, index).width();
+            if (cell.left() < 0 || right > watched->width()) {
+                text = item->text(0);
+                area = cell;
+            }
+        }
+    }
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, watched, area);
+    }
+    return true;
 }
 
 void TfrmMain::FormCreate() {
@@ -362,6 +440,22 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
+        (watched == lblDeclaration || qobject_cast<QTreeWidget*>(watched->parent())))
+        return ShowCutCaption(static_cast<QWidget*>(watched), event);
+    if (event->type() == QEvent::KeyPress && (watched == tvInhEvents || watched == tvStdEvents)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            ReportErrors([&] {
+                if (watched == tvInhEvents)
+                    tvInhEventsDblClick(tvInhEvents);
+                else
+                    tvStdEventsDblClick(tvStdEvents);
+            });
+            return true;
+        }
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == Panel2)
             Panel2Resize();

@@ -44,6 +44,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TCodeEditor;
+class TFindBar;
 class TStatusBar;
 
 using TTreeNode = QTreeWidgetItem;
@@ -78,11 +79,14 @@ public:
     QTreeWidget* tvInhProps = nullptr;
     QTreeWidget* tvInhEvents = nullptr;
     QTreeWidget* tvStdEvents = nullptr;
+    // Why the Std Events list is empty, while it is empty for a known ancestor.
+    QLabel* lblNoStdEvents = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* Panel2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lblDeclaration = nullptr;
     TCodeEditor* memoCode = nullptr;
+    TFindBar* FindBar1 = nullptr; // find and replace in memoCode
     TStatusBar* StatusBar1 = nullptr;
 
     // Tool-bar buttons.
@@ -198,6 +202,10 @@ public:
     void memoCodeKeyPress(QObject* Sender, QChar& Key);
     void tvInhEventsDblClick(QObject* Sender);
     void tvStdEventsDblClick(QObject* Sender);
+    // The context menu of a node of tvExplore: the commands enabled for it, once it is selected.
+    void tvExploreContextPopup(const QPoint& Pos);
+    // The menu tvExploreContextPopup shows; rebuilt for every node.
+    QMenu* NodeMenu = nullptr;
 
     // Code editing.
     void SetModified(bool Value);
@@ -277,6 +285,14 @@ private:
     // Tool button and menu item are always switched on or off together.
     static void EnablePair(QAction* button, QAction* menuItem, bool on);
     void EnableProjectCommands(bool on);
+    // The texts of the commands that name the project's class library, and the library in the
+    // status bar while a project is open.
+    void ShowTargetTexts(bool projectOpen);
+    void CreateKeys();
+    // A tooltip with the whole caption when it does not fit where it is drawn.
+    bool ShowCutCaption(QWidget* watched, QEvent* event);
+    // Shows lblNoStdEvents exactly while it has something to say and the list is empty.
+    void UpdateStdEventsNote();
     // The four trees, which share one colour and are emptied together.
     std::array<QTreeWidget*, 4> AllTrees() const;
 

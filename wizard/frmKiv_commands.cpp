@@ -3,6 +3,8 @@
 
 #include "wizard/CommandIcons.h"
 #include "wizard/NodeImages.h"
+#include "wizard/StatusBar.h"
+#include "wizard/Targets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTreeWidget>
+
+#include <utility>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -263,6 +268,55 @@ void TfrmMain::CreateMenu() {
     Help1->addActions({mnuKivHelp1, mnuDelphiHelp1});
     Help1->addSeparator();
     Help1->addAction(mnuAboutKiv1);
+    CreateKeys();
+}
+
+void TfrmMain::CreateKeys() {
+    // Ctrl+Shift and the command's letter: keys the code editor leaves to the window. Enter and
+    // F2 on a node are kept for editing a declaration where it stands.
+    const std::pair<QAction*, QKeySequence> keys[] = {
+        {mnuProperty1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        {mnuEvent1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {mnuMethod1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+        {mnuMsg1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+        {mnuSaveCodeChanges1, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    };
+    for (const auto& [item, key] : keys)
+        item->setShortcut(key);
+    // Delete is also the editor's key: it deletes a declaration only in the tree.
+    mnuDeletePropEvent1->setShortcut(QKeySequence(Qt::Key_Delete));
+    mnuDeletePropEvent1->setShortcutContext(Qt::WidgetShortcut);
+    tvExplore->addAction(mnuDeletePropEvent1);
+}
+
+void TfrmMain::tvExploreContextPopup(const QPoint& Pos) {
+    TTreeNode* node = tvExplore->itemAt(Pos);
+    if (!node)
+        return;
+    // Selected first, as a click would: the selection handling switches the commands for it.
+    tvExplore->setCurrentItem(node);
+    if (tvExplore->currentItem() != node)
+        return;
+    const std::pair<QAction*, QAction*> commands[] = {
+        {btnNewProp, mnuProperty1}, {btnNewEvent, mnuEvent1},         {btnNewMethod, mnuMethod1},
+        {btnNewMsg, mnuMsg1},       {btnDelete, mnuDeletePropEvent1},
+    };
+    delete NodeMenu;
+    NodeMenu = new QMenu(this);
+    NodeMenu->setObjectName(QStringLiteral("NodeMenu"));
+    for (const auto& [button, item] : commands) {
+        if (!item->isEnabled())
+            continue;
+        // Named as the tool bar names it: out of the New... submenu, "Property" says too little.
+        QAction* entry = NodeMenu->addAction(button->toolTip());
+        entry->setIcon(button->icon());
+        entry->setShortcut(item->shortcut());
+        entry->setShortcutContext(Qt::WidgetShortcut);
+        connect(entry, &QAction::triggered, item, &QAction::trigger);
+    }
+    if (NodeMenu->isEmpty())
+        return;
+    NodeMenu->popup(tvExplore->viewport()->mapToGlobal(Pos));
 }
 
 void TfrmMain::EnablePair(QAction* button, QAction* menuItem, bool on) {
@@ -270,7 +324,24 @@ void TfrmMain::EnablePair(QAction* button, QAction* menuItem, bool on) {
     menuItem->setEnabled(on);
 }
 
+void TfrmMain::ShowTargetTexts(bool projectOpen) {
+    // With no project the commands read as the Delphi host names them.
+    const TTargetPieces& p = TargetPieces(projectOpen ? FTarget : tgVcl);
+    const auto setButton = [](QAction* button, const char* hint) {
+        const QString text = QString::fromLatin1(hint);
+        button->setText(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+        button->setToolTip(text);
+    };
+    mnuExportToDelphi1->setText(QString::fromLatin1(p.ExportCaption));
+    setButton(btnOutToDelphi, p.ExportHint);
+    mnuDelphiHelp1->setText(QString::fromLatin1(p.HelpCaption));
+    setButton(btnDelphiHelp, p.HelpHint);
+    StatusBar1->SetPanelText(0, projectOpen ? QString::fromLatin1(p.StatusText) : QString());
+}
+
 void TfrmMain::EnableProjectCommands(bool on) {
+    if (!on)
+        ShowTargetTexts(false);
     EnablePair(btnViewOutput, mnuViewOutputCode1, on);
     EnablePair(btnOutToDelphi, mnuExportToDelphi1, on);
     EnablePair(btnExpandTree, mnuExpandTree1, on);

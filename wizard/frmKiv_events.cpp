@@ -8,6 +8,7 @@
 #include "wizard/RecordEdit.h"
 #include "wizard/TreeNodes.h"
 
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -142,6 +143,8 @@ void TfrmMain::FillEventTypes() {
 }
 
 void TfrmMain::SetTarget(TTarget Target) {
+    // Also for the same target: the texts were the Delphi host's while no project was open.
+    const auto showTexts = qScopeGuard([this] { ShowTargetTexts(true); });
     if (Target == FTarget)
         return;
     FTarget = Target;
@@ -170,6 +173,7 @@ void TfrmMain::GetInhProps(TClass Class, TTypeKinds Kinds, QStringList& List) {
 }
 
 void TfrmMain::GetStdEvents() {
+    lblNoStdEvents->clear();
     const QStringList candidates = StdEventCandidates(
         GetClass(FTarget, FAncestorName), GetClass(FTarget, QStringLiteral("TComponent")),
         GetClass(FTarget, QStringLiteral("TControl")),
@@ -179,8 +183,13 @@ void TfrmMain::GetStdEvents() {
     QStringList published;
     for (QTreeWidgetItemIterator it(tvInhEvents); *it; ++it)
         published << (*it)->text(0);
-    for (const QString& entry : UnpublishedEvents(candidates, published))
+    const QStringList unpublished = UnpublishedEvents(candidates, published);
+    for (const QString& entry : unpublished)
         tvStdEvents->addTopLevelItem(NewNode(entry, 0, img::Property));
+    // An empty list would look like a fault.
+    if (unpublished.isEmpty())
+        lblNoStdEvents->setText(FAncestorName + QStringLiteral(" publishes every standard event"));
+    UpdateStdEventsNote();
 }
 
 QString TfrmMain::GetEventParams(PTypeInfo TypeInfo) {

@@ -176,6 +176,7 @@ void TfrmMain::ShowNewProject() {
     tvExplore->setCurrentItem(selected);
     tvExploreChange(tvExplore, selected);
     EnableProjectCommands(true);
+    tvExplore->setFocus(); // the arrow keys walk the new tree at once
 }
 
 void TfrmMain::btnOpenClick(QObject* Sender) {
@@ -235,6 +236,7 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
     EnablePair(btnExpandTree, mnuExpandTree1, true);
     EnablePair(btnCollapseTree, mnuCollapseTree1, true);
     EnablePair(btnDeleteDB, mnuDeleteProject1, true);
+    tvExplore->setFocus(); // the arrow keys walk the opened tree at once
 }
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
