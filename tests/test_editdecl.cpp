@@ -586,3 +586,52 @@ TEST(KeptMemberCode, KeepsTheBodyUnderTheNewHeadingAndClosingLines) {
         EXPECT_EQ(CodeLines(KeptMemberCode(c.Old, oldTemplate, c.Template)), c.Kept);
     }
 }
+
+// F2 edits the name in place: the editor opens on the declaration's name, Enter renames the
+// declaration and what was written for it, keeping the bodies; a name another declaration has
+// is refused and changes nothing.
+TEST(EditDeclarationTest, F2RenamesInPlace) {
+    ProjectFixture p;
+    TfrmMain& form = p.Form;
+    form.show();
+    ScopedPrompter prompts;
+    AddPropertyAsUser(form, 3, Prop("Size", "10", true));
+    TypeBody(form, QStringLiteral("GetSize"), {QStringLiteral("  Result := 7; {typed}")});
+    AddPropertyAsUser(form, 3, Prop("Other", "", false));
+    auto* rename = form.tvExplore->findChild<QAction*>(QStringLiteral("actRenameDecl"));
+    ASSERT_TRUE(rename);
+    EXPECT_EQ(rename->shortcut(), QKeySequence(Qt::Key_F2));
+    const auto renameTo = [&](const QString& from, const QString& to) {
+        form.tvExplore->setCurrentItem(NodeNamed(form, from));
+        rename->trigger();
+        auto* editor = form.tvExplore->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), from);
+        editor->setText(to);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &enter);
+        // The view commits, then the rename runs, each once the event before it is done.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(form.tvExplore->findChild<QLineEdit*>()) << "the editor is closed";
+    };
+
+    const std::map<int, QString> before = Digests(form);
+    renameTo(QStringLiteral("Size"), QStringLiteral("Other"));
+    EXPECT_EQ(prompts->Texts(PromptKind::Error),
+              QStringList{PropertyExistsMessage(QStringLiteral("Other"))});
+    EXPECT_EQ(Digests(form), before);
+
+    renameTo(QStringLiteral("Size"), QStringLiteral("Width"));
+    const std::optional<TDecRecord> width = RecordNamed(form, QStringLiteral("Width"));
+    ASSERT_TRUE(width);
+    EXPECT_EQ(width->Declaration,
+              QStringLiteral("property Width: Integer read GetWidth write FWidth default 10;"));
+    EXPECT_EQ(DependentNames(form, width->Key), (QStringList{"FWidth", "GetWidth"}));
+    EXPECT_EQ(CodeLines(RecordNamed(form, QStringLiteral("GetWidth"))->Code),
+              (QStringList{"function TMyEdit.GetWidth: Integer;", "begin", "  Result := 7; {typed}",
+                           "end;{GetWidth}"}));
+    EXPECT_TRUE(form.GetOutputCode().contains(QStringLiteral("  FWidth := 10;\r\n")));
+    EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
+}

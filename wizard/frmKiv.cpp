@@ -250,6 +250,7 @@ void TfrmMain::ConnectEvents() {
     });
     connect(tvExplore, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* node) { ReportErrors([&] { tvExploreActivated(node); }); });
+    CreateRenameInPlace();
     connect(memoCode, &TCodeEditor::Change, this,
             [this] { ReportErrors([this] { memoCodeChange(memoCode); }); });
     connect(memoCode, &TCodeEditor::KeyPress, this,

@@ -205,6 +205,9 @@ public:
     void tvInhEventsDblClick(QObject* Sender);
     // Enter or a double-click on a node of tvExplore.
     void tvExploreActivated(TTreeNode* Node);
+    // F2's rename in place: the declaration of Key renamed to Name, nothing else changed, as
+    // Edit Declaration would with only the name changed in its dialog; a refusal is shown.
+    void RenameDeclaration(int Key, const QString& Name);
     void tvStdEventsDblClick(QObject* Sender);
 
     // Code editing.
@@ -330,6 +333,8 @@ private:
     // Why the edited Declaration's new name (or offset) is refused, the declaration's own
     // records left out of the scan; leaves the cursor on its record.
     std::optional<QString> EditRefusal(const TDecRecord& Declaration);
+    // F2 on an editable declaration node edits its name in place.
+    void CreateRenameInPlace();
 
     // Settings plumbing.
     // The left pane's width as last requested: a splitter that has not been shown yet cannot

@@ -6,14 +6,18 @@
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
+#include "dialogs/PascalNames.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "wizard/EditDeclaration.h"
+#include "wizard/EventParams.h"
 #include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -33,6 +37,94 @@ TTreeNode* NodeOfKey(QTreeWidget& tree, int key) {
             return *it;
     }
     return nullptr;
+}
+
+// F2 on a declaration: the editor opens on the declaration's name rather than its caption, and
+// what is typed goes to the window's rename, never into the node, whose caption the rewritten
+// records give.
+class TRenameDelegate : public QStyledItemDelegate {
+public:
+    TRenameDelegate(TfrmMain& form, QObject* parent) : QStyledItemDelegate(parent), FForm(form) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(TfrmAddProp::PropNameLength);
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex&) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setText(FName);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line || line->text() == FName)
+            return;
+        // After the editor has closed: the rename rebuilds the tree the editor stands in.
+        QMetaObject::invokeMethod(
+            &FForm,
+            [form = &FForm, key = FKey, name = line->text()] {
+                form->RenameDeclaration(key, name);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void Start(int key, const QString& name) {
+        FKey = key;
+        FName = name;
+    }
+
+private:
+    TfrmMain& FForm;
+    int FKey = 0;
+    QString FName;
+};
+
+// The name a declaration is known by in its dialog: a handler's is its message's.
+QString EditedName(const TWizardState& state, int declareType) {
+    switch (declareType) {
+    case dtProperty:
+        return state.FPropName;
+    case dtMethod:
+        return state.FMethodName;
+    case dtMsgHandler:
+    case dtOverrideMsg:
+        return state.FMsgName;
+    case dtEvent:
+        return state.FEventName;
+    default:
+        return QString();
+    }
+}
+
+void SetEditedName(TWizardState& state, int declareType, const QString& name) {
+    switch (declareType) {
+    case dtProperty:
+        state.FPropName = name;
+        break;
+    case dtMethod:
+        state.FMethodName = name;
+        break;
+    case dtMsgHandler:
+    case dtOverrideMsg:
+        state.FMsgName = name;
+        break;
+    case dtEvent:
+        state.FEventName = name;
+        state.FEventHandler = HandlerName(name, state.FEventParams);
+        break;
+    default:
+        break;
+    }
+}
+
+bool NamesAnEntry(const QStringList& entries, const QString& name) {
+    for (const QString& entry : entries) {
+        if (entry.section(u':', 0, 0).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -166,4 +258,75 @@ void TfrmMain::tvExploreActivated(TTreeNode* Node) {
     // Enter and a double-click edit what Edit Declaration would; a folder just opens or closes.
     if (Node && Node == tvExplore->currentItem() && btnEditDecl->isEnabled())
         btnEditDeclClick(tvExplore);
+}
+
+void TfrmMain::CreateRenameInPlace() {
+    auto* delegate = new TRenameDelegate(*this, tvExplore);
+    tvExplore->setItemDelegate(delegate);
+    auto* rename = new QAction(tvExplore);
+    rename->setObjectName(QStringLiteral("actRenameDecl"));
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    rename->setShortcutContext(Qt::WidgetShortcut);
+    tvExplore->addAction(rename);
+    connect(rename, &QAction::triggered, this, [this, delegate] {
+        ReportErrors([&] {
+            TTreeNode* node = tvExplore->currentItem();
+            if (!node || !btnEditDecl->isEnabled() || !SaveCodeChanges(tvExplore))
+                return;
+            const std::optional<TDeclarationRecords> old = ReadDeclaration(*FTable, NodeKey(node));
+            LocateKey(NodeKey(node));
+            if (!old)
+                return;
+            LoadDeclarationState(State(), *old, FolderImageOf(*FTable, old->Declaration));
+            LocateKey(NodeKey(node));
+            delegate->Start(NodeKey(node), EditedName(State(), old->Declaration.DeclareType));
+            // Editable for this one edit: captions are never typed into otherwise.
+            node->setFlags(node->flags() | Qt::ItemIsEditable);
+            tvExplore->editItem(node);
+            node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+        });
+    });
+}
+
+void TfrmMain::RenameDeclaration(int Key, const QString& Name) {
+    if (!FTable)
+        return;
+    const std::optional<TDeclarationRecords> old = ReadDeclaration(*FTable, Key);
+    const auto backOnRecord = qScopeGuard([this, Key] { LocateKey(Key); });
+    if (!old || !IsEditableDeclaration(old->Declaration.ImgIndex, old->Declaration.ParentKey,
+                                       old->Declaration.DeclareType))
+        return;
+    const TDecRecord& declaration = old->Declaration;
+    const int kind = declaration.DeclareType;
+    const int sectionImg = FolderImageOf(*FTable, declaration);
+    LoadDeclarationState(State(), *old, sectionImg);
+    const QString name = Name.trimmed();
+    const QString identifier =
+        kind == dtMsgHandler || kind == dtOverrideMsg ? MsgHandlerName(name) : name;
+    if (!IsPascalIdentifier(identifier)) {
+        ErrorBox(IdentifierProblem(identifier));
+        return;
+    }
+    SetEditedName(State(), kind, name);
+    // A new event named like one of the ancestor's would become its redeclaration.
+    if (kind == dtEvent)
+        FInheritedEvent = NamesAnEntry(EntryTexts(*tvInhEvents), name) ||
+                          NamesAnEntry(EntryTexts(*tvStdEvents), name);
+    const auto newEventMode = qScopeGuard([this] { FInheritedEvent = false; });
+    if (const std::optional<QString> refusal = EditRefusal(declaration)) {
+        ErrorBox(*refusal);
+        return;
+    }
+    SetModified(false);
+    try {
+        ApplyDeclarationEdit(*FTable, PlanDeclarationEdit(*FTable, State(), *old, sectionImg));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
+        return;
+    }
+    RestoreTree();
+    if (TTreeNode* renamed = NodeOfKey(*tvExplore, Key)) {
+        tvExplore->setCurrentItem(renamed);
+        tvExploreChange(tvExplore, renamed);
+    }
 }
