@@ -270,7 +270,7 @@ bool TfrmAddProp::OkForTypedDefault() const {
            DefaultProblem().isEmpty();
 }
 
-void TfrmAddProp::editPropNameChange(QObject*) {
+void TfrmAddProp::editPropNameChange(QObject* Sender) {
     ShowNameProblem();
     const QString type = cmbDataType->currentText();
     bool ok = NameAccepted() && !type.isEmpty() && TypeAccepted();
@@ -284,6 +284,9 @@ void TfrmAddProp::editPropNameChange(QObject*) {
         cmbDefaultPropVal->setEditText(value);
         ok =
             cbPointer->isChecked() ? OkForTypedDefault() : NameAccepted() && BooleanDefaultChosen();
+    } else if (EditMode() && Sender == editPropName) {
+        // Renaming a property it edits keeps its default; only a new type asks for it again.
+        ok = OkForTypedDefault();
     } else {
         cmbDefaultPropVal->clear();
         cmbDefaultPropVal->setEditText(QString());

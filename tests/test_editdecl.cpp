@@ -195,8 +195,8 @@ std::vector<EditCase> Cases() {
              EXPECT_EQ(d.cmbDefaultPropVal->currentText(), QStringLiteral("10"));
              EXPECT_TRUE(d.cbReadMethod->isChecked());
              EXPECT_FALSE(d.cbWriteMethod->isChecked());
+             // Renamed, it keeps its default.
              d.editPropName->setText(QStringLiteral("Width"));
-             d.cmbDefaultPropVal->setEditText(QStringLiteral("10"));
          }),
          "",
          "Width",
