@@ -240,6 +240,22 @@ void TfrmAddEvent::FormShow() {
     default:
         break;
     }
+    if (EditMode())
+        FillForEdit();
+}
+
+void TfrmAddEvent::FillForEdit() {
+    setWindowTitle(QStringLiteral("Kiv2 - Edit Event"));
+    // Taken first: the type handler stores the parameters it derives.
+    const QString name = FState.FEventName;
+    const QString type = FState.FEventType;
+    const QString params = FState.FEventParams;
+    editEventName->setText(name);
+    SetEventType(type);
+    cmbEventTypeChange(cmbEventType);
+    // A type the catalogue lacks takes the parameters the user typed for it.
+    if (editEventParams->isEnabled())
+        editEventParams->setText(params);
 }
 
 void TfrmAddEvent::editEventNameChange(QObject*) {

@@ -45,6 +45,7 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    // In edit mode (a new event only) also fills the dialog from the wizard state.
     void FormShow() override;
     void editEventNameChange(QObject* Sender);
     void editEventNameExit(QObject* Sender);
@@ -64,6 +65,8 @@ private:
 
     void CreateLayout();
     void ConnectEvents();
+    // The boxes set from FEventName, FEventType and FEventParams, through their handlers.
+    void FillForEdit();
     // The handlers' assignment to the type box, which runs no change handler.
     void SetEventType(const QString& text);
     // OK on exactly while name and type are filled in and are identifiers and the name is

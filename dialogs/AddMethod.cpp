@@ -172,6 +172,27 @@ void TfrmAddMethod::FormShow() {
     default:
         break;
     }
+    if (EditMode())
+        FillForEdit();
+}
+
+void TfrmAddMethod::FillForEdit() {
+    setWindowTitle(QStringLiteral("Kiv2 - Edit Method"));
+    const TWizardState& m = FState;
+    const int kind = m.FMethodKind;
+    const QString params = m.FMethodParams;
+    const QString returnType = m.FMethodReturnType;
+    const int access = m.FMethodAccess;
+    const bool abstract = m.FMethodAbstract;
+    const bool overriding = m.FMethodOverride;
+    // The name first: an empty name resets the rest.
+    editMethodName->setText(m.FMethodName);
+    cmbMethodType->setCurrentIndex(kind);
+    editMethodParams->setText(params);
+    cmbReturnType->setEditText(returnType);
+    SetAccessIndex(access);
+    cbAbstractMethod->setChecked(abstract);
+    cbOverrideMethod->setChecked(overriding);
 }
 
 void TfrmAddMethod::ApplyOkRule() {

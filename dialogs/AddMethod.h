@@ -46,6 +46,7 @@ public:
     int AccessIndex() const;
     void SetAccessIndex(int index); // as a click on that item
 
+    // In edit mode also fills the dialog from the wizard state (FillForEdit).
     void FormShow() override;
     void editMethodNameChange(QObject* Sender);
     void cmbMethodTypeChange(QObject* Sender);
@@ -61,6 +62,8 @@ private:
     int FFolderImage;
     void CreateLayout();
     void ConnectEvents();
+    // The controls set from the FMethod* fields of the state, through their handlers.
+    void FillForEdit();
     void ApplyOkRule();
     // The length of the method's declaration as the dialog's texts stand.
     qsizetype DeclarationLength() const;

@@ -130,6 +130,25 @@ void TfrmAddMsg::FormCreate() {
     cmbMsgType->setCurrentIndex(0);
 }
 
+void TfrmAddMsg::FormShow() {
+    if (!EditMode())
+        return;
+    setWindowTitle(QStringLiteral("Kiv2 - Edit Message Handler"));
+    const TWizardState& m = FState;
+    const bool disabled = m.FMsgConstDisabled;
+    const int offset = m.FMsgConst;
+    editMsgName->setText(m.FMsgName);
+    cmbMsgType->setEditText(m.FMsgType);
+    // A known message got no constant, and the name handler has said so already.
+    if (cbDisableMsgConst->isEnabled()) {
+        cbDisableMsgConst->setChecked(disabled);
+        EnableConstant(!disabled);
+    }
+    // Its own offset, which the command's check does not count as taken.
+    if (!disabled)
+        spinMsgConst->setValue(std::clamp(offset, MinMsgConst, MaxMsgConst));
+}
+
 void TfrmAddMsg::editMsgNameChange(QObject*) {
     const QString name = editMsgName->text();
     QString problem = name.isEmpty() ? QString() : IdentifierProblem(name);

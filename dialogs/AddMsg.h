@@ -58,6 +58,8 @@ public:
     QCheckBox* cbDisableMsgConst = nullptr;
 
     void FormCreate();
+    // In edit mode: the caption, and the controls set from the FMsg* fields of the state.
+    void FormShow() override;
     void editMsgNameChange(QObject* Sender);
     void lbWMsgsDblClick(QObject* Sender);
     void cbDisableMsgConstClick(QObject* Sender);

@@ -188,6 +188,40 @@ void TfrmAddProp::FormShow() {
     default:
         break;
     }
+    if (EditMode())
+        FillForEdit();
+}
+
+void TfrmAddProp::FillForEdit() {
+    setWindowTitle(QStringLiteral("Kiv2 - Edit Property"));
+    // Taken first: the option handlers store their boxes into the state as they are set.
+    const TWizardState& m = FState;
+    const bool array = m.FPropArray;
+    const bool readOnly = m.FPropReadOnly;
+    const bool readMethod = m.FPropReadMethod;
+    const bool writeMethod = m.FPropWriteMethod;
+    const bool stored = m.FPropStored;
+    const bool pointer = m.FPropPointer;
+    const QString defaultValue = m.FPropDefault;
+    // In the order a user fills the boxes, so that each handler finds what it expects.
+    editPropName->setText(m.FPropName);
+    cmbDataType->setEditText(m.FPropDataType);
+    if (cbPointer->isEnabled())
+        cbPointer->setChecked(pointer);
+    cmbDefaultPropVal->setEditText(defaultValue);
+    if (cbReadOnly->isEnabled())
+        cbReadOnly->setChecked(readOnly);
+    if (cbArrayProp->isEnabled())
+        cbArrayProp->setChecked(array);
+    if (!array) {
+        cbReadMethod->setChecked(readMethod);
+        if (!readOnly)
+            cbWriteMethod->setChecked(writeMethod);
+    }
+    // Read Only keeps the write box off; a write method the records have stays all the same.
+    if (readOnly && writeMethod)
+        cbWriteMethod->setChecked(true);
+    cbStoredProp->setChecked(stored);
 }
 
 bool TfrmAddProp::NameAccepted() const {
@@ -236,7 +270,7 @@ bool TfrmAddProp::OkForTypedDefault() const {
            DefaultProblem().isEmpty();
 }
 
-void TfrmAddProp::editPropNameChange(QObject*) {
+void TfrmAddProp::editPropNameChange(QObject* Sender) {
     ShowNameProblem();
     const QString type = cmbDataType->currentText();
     bool ok = NameAccepted() && !type.isEmpty() && TypeAccepted();
@@ -250,6 +284,9 @@ void TfrmAddProp::editPropNameChange(QObject*) {
         cmbDefaultPropVal->setEditText(value);
         ok =
             cbPointer->isChecked() ? OkForTypedDefault() : NameAccepted() && BooleanDefaultChosen();
+    } else if (EditMode() && Sender == editPropName) {
+        // Renaming a property it edits keeps its default; only a new type asks for it again.
+        ok = OkForTypedDefault();
     } else {
         cmbDefaultPropVal->clear();
         cmbDefaultPropVal->setEditText(QString());

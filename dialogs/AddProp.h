@@ -54,6 +54,7 @@ public:
     QPushButton* btnCancel = nullptr;
 
     void FormCreate();
+    // In edit mode also fills the dialog from the wizard state (FillForEdit).
     void FormShow() override;
     void editPropNameChange(QObject* Sender);
     // Returns true when it typed the key itself.
@@ -72,6 +73,8 @@ private:
     QPalette FDefaultPalette; // cmbDefaultPropVal's own colours, for when it is enabled again
     void CreateLayout();
     void ConnectEvents();
+    // The boxes set from the FProp* fields of the state, through their handlers.
+    void FillForEdit();
     // OK for a name and, for a Boolean, the default; the name must also be an identifier.
     bool NameAccepted() const;
     bool BooleanDefaultChosen() const;

@@ -16,10 +16,10 @@ void TKivDialog::showEvent(QShowEvent* event) {
 
 bool TKivDialog::PassesOkCheck() const {
     if (!FOkCheck)
-        return true;
+        return !FOkQuestion || FOkQuestion();
     if (const std::optional<QString> refusal = FOkCheck()) {
         ErrorBox(*refusal);
         return false;
     }
-    return true;
+    return !FOkQuestion || FOkQuestion();
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -105,6 +106,16 @@ struct TTable::Impl {
     // few string constants, record after record; a string that shares a kept one's characters
     // (the kept copy holds them, so the address cannot have been reused) names the same field.
     mutable std::array<QString, kFieldCount> seenNames;
+
+    // What the records and the cursor were when the open transaction began: a rollback puts
+    // them back. Unset outside a transaction.
+    struct TSaved {
+        std::vector<Record> Rows; // in the active order
+        qsizetype Cur;
+        bool Eof;
+        bool Bof;
+    };
+    std::optional<TSaved> saved;
 
     TDataSetState state = TDataSetState::dsInactive;
     Record buffer;
@@ -317,6 +328,7 @@ struct TTable::Impl {
     }
 
     void Reset() {
+        saved.reset();
         file.reset();
         rows.clear();
         byKey.clear();
@@ -646,6 +658,55 @@ void TTable::Delete() {
     if (d->cur >= n)
         d->cur = n - 1;
     d->eof = d->bof = false;
+}
+
+// ---- TTableTransaction
+
+TTableTransaction::TTableTransaction(TTable& table) : FTable(table) {
+    TTable::Impl& d = *table.d;
+    d.CheckBrowseMode(table);
+    if (d.saved)
+        Fail(QStringLiteral("Table '%1' has a transaction open already").arg(d.FullPath()));
+    TTable::Impl::TSaved saved{{}, d.cur, d.eof, d.bof};
+    saved.Rows.reserve(d.rows.size());
+    for (const Record* row : d.rows)
+        saved.Rows.push_back(*row);
+    d.file->Begin();
+    d.saved = std::move(saved);
+}
+
+TTableTransaction::~TTableTransaction() {
+    if (!FOpen)
+        return;
+    TTable::Impl& d = *FTable.d;
+    // Closed meanwhile: the engine dropped the transaction with the file.
+    if (!d.saved || !d.file)
+        return;
+    d.file->Rollback();
+    d.SetState(TDataSetState::dsBrowse);
+    // The records as they were, side by side again, in the order they stood in.
+    d.inserted.clear();
+    d.loaded = std::move(d.saved->Rows);
+    d.rows.clear();
+    d.byKey.clear();
+    for (Record& record : d.loaded) {
+        d.rows.push_back(&record);
+        d.byKey.emplace(IntegerOf(record[kKey]), &record);
+    }
+    d.cur = d.saved->Cur;
+    d.eof = d.saved->Eof;
+    d.bof = d.saved->Bof;
+    d.saved.reset();
+}
+
+void TTableTransaction::Commit() {
+    TTable::Impl& d = *FTable.d;
+    if (!FOpen || !d.saved)
+        Fail(QStringLiteral("Table '%1' has no transaction open").arg(d.FullPath()));
+    d.CheckBrowseMode(FTable);
+    d.file->Commit();
+    d.saved.reset();
+    FOpen = false;
 }
 
 bool IsReadOnlyFile(const QString& path) {

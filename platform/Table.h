@@ -10,7 +10,8 @@
 
 // A cursor over one declaration table: an SQLite file holding the table `declarations`.
 // The whole table is cached in memory in the active order (Parent, then Key); every
-// Post and Delete is written through to disk in its own transaction before it returns.
+// Post and Delete is written through to disk in its own transaction before it returns,
+// unless a TTableTransaction is open on the table, which they then join.
 //
 // Like the class library's datasets, moving the cursor (First, Next, Prior, Last, Locate,
 // SetIndexName) or calling Insert while a record is being edited first posts it when a
@@ -129,6 +130,28 @@ public:
 
 private:
     friend class TField;
+    friend class TTableTransaction;
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Several writes that go to the disk together or not at all. While it is open, the table's
+// Posts and Deletes join it instead of committing each; Commit puts them all on the disk at
+// once. Left without a Commit (an exception on the way, or a Commit that failed), it rolls the
+// file and the records in memory back to what they were when it began, the cursor included,
+// so that a failure midway leaves the table as it was. The table must be open and may hold
+// one transaction at a time; an Insert or Edit in progress is posted or cancelled first, as a
+// cursor move does. Closing the table drops an open transaction.
+class TTableTransaction {
+public:
+    explicit TTableTransaction(TTable& table);
+    ~TTableTransaction();
+    TTableTransaction(const TTableTransaction&) = delete;
+    TTableTransaction& operator=(const TTableTransaction&) = delete;
+
+    void Commit(); // throws what the engine refuses; the destructor then rolls back
+
+private:
+    TTable& FTable;
+    bool FOpen = true;
 };

@@ -62,7 +62,13 @@ public:
     TDeclarationFile(const TDeclarationFile&) = delete;
     TDeclarationFile& operator=(const TDeclarationFile&) = delete;
 
-    std::vector<Record> ReadAll();       // in Key order
+    std::vector<Record> ReadAll(); // in Key order
+    // A transaction that the writes below join until Commit or Rollback, instead of each being
+    // its own. Rollback also gives back the Keys handed out since Begin; it never throws.
+    void Begin();
+    void Commit();
+    void Rollback() noexcept;
+    bool InTransaction() const;
     qint64 Insert(const Record& record); // the Key the engine gave the record
     void Update(const Record& record);   // the record of the same Key
     void Delete(const QVariant& key);

@@ -14,13 +14,13 @@
 namespace {
 
 const std::vector<TCommandPicture> AllPictures{
-    TCommandPicture::NewDocument,    TCommandPicture::OpenDocument, TCommandPicture::CloseDocument,
-    TCommandPicture::DeleteDocument, TCommandPicture::ExpandAll,    TCommandPicture::CollapseAll,
-    TCommandPicture::RemoveItem,     TCommandPicture::Cut,          TCommandPicture::Copy,
-    TCommandPicture::Paste,          TCommandPicture::Undo,         TCommandPicture::Save,
-    TCommandPicture::Font,           TCommandPicture::FillColor,    TCommandPicture::Preview,
-    TCommandPicture::Export,         TCommandPicture::About,        TCommandPicture::HelpContents,
-    TCommandPicture::ReferenceHelp,  TCommandPicture::Exit,
+    TCommandPicture::NewDocument,    TCommandPicture::OpenDocument,  TCommandPicture::CloseDocument,
+    TCommandPicture::DeleteDocument, TCommandPicture::ExpandAll,     TCommandPicture::CollapseAll,
+    TCommandPicture::RemoveItem,     TCommandPicture::EditItem,      TCommandPicture::Cut,
+    TCommandPicture::Copy,           TCommandPicture::Paste,         TCommandPicture::Undo,
+    TCommandPicture::Save,           TCommandPicture::Font,          TCommandPicture::FillColor,
+    TCommandPicture::Preview,        TCommandPicture::Export,        TCommandPicture::About,
+    TCommandPicture::HelpContents,   TCommandPicture::ReferenceHelp, TCommandPicture::Exit,
 };
 
 int OpaquePixels(const QImage& image) {

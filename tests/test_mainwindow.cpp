@@ -272,6 +272,7 @@ TEST_F(MainWindowTest, TheToolBarAndMenusFollowTheCommandTable) {
                                     "btnNewEvent: New Event",
                                     "btnNewMethod: New Method",
                                     "btnNewMsg: New Message Handler",
+                                    "btnEditDecl: Edit Declaration",
                                     "btnDelete: Delete Declaration",
                                     "-",
                                     "btnCut: Cut",
@@ -302,7 +303,7 @@ TEST_F(MainWindowTest, TheToolBarAndMenusFollowTheCommandTable) {
                            "&Delete Project", "E&xit"}));
     EXPECT_EQ(Entries(f.Edit2->actions(), true),
               (QStringList{"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "&Expand Tree",
-                           "Collapse T&ree", "-", "Delete Ne&w Declaration"}));
+                           "Collapse T&ree", "-", "Ed&it Declaration", "Delete Ne&w Declaration"}));
     EXPECT_EQ(Entries(f.Code1->actions(), true),
               (QStringList{"&View Output Code", "&Export to Delphi and Exit"}));
     EXPECT_EQ(Entries(f.Options1->actions(), false),

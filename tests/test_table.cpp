@@ -13,12 +13,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -711,3 +714,124 @@ TEST_F(TableTest, APathTooLongIsRefusedBeforeAnythingIsWritten) {
 }
 
 } // namespace
+
+// A transaction's writes reach the disk together at Commit; without one (a Post refused
+// midway) the table is as it was in memory and on disk, cursor and Keys included. In a table
+// of Kiv2's own and in one another tool wrote without AUTOINCREMENT, whose highest Key is kept
+// beside the records.
+TEST_F(TableTest, ATransactionWritesEverythingAtCommitOrNothing) {
+    using Rows = std::vector<std::pair<int, QString>>; // Key, Name
+    const auto rows = [](TTable& t) {
+        Rows out;
+        for (t.First(); !t.Eof(); t.Next())
+            out.emplace_back(CurrentKey(t), t.FieldByName(QStringLiteral("Name")).AsString());
+        return out;
+    };
+    const struct {
+        const char* What;
+        bool OwnTable;
+        bool Commit;
+    } cases[] = {
+        {"committed", true, true},
+        {"refused midway", true, false},
+        {"committed, no AUTOINCREMENT", false, true},
+        {"refused midway, no AUTOINCREMENT", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString name = QString::fromLatin1(c.What).replace(u' ', u'_') + ".DB";
+        std::unique_ptr<TTable> t;
+        std::vector<int> keys;
+        if (c.OwnTable) {
+            t = Create(name);
+            WriteNewProject(*t, keys);
+        } else {
+            RunSql(Path(name),
+                   QStringLiteral(
+                       "CREATE TABLE declarations (Key INTEGER PRIMARY KEY, Parent INTEGER NOT "
+                       "NULL, ParentKey INTEGER, ImgIndex INTEGER NOT NULL, DeclareType INTEGER, "
+                       "Desc TEXT NOT NULL, Name TEXT, Parameters TEXT, DataType TEXT, "
+                       "DefaultValue TEXT, MsgConstant INTEGER, Declaration TEXT, Code TEXT);"));
+            t = Reopen(name);
+            WriteNewProject(*t, keys);
+        }
+        const Rows before = rows(*t);
+        ASSERT_TRUE(t->Locate(QStringLiteral("Name"), QStringLiteral("Public")));
+        const int cursor = CurrentKey(*t);
+        {
+            TTableTransaction transaction(*t);
+            EXPECT_EQ(Add(*t, 8, 13, QStringLiteral("Added")), 13);
+            ASSERT_TRUE(t->Locate(QStringLiteral("Name"), QStringLiteral("Private")));
+            t->Edit();
+            t->FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Changed"));
+            t->Post();
+            ASSERT_TRUE(t->Locate(QStringLiteral("Name"), QStringLiteral("Loaded")));
+            t->Delete();
+            // Joined, not committed one by one: a crash now leaves the table as it was.
+            CopyAsCrashed(name, QStringLiteral("Crashed.DB"));
+            EXPECT_EQ(rows(*Reopen(QStringLiteral("Crashed.DB"))), before);
+            if (c.Commit) {
+                transaction.Commit();
+            } else {
+                t->Insert();
+                t->FieldByName(QStringLiteral("Parent")).SetAsInteger(8);
+                t->FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(13);
+                EXPECT_THROW(t->Post(), EDatabaseError); // no Desc
+            }
+        }
+        Rows expected = before;
+        if (c.Commit) {
+            expected.erase(std::find(expected.begin(), expected.end(),
+                                     std::pair(keys[11], QStringLiteral("Loaded"))));
+            std::find(expected.begin(), expected.end(),
+                      std::pair(keys[5], QStringLiteral("Private")))
+                ->second = QStringLiteral("Changed");
+            expected.emplace(std::find(expected.begin(), expected.end(),
+                                       std::pair(keys[10], QStringLiteral("Destroy"))) +
+                                 1,
+                             13, QStringLiteral("Added"));
+        } else {
+            EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
+            EXPECT_EQ(CurrentKey(*t), cursor) << "the cursor is back where it was";
+        }
+        EXPECT_EQ(rows(*t), expected);
+        // Writes outside a transaction go on as before, with the next Key.
+        const int next = c.Commit ? 14 : 13;
+        EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("After")), next);
+        expected.emplace(expected.begin() + 3, next, QStringLiteral("After"));
+        t->Close();
+        EXPECT_EQ(rows(*Reopen(name)), expected);
+    }
+}
+
+// A commit the disk refuses leaves the table as it was, and the table takes writes again once
+// the disk does.
+TEST_F(TableTest, ACommitTheDiskRefusesLeavesTheTableAsItWas) {
+    auto t = Create(QStringLiteral("Foo.DB"));
+    std::vector<int> keys;
+    WriteNewProject(*t, keys);
+    Traversal before = Traverse(*t);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    {
+        TTableTransaction transaction(*t);
+        t->Insert();
+        t->FieldByName(QStringLiteral("Parent")).SetAsInteger(8);
+        t->FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(13);
+        t->FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("Large"));
+        t->FieldByName(QStringLiteral("Code")).SetAsString(QString(200000, u'x'));
+        t->Post();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(Path(QStringLiteral("Foo.DB-wal"))).size());
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_THROW(transaction.Commit(), EDatabaseError);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    EXPECT_EQ(Traverse(*t), before);
+    EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("After")), 13);
+    before.emplace(before.begin() + 3, QStringLiteral("After"), 13);
+    t->Close();
+    EXPECT_EQ(Traverse(*Reopen(QStringLiteral("Foo.DB"))), before);
+}

@@ -223,6 +223,16 @@ void TrashCan(QPainter& p) {
         p.drawLine(QPointF(x, 6.5), QPointF(x, 12.5));
 }
 
+void Pencil(QPainter& p) {
+    p.setPen(QPen(Outline, 1.0));
+    p.setBrush(QColor(240, 190, 60));
+    p.drawPolygon(QPolygonF({{4.0, 14.5}, {1.5, 12.0}, {11.5, 2.0}, {14.0, 4.5}}));
+    p.setBrush(QColor(230, 150, 150)); // the eraser
+    p.drawPolygon(QPolygonF({{11.5, 2.0}, {13.0, 0.5}, {15.5, 3.0}, {14.0, 4.5}}));
+    p.setBrush(QColor(60, 60, 60)); // the point
+    p.drawPolygon(QPolygonF({{1.5, 12.0}, {0.5, 15.5}, {4.0, 14.5}}));
+}
+
 Draw Drawing(TCommandPicture picture) {
     switch (picture) {
     case TCommandPicture::NewDocument:
@@ -251,6 +261,8 @@ Draw Drawing(TCommandPicture picture) {
             p.setBrush(Red);
             p.drawRoundedRect(QRectF(2.0, 6.0, 12, 4), 1, 1);
         };
+    case TCommandPicture::EditItem:
+        return Pencil;
     case TCommandPicture::Cut:
         return Scissors;
     case TCommandPicture::Copy:
@@ -332,6 +344,8 @@ QStringList CommandIconNames(TCommandPicture picture) {
         return {QStringLiteral("collapse-all")};
     case TCommandPicture::RemoveItem:
         return {QStringLiteral("list-remove")};
+    case TCommandPicture::EditItem:
+        return {QStringLiteral("document-edit"), QStringLiteral("edit-rename")};
     case TCommandPicture::Cut:
         return {QStringLiteral("edit-cut")};
     case TCommandPicture::Copy:

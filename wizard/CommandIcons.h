@@ -13,6 +13,7 @@ enum class TCommandPicture {
     ExpandAll,
     CollapseAll,
     RemoveItem,
+    EditItem,
     Cut,
     Copy,
     Paste,

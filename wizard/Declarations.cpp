@@ -313,7 +313,12 @@ TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptio
     TField& parent = table.FieldByName(fld::Parent);
     TField& recordName = table.FieldByName(fld::Name);
     TField& msgConstant = table.FieldByName(fld::MsgConstant);
+    TField& key = table.FieldByName(fld::Key);
+    TField& parentKey = table.FieldByName(fld::ParentKey);
     for (; !table.Eof(); table.Next()) {
+        if (options.Owner && (key.AsInteger() == *options.Owner ||
+                              (!parentKey.IsNull() && parentKey.AsInteger() == *options.Owner)))
+            continue;
         // Object Pascal names know no letter case: Size and size clash.
         if (recordName.AsString().compare(name, Qt::CaseInsensitive) == 0 &&
             parent.AsInteger() != options.ExemptParent)

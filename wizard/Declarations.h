@@ -122,6 +122,9 @@ struct TScanOptions {
     std::optional<int> ExemptParent;
     // Also look for a record holding this message constant.
     std::optional<int> MsgConstant;
+    // The declaration being edited: its own record and those written for it (ParentKey) are
+    // not looked at, as the edit rewrites them.
+    std::optional<int> Owner = std::nullopt;
 };
 struct TScanResult {
     bool NameFound = false;        // a visited record (not exempt) has the name in any letter case

@@ -268,6 +268,9 @@ void TfrmMain::ConnectEvents() {
         if (tvExplore->selectedItems().isEmpty() && tvExplore->currentItem())
             tvExplore->currentItem()->setSelected(true);
     });
+    connect(tvExplore, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* node) { ReportErrors([&] { tvExploreActivated(node); }); });
+    CreateRenameInPlace();
     connect(memoCode, &TCodeEditor::Change, this,
             [this] { ReportErrors([this] { memoCodeChange(memoCode); }); });
     connect(memoCode, &TCodeEditor::KeyPress, this,

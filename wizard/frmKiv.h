@@ -11,6 +11,7 @@
 //   frmKiv_project.cpp    New, Open, Close and Delete Project
 //   frmKiv_events.cpp     the event type catalogue, ancestor introspection, the event commands
 //   frmKiv_declarations.cpp  the property, method, message and delete commands
+//   frmKiv_editdecl.cpp   Edit Declaration
 //   frmKiv_output.cpp     unit assembly, View Output, Export, the module hand-off
 //   frmKiv_settings.cpp   persisted settings and the option commands
 //   frmKiv_help.cpp       About and help
@@ -101,6 +102,7 @@ public:
     QAction* btnNewMethod = nullptr;
     QAction* btnNewMsg = nullptr;
     QAction* btnDelete = nullptr;
+    QAction* btnEditDecl = nullptr;
     QAction* btnCut = nullptr;
     QAction* btnCopy = nullptr;
     QAction* btnPaste = nullptr;
@@ -134,6 +136,7 @@ public:
     QAction* mnuMethod1 = nullptr;
     QAction* mnuMsg1 = nullptr;
     QAction* mnuDeletePropEvent1 = nullptr;
+    QAction* mnuEditDecl1 = nullptr;
     QAction* mnuCut1 = nullptr;
     QAction* mnuCopy1 = nullptr;
     QAction* mnuPaste1 = nullptr;
@@ -180,6 +183,9 @@ public:
     void btnNewMethodClick(QObject* Sender);
     void btnNewMsgClick(QObject* Sender);
     void btnDeleteClick(QObject* Sender);
+    // Edit Declaration: the selected property, method, message handler or new event through
+    // its Add dialog in edit mode; OK rewrites its records, keeping the code written for it.
+    void btnEditDeclClick(QObject* Sender);
     void btnUndoClick(QObject* Sender);
     void btnSaveChangesClick(QObject* Sender);
     void btnFontClick(QObject* Sender);
@@ -201,6 +207,11 @@ public:
     void memoCodeChange(QObject* Sender);
     void memoCodeKeyPress(QObject* Sender, QChar& Key);
     void tvInhEventsDblClick(QObject* Sender);
+    // Enter or a double-click on a node of tvExplore.
+    void tvExploreActivated(TTreeNode* Node);
+    // F2's rename in place: the declaration of Key renamed to Name, nothing else changed, as
+    // Edit Declaration would with only the name changed in its dialog; a refusal is shown.
+    void RenameDeclaration(int Key, const QString& Name);
     void tvStdEventsDblClick(QObject* Sender);
     // The context menu of a node of tvExplore: the commands enabled for it, once it is selected.
     void tvExploreContextPopup(const QPoint& Pos);
@@ -333,6 +344,13 @@ private:
     void RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard);
     // A type record: no node, straight into the table.
     void WriteTypeRecord(const TDecRecord& Record);
+
+    // Edit Declaration plumbing.
+    // Why the edited Declaration's new name (or offset) is refused, the declaration's own
+    // records left out of the scan; leaves the cursor on its record.
+    std::optional<QString> EditRefusal(const TDecRecord& Declaration);
+    // F2 on an editable declaration node edits its name in place.
+    void CreateRenameInPlace();
 
     // Settings plumbing.
     // The left pane's width as last requested: a splitter that has not been shown yet cannot

@@ -77,6 +77,9 @@ const Command Commands[] = {
      "mnuMethod1", "Method", false, &TfrmMain::btnNewMethodClick, 2},
     {&TfrmMain::btnNewMsg, "btnNewMsg", Picture(10), "New Message Handler", &TfrmMain::mnuMsg1,
      "mnuMsg1", "Message Handler", false, &TfrmMain::btnNewMsgClick, 2},
+    {&TfrmMain::btnEditDecl, "btnEditDecl", Std(TCommandPicture::EditItem), "Edit Declaration",
+     &TfrmMain::mnuEditDecl1, "mnuEditDecl1", "Ed&it Declaration", false,
+     &TfrmMain::btnEditDeclClick, 2},
     {&TfrmMain::btnDelete, "btnDelete", Std(TCommandPicture::RemoveItem), "Delete Declaration",
      &TfrmMain::mnuDeletePropEvent1, "mnuDeletePropEvent1", "Delete Ne&w Declaration", false,
      &TfrmMain::btnDeleteClick, 2},
@@ -249,6 +252,7 @@ void TfrmMain::CreateMenu() {
     Edit2->addSeparator();
     Edit2->addActions({mnuExpandTree1, mnuCollapseTree1});
     Edit2->addSeparator();
+    Edit2->addAction(mnuEditDecl1);
     Edit2->addAction(mnuDeletePropEvent1);
 
     Code1 = MenuKiv->addMenu(QStringLiteral("&Code"));

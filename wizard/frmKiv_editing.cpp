@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/EditDeclaration.h"
 #include "wizard/Fields.h"
 #include "wizard/RecordEdit.h"
 #include "wizard/StatusBar.h"
@@ -56,9 +57,15 @@ void TfrmMain::EnableDeclarationCommands(TTreeNode* Node) {
     EnablePair(btnNewMethod, mnuMethod1, on.Method);
     EnablePair(btnNewMsg, mnuMsg1, on.Msg);
     bool deletable = false;
-    if (image >= img::Property && LocateKey(NodeKey(Node)))
-        deletable = FTable->FieldByName(fld::ParentKey).AsInteger() == 0;
+    bool editable = false;
+    if (image >= img::Property && LocateKey(NodeKey(Node))) {
+        const int parentKey = FTable->FieldByName(fld::ParentKey).AsInteger();
+        deletable = parentKey == 0;
+        editable = IsEditableDeclaration(image, parentKey,
+                                         FTable->FieldByName(fld::DeclareType).AsInteger());
+    }
     EnablePair(btnDelete, mnuDeletePropEvent1, deletable);
+    EnablePair(btnEditDecl, mnuEditDecl1, editable);
 }
 
 void TfrmMain::ShowNodeCode(TTreeNode* Node) {
