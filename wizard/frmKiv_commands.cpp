@@ -277,7 +277,7 @@ void TfrmMain::CreateMenu() {
 
 void TfrmMain::CreateKeys() {
     // Ctrl+Shift and the command's letter: keys the code editor leaves to the window. Enter and
-    // F2 on a node are kept for editing a declaration where it stands.
+    // F2 on a node edit a declaration where it stands.
     const std::pair<QAction*, QKeySequence> keys[] = {
         {mnuProperty1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
         {mnuEvent1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
@@ -291,6 +291,11 @@ void TfrmMain::CreateKeys() {
     mnuDeletePropEvent1->setShortcut(QKeySequence(Qt::Key_Delete));
     mnuDeletePropEvent1->setShortcutContext(Qt::WidgetShortcut);
     tvExplore->addAction(mnuDeletePropEvent1);
+    // Enter on a node the command cannot edit still opens or closes it: a disabled action lets
+    // the key through to the tree.
+    mnuEditDecl1->setShortcut(QKeySequence(Qt::Key_Return));
+    mnuEditDecl1->setShortcutContext(Qt::WidgetShortcut);
+    tvExplore->addAction(mnuEditDecl1);
 }
 
 void TfrmMain::tvExploreContextPopup(const QPoint& Pos) {
@@ -302,8 +307,8 @@ void TfrmMain::tvExploreContextPopup(const QPoint& Pos) {
     if (tvExplore->currentItem() != node)
         return;
     const std::pair<QAction*, QAction*> commands[] = {
-        {btnNewProp, mnuProperty1}, {btnNewEvent, mnuEvent1},         {btnNewMethod, mnuMethod1},
-        {btnNewMsg, mnuMsg1},       {btnDelete, mnuDeletePropEvent1},
+        {btnNewProp, mnuProperty1}, {btnNewEvent, mnuEvent1},    {btnNewMethod, mnuMethod1},
+        {btnNewMsg, mnuMsg1},       {btnEditDecl, mnuEditDecl1}, {btnDelete, mnuDeletePropEvent1},
     };
     delete NodeMenu;
     NodeMenu = new QMenu(this);
