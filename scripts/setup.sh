@@ -15,6 +15,10 @@ packages+=(fp-units-fcl fp-units-misc lazarus-src-2.2 lcl-utils-2.2 python3)
 packages+=(desktop-file-utils appstream shared-mime-info libglib2.0-bin)
 # The build draws the installed icons, the scalable one with Qt's SVG generator.
 packages+=(qt6-svg-dev)
+# The Lazarus IDE tests rebuild the IDE with the Kiv2 package and drive it under Xvfb: the IDE and
+# the LCL built for GTK 2 (which pulls the GTK 2 development stack), a window manager, xdotool
+# and ImageMagick's import for the screenshots.
+packages+=(lazarus-ide-gtk2-2.2 lcl-gtk2-2.2 lcl-units-2.2 openbox xdotool imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
