@@ -10,6 +10,7 @@ test runs as root that user is the throwaway account scripts/setup.sh creates.
 Environment: KIV2_BINARY (the kiv2 under test), KIV2_SOURCE_DIR, KIV2_TEST_OUTPUT (where the
 trace files, screenshots and figures are kept). Exit 77 when every case was skipped.
 """
+import html
 import os
 import pwd
 import re
@@ -497,6 +498,14 @@ class LazarusIde(unittest.TestCase):
         with open(self.ws.path("pcp-tool", "environmentoptions.xml"), encoding="utf-8") as f:
             options = f.read()
         self.assertEqual(options.count("Kiv2 Component..."), 1, options)
+        # The README's parameters for entering the tool by hand are the ones the script writes.
+        params = re.search(r'<CmdLineParams Value="([^"]*)"', options).group(1)
+        params = html.unescape(params).replace(self.ws.path("bin", "kiv2"),
+                                               "/home/you/.local/bin/kiv2")
+        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        self.assertIn("these Parameters, with your `kiv2` at the end:\n\n```\n%s\n```" % params,
+                      readme)
 
         project = write_project(self.ws, "proj-tool")
         display = self.x_display()
