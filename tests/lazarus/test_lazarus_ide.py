@@ -266,7 +266,8 @@ class Display:
         # -ac: the IDE runs as another user than the server.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-ac",
-             "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+             "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
         while not number.endswith(b"\n"):
