@@ -15,6 +15,10 @@ packages+=(fp-units-fcl fp-units-misc lazarus-src-2.2 lcl-utils-2.2 python3)
 packages+=(desktop-file-utils appstream shared-mime-info libglib2.0-bin)
 # The build draws the installed icons, the scalable one with Qt's SVG generator.
 packages+=(qt6-svg-dev)
+# The Lazarus IDE tests rebuild the IDE with the Kiv2 package and drive it under Xvfb: the IDE and
+# the LCL built for GTK 2 (which pulls the GTK 2 development stack), a window manager, xdotool,
+# xprop and ImageMagick's import for the screenshots.
+packages+=(lazarus-ide-gtk2-2.2 lcl-gtk2-2.2 lcl-units-2.2 openbox xdotool x11-utils imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,6 +34,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Run as root, lazbuild would recompile Debian's Lazarus packages in place: the IDE tests run it,
+# and the IDEs, as this throwaway account when they run as root.
+if [ "$(id -u)" -eq 0 ] && ! id kiv2-lazarus >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin kiv2-lazarus
 fi
 
 # The LCL units the LCL tests compile against, built once from the sources for the nogui widget set
