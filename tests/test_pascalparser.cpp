@@ -1,10 +1,27 @@
 // The Object Pascal tokenizer and the declaration parser of component units.
 #include "core/PascalLexer.h"
 #include "core/PascalParser.h"
+#include "support/MemberScripts.h"
+#include "support/PascalCompiler.h"
+#include "support/ProjectFixture.h"
+#include "support/PropertyScript.h"
+#include "support/ScriptedPrompter.h"
+#include "support/UnitExamples.h"
 
+#include "platform/TypInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -100,6 +117,406 @@ TEST(PascalLexer, WordsIgnoreCaseButNotTheEscape) {
     EXPECT_FALSE(IsPascalWord(source, t[2], "begin"));
     EXPECT_TRUE(IsReservedPascalWord("Implementation"));
     EXPECT_FALSE(IsReservedPascalWord("override"));
+}
+
+// ---- The outline: what both parsers can say of a unit, one fact a line
+
+const char* VisibilityName(TVisibility v) {
+    switch (v) {
+    case TVisibility::Default:
+        return "default";
+    case TVisibility::Private:
+        return "private";
+    case TVisibility::Protected:
+        return "protected";
+    case TVisibility::Public:
+        return "public";
+    case TVisibility::Published:
+        return "published";
+    case TVisibility::Automated:
+        return "automated";
+    case TVisibility::StrictPrivate:
+        return "strictprivate";
+    case TVisibility::StrictProtected:
+        return "strictprotected";
+    }
+    return "?";
+}
+
+QString KindName(TRoutineKind kind, bool classMethod) {
+    static const char* const names[] = {"procedure", "function", "constructor", "destructor"};
+    return QLatin1String(classMethod ? "class-" : "") +
+           QLatin1String(names[static_cast<int>(kind)]);
+}
+
+// A type as the outline gives it: a plain name, "array of" a plain name, "-" for none and "*"
+// for anything else.
+QString TypeName(const QString& type) {
+    static const QRegularExpression plain(QStringLiteral("^(array of )?[A-Za-z_][A-Za-z0-9_.]*$"));
+    const QString t = type.simplified();
+    if (t.isEmpty())
+        return QStringLiteral("-");
+    return plain.match(t).hasMatch() ? t : QStringLiteral("*");
+}
+
+QString Params(const std::vector<TParsedParam>& params) {
+    QStringList out;
+    for (const TParsedParam& p : params)
+        out << (p.Modifier.isEmpty() ? QString() : p.Modifier + u' ') + p.Name + u':' +
+                   TypeName(p.Type);
+    return u'(' + out.join(u';') + u')';
+}
+
+QString Heading(const TParsedHeading& h) {
+    static const QStringList compared = {"abstract",    "assembler", "dynamic",  "external",
+                                         "forward",     "inline",    "overload", "override",
+                                         "reintroduce", "virtual"};
+    QStringList mods;
+    for (const QString& d : h.Directives)
+        if (compared.contains(d))
+            mods << d;
+    if (!h.Message.isEmpty())
+        mods << QStringLiteral("message=") + h.Message.simplified();
+    std::sort(mods.begin(), mods.end());
+    return QStringLiteral("%1 %2 %3 %4 %5 [%6]")
+        .arg(KindName(h.Kind, h.ClassMethod), h.Name)
+        .arg(h.NameLine)
+        .arg(Params(h.Params), TypeName(h.ResultType), mods.join(u' '));
+}
+
+// The unit's declarations in source order, the members of a class after its line.
+QString Outline(const TParsedUnit& u) {
+    static const char* const typeKinds[] = {"procedural", "pointer", "class",
+                                            "forward",    "record",  "other"};
+    std::vector<std::pair<qsizetype, QString>> items;
+    auto add = [&](const TSourceRange& r, const QString& line) {
+        items.emplace_back(r.Begin, line);
+    };
+    for (const TParsedConst& c : u.Consts)
+        add(c.Range, QStringLiteral("const %1 %2").arg(c.Name).arg(c.NameLine));
+    for (const TParsedType& t : u.Types)
+        add(t.Range, QStringLiteral("type %1 %2 %3")
+                         .arg(t.Name, QLatin1String(typeKinds[static_cast<int>(t.Kind)]))
+                         .arg(t.NameLine));
+    for (const TParsedClass& c : u.Classes) {
+        // Right after its type line, before its members.
+        items.emplace_back(c.Range.Begin + 1,
+                           QStringLiteral("class %1 %2").arg(c.Name, TypeName(c.Ancestor)));
+        for (const TParsedField& f : c.Fields)
+            add(f.Range, QStringLiteral("field %1 %2 %3 %4 %5")
+                             .arg(c.Name, QLatin1String(VisibilityName(f.Visibility)), f.Name)
+                             .arg(f.Range.Line)
+                             .arg(TypeName(f.Type)));
+        for (const TParsedMethod& m : c.Methods)
+            add(m.Heading.Range,
+                QStringLiteral("method %1 %2 %3")
+                    .arg(c.Name, QLatin1String(VisibilityName(m.Visibility)), Heading(m.Heading)));
+        for (const TParsedProperty& p : c.Properties)
+            add(p.Range,
+                QStringLiteral("property %1 %2 %3 %4 %5 %6 r=%7 w=%8 s=%9")
+                        .arg(c.Name, QLatin1String(VisibilityName(p.Visibility)), p.Name)
+                        .arg(p.NameLine)
+                        .arg(p.IndexParams.empty() ? QStringLiteral("-") : Params(p.IndexParams),
+                             TypeName(p.Type), p.Read.simplified(), p.Write.simplified(),
+                             p.Stored.simplified()) +
+                    QStringLiteral(" d=%1 nd=%2 da=%3")
+                        .arg(int(!p.Default.isEmpty()))
+                        .arg(int(p.NoDefault))
+                        .arg(int(p.DefaultArrayProperty)));
+    }
+    for (const TParsedHeading& h : u.InterfaceRoutines)
+        add(h.Range, QStringLiteral("heading ") + Heading(h));
+    for (const TParsedRoutine& r : u.Routines)
+        add(r.Range,
+            QStringLiteral("routine %1 %2 %3 %4")
+                .arg(KindName(r.Heading.Kind, r.Heading.ClassMethod),
+                     r.Heading.ClassName.isEmpty() ? r.Heading.Name
+                                                   : r.Heading.ClassName + u'.' + r.Heading.Name)
+                .arg(r.Heading.NameLine)
+                .arg(r.HasBody ? r.Body.EndLine : r.Heading.Range.EndLine));
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList uses;
+    for (const TParsedUse& use : u.InterfaceUses)
+        uses << use.Name;
+    QStringList out{QStringLiteral("unit ") + u.Name, QStringLiteral("uses ") + uses.join(u',')};
+    for (const auto& item : items)
+        out << item.second;
+    if (u.Initialization.Line)
+        out << QStringLiteral("initialization");
+    if (u.Finalization.Line)
+        out << QStringLiteral("finalization");
+    return out.join(u'\n');
+}
+
+// A unit around an interface's type section and an implementation.
+QString UnitWith(const char* types, const char* implementation = "") {
+    return QStringLiteral("unit U;\r\ninterface\r\ntype\r\n%1\r\nimplementation\r\n%2\r\nend.\r\n")
+        .arg(QString::fromUtf8(types), QString::fromUtf8(implementation));
+}
+
+QString ReadFixture(const QString& name) {
+    QFile f(QStringLiteral(KIV2_PASCAL_DIR "/import/") + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// ---- Declarations
+
+struct OutlineCase {
+    const char* Name;
+    QString Source;
+    const char* Outline;
+};
+
+TEST(PascalParser, DeclarationsOfComponentUnits) {
+    const OutlineCase cases[] = {
+        {"the unit of a new project", CrLfLines(MyEditUnitLines()),
+         "unit MyEdit\n"
+         "uses Windows,Messages,SysUtils,Classes,Graphics,Controls,Forms,Dialogs,StdCtrls\n"
+         "type TMyEdit class 10\n"
+         "class TMyEdit TEdit\n"
+         "method TMyEdit protected procedure Loaded 15 () - [override]\n"
+         "method TMyEdit public constructor Create 18 (AOwner:TComponent) - [override]\n"
+         "method TMyEdit public destructor Destroy 19 () - [override]\n"
+         "heading procedure Register 24 () - []\n"
+         "routine procedure TMyEdit.Loaded 28 32\n"
+         "routine constructor TMyEdit.Create 34 38\n"
+         "routine destructor TMyEdit.Destroy 40 44\n"
+         "routine procedure Register 46 50"},
+        {"members of every kind",
+         UnitWith("  TEv = procedure(Sender: TObject; var Accept: Boolean) of object;\n"
+                  "  PRec = ^TRec; PA = ^A;\n"
+                  "  TRec = record X: Integer; case Integer of 0: (Y: Byte); end;\n"
+                  "  TFwd = class;\n"
+                  "  TSet = set of (a, b);\n"
+                  "  TC = class(TCustomControl, IUnknown)\n"
+                  "    FA, FB: Integer;\n"
+                  "  strict private\n"
+                  "    FList: array[0..1] of string; FProc: procedure(X: Integer) of object;\n"
+                  "  protected\n"
+                  "    procedure M(const A; var B: Integer; out C: string; D: array of const); "
+                  "virtual; abstract;\n"
+                  "    function F(X: Integer = 1): Boolean; dynamic; overload;\n"
+                  "    procedure WMSize(var Msg: TWMSize); message WM_SIZE;\n"
+                  "    class procedure K; reintroduce;\n"
+                  "    Static: Boolean;\n"
+                  "  public\n"
+                  "    property Items[I: Integer; const S: string]: string read GetItem write "
+                  "SetItem; default;\n"
+                  "    property Count: Integer read FA;\n"
+                  "  published\n"
+                  "    property Value: Integer index 1 read FA write FB stored False default 0;\n"
+                  "    property Flag: Boolean read FA nodefault;\n"
+                  "    property OnClick;\n"
+                  "  end;"),
+         "unit U\nuses \n"
+         "type TEv procedural 4\ntype PRec pointer 5\ntype PA pointer 5\ntype TRec record 6\n"
+         "type TFwd forward 7\ntype TSet other 8\ntype TC class 9\nclass TC TCustomControl\n"
+         "field TC default FA 10 Integer\nfield TC default FB 10 Integer\n"
+         "field TC strictprivate FList 12 *\nfield TC strictprivate FProc 12 *\n"
+         "method TC protected procedure M 14 (const A:-;var B:Integer;out C:string;"
+         "D:array of const) - [abstract virtual]\n"
+         "method TC protected function F 15 (X:Integer) Boolean [dynamic overload]\n"
+         "method TC protected procedure WMSize 16 (var Msg:TWMSize) - [message=WM_SIZE]\n"
+         "method TC protected class-procedure K 17 () - [reintroduce]\n"
+         "field TC protected Static 18 Boolean\n"
+         "property TC public Items 20 (I:Integer;const S:string) string r=GetItem w=SetItem s= "
+         "d=0 nd=0 da=1\n"
+         "property TC public Count 21 - Integer r=FA w= s= d=0 nd=0 da=0\n"
+         "property TC published Value 23 - Integer r=FA w=FB s=False d=1 nd=0 da=0\n"
+         "property TC published Flag 24 - Boolean r=FA w= s= d=0 nd=1 da=0\n"
+         "property TC published OnClick 25 - - r= w= s= d=0 nd=0 da=0"},
+        {"two classes, initialization and finalization",
+         ReadFixture(QStringLiteral("TwoClasses.pas")), nullptr},
+    };
+    for (const OutlineCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TParsedUnit unit = ParsePascalUnit(c.Source);
+        ASSERT_TRUE(unit.Ok()) << unit.Error->Message.toStdString() << " at " << unit.Error->Line
+                               << ":" << unit.Error->Column;
+        if (c.Outline) {
+            EXPECT_EQ(Outline(unit).toStdString(), c.Outline);
+        }
+    }
+}
+
+// What the outline leaves out: values, defaults and texts as written, the mode, the directives.
+TEST(PascalParser, ValuesAndTextsAsWritten) {
+    const TParsedUnit u = ParsePascalUnit(ReadFixture(QStringLiteral("Gauge.pas")));
+    ASSERT_TRUE(u.Ok()) << u.Error->Message.toStdString();
+    EXPECT_EQ(u.Name, QStringLiteral("Gauge"));
+    EXPECT_TRUE(u.Mode.isEmpty());
+    ASSERT_EQ(u.Consts.size(), 3u);
+    EXPECT_EQ(u.Consts[0].Value, QStringLiteral("WM_APP + 1"));
+    EXPECT_EQ(u.Consts[1].Value, QStringLiteral("'Gauge''s ' + #13#10'title'^I"));
+    EXPECT_EQ(u.Consts[2].Type, QStringLiteral("array[0..1] of Integer"));
+    EXPECT_EQ(u.Consts[2].Value, QStringLiteral("(0, 100)"));
+    const TParsedType& event = u.Types[1];
+    EXPECT_EQ(event.Kind, TPasTypeKind::Procedural);
+    EXPECT_TRUE(event.OfObject);
+    EXPECT_EQ(event.ParamsText,
+              QStringLiteral("Sender: TObject; var Step: Integer;\n    const Reason: string"));
+    EXPECT_EQ(u.Types[2].PointerTarget, QStringLiteral("TGaugeRange"));
+    ASSERT_EQ(u.Classes.size(), 1u);
+    const TParsedClass& c = u.Classes[0];
+    EXPECT_EQ(c.Sections.size(), 4u);
+    const TParsedMethod& clamp = c.Methods[8];
+    ASSERT_EQ(clamp.Heading.Name, QStringLiteral("Clamp"));
+    EXPECT_EQ(clamp.Heading.Params[2].Default, QStringLiteral("100"));
+    EXPECT_EQ(clamp.Heading.ParamsText,
+              QStringLiteral("Value: Integer; Low: Integer = 0; High: Integer = 100"));
+    EXPECT_EQ(clamp.Heading.ResultType, QStringLiteral("Integer"));
+    EXPECT_EQ(c.Methods[6].Heading.Message, QStringLiteral("WM_GAUGESTEP"));
+    const TParsedProperty& title = c.Properties[2];
+    EXPECT_EQ(title.Index, QStringLiteral("2"));
+    const TParsedProperty& kind = c.Properties[3];
+    EXPECT_EQ(kind.Default, QStringLiteral("gkHorizontal"));
+    EXPECT_EQ(kind.Stored, QStringLiteral("IsKindStored"));
+    EXPECT_EQ(u.Text(kind.Range),
+              QStringLiteral("property Kind: TGaugeKind read FKind write FKind stored "
+                             "IsKindStored default gkHorizontal;"));
+    ASSERT_EQ(u.Directives.size(), 1u);
+    EXPECT_EQ(u.Directives[0].Name, QStringLiteral("r"));
+    EXPECT_EQ(u.Directives[0].Range.Line, 70);
+
+    const TParsedUnit lcl = ParsePascalUnit(CrLfLines(LclMyEditUnitLines()));
+    EXPECT_EQ(lcl.Mode, QStringLiteral("delphi"));
+}
+
+// ---- Routine bodies
+
+struct BodyCase {
+    const char* Name;
+    const char* Implementation; // between "implementation" and "end."
+    const char* Routine;        // its text, from the heading on, as the parser must cut it
+};
+
+TEST(PascalParser, RoutinesAreCutExactlyAsWritten) {
+    const BodyCase cases[] = {
+        {"a template with its trailing comment and line break",
+         "procedure TMyEdit.Loaded;\r\nbegin\r\n  inherited Loaded;\r\nend;{Loaded}\r\n\r\n",
+         "procedure TMyEdit.Loaded;\r\nbegin\r\n  inherited Loaded;\r\nend;{Loaded}\r\n"},
+        {"comments of three kinds and blank lines kept",
+         "procedure P;\n{ a }\nbegin\n\n  (* end *) // end\nend; // done { x }\n",
+         "procedure P;\n{ a }\nbegin\n\n  (* end *) // end\nend; // done { x }\n"},
+        {"strings with end, quotes and control characters",
+         "procedure P;\nbegin\n  S := 'end''s'#13^M'begin';\nend;\n",
+         "procedure P;\nbegin\n  S := 'end''s'#13^M'begin';\nend;\n"},
+        {"case, try and begin nested",
+         "procedure P;\nbegin\n  case X of\n    1: begin try A; except on E: Exception do B; "
+         "end; end;\n  else\n    try C finally D end\n  end;\nend;\nprocedure Q; begin end;\n",
+         "procedure P;\nbegin\n  case X of\n    1: begin try A; except on E: Exception do B; "
+         "end; end;\n  else\n    try C finally D end\n  end;\nend;\n"},
+        {"an asm body ends at its own end",
+         "function F: Integer; assembler;\nasm\n  MOV EAX, 1 // begin\n  @@end: RET\nend;\n",
+         "function F: Integer; assembler;\nasm\n  MOV EAX, 1 // begin\n  @@end: RET\nend;\n"},
+        {"nested routines and local records belong to the body",
+         "procedure P(A: Integer);\ntype\n  TR = record case Integer of 0: (X: Byte); end;\n"
+         "var\n  R: record Y: Integer; end;\n  CB: procedure(X: Integer);\n"
+         "  procedure Inner;\n  begin\n  end;\nconst\n  C: array[0..1] of string = ('begin', "
+         "'end');\nbegin\n  Inner;\nend;{P}\n",
+         "procedure P(A: Integer);\ntype\n  TR = record case Integer of 0: (X: Byte); end;\n"
+         "var\n  R: record Y: Integer; end;\n  CB: procedure(X: Integer);\n"
+         "  procedure Inner;\n  begin\n  end;\nconst\n  C: array[0..1] of string = ('begin', "
+         "'end');\nbegin\n  Inner;\nend;{P}\n"},
+        {"a body that does not compile", "procedure P;\nbegin\n  X := ;\n  if then\nend;{P}\n",
+         "procedure P;\nbegin\n  X := ;\n  if then\nend;{P}\n"},
+        {"code on the line after the end stays out",
+         "procedure P; begin end; {P} procedure Q; begin end;\n", "procedure P; begin end; {P}"},
+        {"a last routine without a line break", "procedure P; begin end;",
+         "procedure P; begin end;"},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray source =
+            QByteArray("unit U;\ninterface\nimplementation\n") + c.Implementation + "end.";
+        const TParsedUnit u = ParsePascalUnit(source);
+        ASSERT_TRUE(u.Ok()) << u.Error->Message.toStdString() << " at " << u.Error->Line << ":"
+                            << u.Error->Column;
+        ASSERT_FALSE(u.Routines.empty());
+        const TParsedRoutine& r = u.Routines.front();
+        EXPECT_EQ(u.Text(r.Range).toStdString(), c.Routine);
+        EXPECT_EQ(u.Text(r.Heading.Range) + u.Text(r.Body),
+                  QString::fromUtf8(c.Routine).left(r.Body.End - r.Range.Begin));
+    }
+}
+
+// ---- What records cannot hold, and what is refused
+
+TEST(PascalParser, WhatARecordCannotHoldIsListedWithItsLine) {
+    const char* const kinds[] = {"interface", "implementation", "between",        "nested",
+                                 "classvar",  "classproperty",  "initialization", "finalization"};
+    auto listed = [&](const TParsedUnit& u) {
+        QStringList out;
+        for (const TParsedExtra& e : u.Extras)
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(QLatin1String(kinds[static_cast<int>(e.Kind)]), e.Class, e.Name)
+                       .arg(e.Range.Line)
+                       .simplified();
+        return out.join(u'\n').toStdString();
+    };
+    const TParsedUnit two = ParsePascalUnit(ReadFixture(QStringLiteral("TwoClasses.pas")));
+    ASSERT_TRUE(two.Ok()) << two.Error->Message.toStdString();
+    EXPECT_EQ(listed(two), "nested TBlinker TPhase 17\n"
+                           "nested TBlinker DefaultRate 19\n"
+                           "classvar TBlinker Instances 21\n"
+                           "implementation Created 50\n"
+                           "between 58\n"
+                           "initialization initialization 91\n"
+                           "finalization finalization 93");
+    EXPECT_EQ(two.Classes.size(), 2u);
+
+    const TParsedUnit other = ParsePascalUnit(
+        QByteArray("unit U;\ninterface\nuses A;\nvar G: Integer;\nresourcestring S = 'x';\n"
+                   "function Twice(X: Integer): Integer;\nprocedure Register;\n"
+                   "type TC = class class property P: Integer read FP; end;\n"
+                   "implementation\nuses B;\n{$R *.RES}\ntype TLocal = Integer;\n"
+                   "procedure Register; begin end;\nbegin\n  Init;\nend."));
+    ASSERT_TRUE(other.Ok()) << other.Error->Message.toStdString();
+    EXPECT_EQ(listed(other), "interface G 4\ninterface S 5\ninterface Twice 6\n"
+                             "classproperty TC P 8\nimplementation uses 10\nbetween 11\n"
+                             "implementation TLocal 12\ninitialization begin 14");
+    EXPECT_EQ(other.ImplementationUses.size(), 1u);
+}
+
+struct ErrorCase {
+    const char* Name;
+    const char* Source;
+    int Line, Column;
+    const char* Message; // a part of it
+};
+
+TEST(PascalParser, ASyntaxErrorInTheDeclarationsIsPlaced) {
+    const ErrorCase cases[] = {
+        {"no unit", "program P;", 1, 1, "\"unit\" expected but \"program\" found"},
+        {"a field without its type", "unit U;\ninterface\ntype\n  TC = class\n    FA: ;\n  end;", 5,
+         9, "A type expected"},
+        {"a member that is none", "unit U;\ninterface\ntype\n  TC = class\n    42;\n  end;", 5, 5,
+         "\"end\" expected but \"42\" found"},
+        {"a property specifier misspelt",
+         "unit U;\ninterface\ntype TC = class\n property P: Integer reed FP;\nend;", 4, 22,
+         "\";\" expected but \"reed\" found"},
+        {"an open string in a declaration", "unit U;\ninterface\nconst C = 'abc;\n", 3, 11,
+         "string is not closed"},
+        {"an open comment", "unit U;\ninterface\n{ never closed\nimplementation\nend.", 3, 1,
+         "comment is not closed"},
+        {"a class without its end",
+         "unit U;\ninterface\ntype TC = class\n  FA: Integer;\nimplementation\nend.", 5, 1,
+         "\"end\" expected but \"implementation\" found"},
+        {"a body never closed", "unit U;\ninterface\nimplementation\nprocedure P;\nbegin\n  if X",
+         5, 1, "\"begin\" is never closed"},
+        {"no end of the unit", "unit U;\ninterface\nimplementation\n", 4, 1,
+         "\"end.\" expected but the end of the file found"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TParsedUnit u = ParsePascalUnit(QByteArray(c.Source));
+        ASSERT_FALSE(u.Ok());
+        EXPECT_EQ(u.Error->Line, c.Line);
+        EXPECT_EQ(u.Error->Column, c.Column);
+        EXPECT_TRUE(u.Error->Message.contains(QString::fromUtf8(c.Message)))
+            << u.Error->Message.toStdString();
+    }
 }
 
 } // namespace
