@@ -519,4 +519,170 @@ TEST(PascalParser, ASyntaxErrorInTheDeclarationsIsPlaced) {
     }
 }
 
+// ---- The differential check against Free Pascal's own parser
+
+// tests/pascal/passrc_outline.pp built once per process. Missing names what is not installed.
+struct TOutlineProgram {
+    QString Path;
+    QString Missing;
+    QString Problem;
+};
+
+const TOutlineProgram& OutlineProgram() {
+    static QTemporaryDir dir;
+    static const TOutlineProgram program = [] {
+        TOutlineProgram p;
+        const QString fpc = FreePascalCompiler();
+        if (fpc.isEmpty()) {
+            p.Missing = QStringLiteral("Free Pascal (fpc, Debian package fp-compiler)");
+            return p;
+        }
+        QProcess build;
+        build.setProcessChannelMode(QProcess::MergedChannels);
+        build.start(fpc, {QStringLiteral("-O1"), QStringLiteral("-FE") + dir.path(),
+                          QStringLiteral("-FU") + dir.path(),
+                          QStringLiteral(KIV2_PASCAL_DIR "/passrc_outline.pp")});
+        build.waitForFinished(120000);
+        const QString output = QString::fromLocal8Bit(build.readAll());
+        if (build.exitCode() != 0 || build.exitStatus() != QProcess::NormalExit) {
+            if (output.contains(QStringLiteral("Can't find unit PParser"), Qt::CaseInsensitive) ||
+                output.contains(QStringLiteral("Can't find unit PasTree"), Qt::CaseInsensitive))
+                p.Missing = QStringLiteral("fcl-passrc (Debian package fp-units-fcl)");
+            else
+                p.Problem = output;
+            return p;
+        }
+        p.Path = dir.filePath(QStringLiteral("passrc_outline"));
+        return p;
+    }();
+    return program;
+}
+
+// The outlines fcl-passrc gives of the texts, in their order: "error ..." for one it refuses.
+QStringList PassrcOutlines(const QStringList& texts) {
+    QTemporaryDir dir;
+    QStringList files;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        files << dir.filePath(QStringLiteral("u%1.pas").arg(i));
+        QFile f(files.back());
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(texts[i].toUtf8());
+    }
+    QProcess run;
+    run.start(OutlineProgram().Path, files);
+    run.waitForFinished(300000);
+    const QString output = QString::fromUtf8(run.readAllStandardOutput());
+    QStringList outlines;
+    for (const QString& part : output.split(QStringLiteral("== "), Qt::SkipEmptyParts))
+        outlines << part.section(u'\n', 1).trimmed();
+    return outlines;
+}
+
+struct DiffUnit {
+    QString Name;
+    QString Text;
+    QString Reference; // what fcl-passrc reads instead, when it refuses Text; else empty
+};
+
+void FillVclEdit(TfrmMain& f) {
+    AddPropertyAsUser(f, 3, {"Size", "Integer", "10", false, false, false, false, true, {}});
+    AddPropertyAsUser(f, 3, {"Flag", "Boolean", "True", false, false, false, true, true, false});
+    AddPropertyAsUser(f, 3, {"Glyph", "TBitmap", "", false, false, false, false, false, {}});
+    AddPropertyAsUser(f, 2, {"Items", "string", "", false, true, true, true, true, {}});
+    AddPropertyAsUser(f, 2, {"Peer", "Integer", "", true, false, false, false, false, {}});
+    AddPropertyAsUser(f, 1, {"Ratio", "Double", "", false, false, false, true, true, {}});
+    AddMethodAsUser(f, {0, "Reset", 1, "", "", 0, false});
+    AddMethodAsUser(f, {1, "Calc", 0, "(A, B: Integer)", "Integer", 2, true});
+    AddMethodAsUser(f,
+                    {2, "Describe", 0, "const Prefix: string; Level: Integer", "string", 1, false});
+    AddHandlerAsUser(f, "WM_PAINT", "TWMPaint");
+    AddHandlerAsUser(f, "CM_MOUSEENTER");
+    AddHandlerAsUser(f, "XX_REFRESH", "TMessage");
+    NewEventAsUser(f, 3, "OnSelectionChange", "TNotifyEvent");
+    NewEventAsUser(f, 3, "OnValidate", "TValidateEvent", "Sender: TObject; var Accept: Boolean");
+    for (const char* entry : {"OnKeyDown: TKeyEvent", "OnChange: TNotifyEvent"})
+        RedeclareAsUser(f, *f.tvInhEvents, entry, true);
+}
+
+void FillVclControl(TfrmMain& f) {
+    RedeclareAsUser(f, *f.tvStdEvents, "OnClick: TNotifyEvent", false);
+    for (const char* entry : {"OnEnter: TNotifyEvent", "OnKeyPress: TKeyPressEvent"})
+        RedeclareAsUser(f, *f.tvStdEvents, entry, true);
+}
+
+// The units Kiv2 writes in the tests: the new project of every catalogued component of both
+// targets, the example units, projects with members of every kind; and the hand-written ones.
+std::vector<DiffUnit> DiffUnits() {
+    std::vector<DiffUnit> units;
+    ScopedPrompter prompts;
+    for (TTarget target : {tgVcl, tgLcl})
+        for (const TPackageInfo& package : Catalogue(target).Packages())
+            for (const QString& component : package.ComponentNames) {
+                ProjectFixture fixture(QStringLiteral("TKiv") + component.mid(1), component,
+                                       target);
+                units.push_back({component, fixture.Form.GetOutputCode(), {}});
+            }
+    units.push_back({QStringLiteral("MyEditUnitLines"), CrLfLines(MyEditUnitLines()), {}});
+    units.push_back({QStringLiteral("LclMyEditUnitLines"), CrLfLines(LclMyEditUnitLines()), {}});
+    const struct {
+        const char* ClassName;
+        const char* Ancestor;
+        void (*Fill)(TfrmMain&);
+    } vcl[] = {{"TMyEdit", "TEdit", FillVclEdit}, {"TMyCtl", "TCustomControl", FillVclControl}};
+    for (const auto& p : vcl) {
+        ProjectFixture fixture(QString::fromLatin1(p.ClassName), QString::fromLatin1(p.Ancestor));
+        p.Fill(fixture.Form);
+        units.push_back({QString::fromLatin1(p.ClassName), fixture.Form.GetOutputCode(), {}});
+    }
+    for (const TPascalSource& s : RichLclUnits())
+        units.push_back({s.FileName, s.Text, {}});
+    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'\n').toStdString();
+    for (const QString& name : QDir(QStringLiteral(KIV2_PASCAL_DIR "/import"))
+                                   .entryList({QStringLiteral("*.pas")}, QDir::Files)) {
+        QString text = ReadFixture(name);
+        // fcl-passrc refuses a whole unit for a body that does not compile: it reads the body
+        // mended, which changes no line.
+        QString mended = text;
+        mended.replace(QStringLiteral("FValue := ;"), QStringLiteral("FValue := 0;"));
+        units.push_back({name, text, mended == text ? QString() : mended});
+    }
+    return units;
+}
+
+TEST(PascalParserDifferential, AgreesWithFreePascalsParserOnEveryUnitBothAccept) {
+    KIV2_SKIP_WITHOUT_FPC();
+    const TOutlineProgram& program = OutlineProgram();
+    if (!program.Missing.isEmpty())
+        GTEST_SKIP() << program.Missing.toStdString()
+                     << " is not installed: the parsers are not compared";
+    ASSERT_TRUE(program.Problem.isEmpty()) << program.Problem.toStdString();
+
+    const std::vector<DiffUnit> units = DiffUnits();
+    QStringList texts;
+    for (const DiffUnit& u : units)
+        texts << u.Text << (u.Reference.isEmpty() ? u.Text : u.Reference);
+    const QStringList theirs = PassrcOutlines(texts);
+    ASSERT_EQ(theirs.size(), texts.size());
+    int agreed = 0;
+    int refused = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        SCOPED_TRACE(units[i].Name.toStdString());
+        const TParsedUnit ours = ParsePascalUnit(units[i].Text);
+        ASSERT_TRUE(ours.Ok()) << ours.Error->Message.toStdString() << " at " << ours.Error->Line
+                               << ":" << ours.Error->Column << "\n"
+                               << units[i].Text.toStdString();
+        const QString& direct = theirs[static_cast<qsizetype>(2 * i)];
+        const QString& reference = theirs[static_cast<qsizetype>(2 * i + 1)];
+        // Only a unit given a mended reference is one that fcl-passrc may refuse.
+        EXPECT_EQ(direct.startsWith(QStringLiteral("error ")), !units[i].Reference.isEmpty())
+            << direct.toStdString();
+        ASSERT_FALSE(reference.startsWith(QStringLiteral("error "))) << reference.toStdString();
+        EXPECT_EQ(Outline(ours).toStdString(), reference.toStdString());
+        ++(units[i].Reference.isEmpty() ? agreed : refused);
+    }
+    std::printf("[ outline  ] %d units as fcl-passrc reads them, %d more that it refuses\n", agreed,
+                refused);
+}
+
 } // namespace
