@@ -4,6 +4,8 @@
 // docs/performance.md gives the figures; scripts/bench.sh runs them all.
 #include "SyntheticProject.h"
 
+#include "core/PascalParser.h"
+
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
@@ -394,6 +396,22 @@ void BM_GetOutputCode(benchmark::State& state) {
         benchmark::DoNotOptimize(form.GetOutputCode());
 }
 BENCHMARK(BM_GetOutputCode)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+// Parsing the unit of a project of N records back into declarations and routine ranges.
+void BM_ParseUnit(benchmark::State& state) {
+    TfrmMain form;
+    Prompts->Path = SyntheticProjectFile(static_cast<int>(state.range(0)));
+    form.btnOpenClick(form.btnOpen);
+    const QByteArray unit = form.GetOutputCode().toUtf8();
+    for (auto _ : state) {
+        const TParsedUnit parsed = ParsePascalUnit(unit);
+        if (!parsed.Ok())
+            return state.SkipWithError("the unit does not parse");
+        benchmark::DoNotOptimize(parsed.Routines.size());
+    }
+    state.counters["bytes"] = static_cast<double>(unit.size());
+}
+BENCHMARK(BM_ParseUnit)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
 // kiv2 --unit as a whole process, its output read through a pipe.
 void BM_UnitCommand(benchmark::State& state) {

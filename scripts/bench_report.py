@@ -60,6 +60,8 @@ for n in (100, 1000, 10000):
     row(f"GetOutputCode, {n:,}", ms(f"BM_GetOutputCode/{n}"), ms(f"BM_FloorRawSqlitePass/{n}"),
         "raw pass", "≤ 20 ms" if n == 10000 else "")
 row("kiv2 --unit, 10,000 (process)", ms("BM_UnitCommand"))
+for n in (100, 1000, 10000):
+    row(f"parsing the unit, {n:,}", ms(f"BM_ParseUnit/{n}"))
 row("start to the host window", ms("BM_StartToHostWindow"))
 row("start to the main window shown", ms("BM_StartToWizardWindow"), None, "", "≤ 300 ms")
 row("main window created and drawn", ms("BM_MainWindowCreate"))

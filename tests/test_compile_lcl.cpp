@@ -6,6 +6,7 @@
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
+#include "support/MemberScripts.h"
 #include "support/PascalCompiler.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
@@ -48,163 +49,6 @@ int Parallel() {
 
 std::vector<TCompileResult> CompileAgainstLcl(const std::vector<TPascalSource>& sources) {
     return CompileUnitsAgainst(sources, LclUnits().UnitDirs, Parallel());
-}
-
-// ---- The add commands as a user runs them ---------------------------------------------------
-
-struct Method {
-    int Section; // 0 Private, 1 Protected, 2 Public
-    const char* Name;
-    int Kind; // 0 function, 1 procedure
-    const char* Params;
-    const char* ReturnType;
-    int Access; // 0 static, 1 dynamic, 2 virtual
-    bool Abstract;
-};
-
-void AddMethod(TfrmMain& form, const Method& m) {
-    form.tvExplore->setCurrentItem(SectionNode(form, m.Section));
-    ScopedModal modal;
-    modal->Then<TfrmAddMethod>([&](TfrmAddMethod& dlg) {
-        dlg.editMethodName->setText(QString::fromLatin1(m.Name));
-        dlg.cmbMethodType->setCurrentIndex(m.Kind);
-        dlg.editMethodParams->setText(QString::fromLatin1(m.Params));
-        dlg.cmbReturnType->setEditText(QString::fromLatin1(m.ReturnType));
-        dlg.SetAccessIndex(m.Access);
-        dlg.cbAbstractMethod->setChecked(m.Abstract);
-        dlg.btnOK->click();
-        return ScriptedModal::Result(dlg);
-    });
-    form.btnNewMethodClick(form.btnNewMethod);
-}
-
-// A handler on Protected: typed with its record type, or, without one, picked from the
-// dialog's list by a double-click.
-void AddHandler(TfrmMain& form, const char* name, const char* type = nullptr) {
-    form.tvExplore->setCurrentItem(SectionNode(form, 1));
-    ScopedModal modal;
-    modal->Then<TfrmAddMsg>([&](TfrmAddMsg& dlg) {
-        if (!type) {
-            QListWidgetItem* item =
-                dlg.lbWMsgs->findItems(QString::fromLatin1(name), Qt::MatchExactly).value(0);
-            EXPECT_TRUE(item) << name;
-            dlg.lbWMsgs->setCurrentItem(item);
-            emit dlg.lbWMsgs->itemDoubleClicked(item);
-        } else {
-            dlg.editMsgName->setText(QString::fromLatin1(name));
-            dlg.cmbMsgType->setEditText(QString::fromLatin1(type));
-        }
-        dlg.btnOK->click();
-        return ScriptedModal::Result(dlg);
-    });
-    form.btnNewMsgClick(form.btnNewMsg);
-}
-
-// The user types into a box and leaves it.
-void TypeAndLeave(QLineEdit* box, const QString& text) {
-    box->selectAll();
-    box->insert(text);
-    QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(box, &event);
-}
-
-// New Event in a section folder; params for a type of the project's own.
-void NewEvent(TfrmMain& form, int section, const char* name, const char* type,
-              const char* params = nullptr) {
-    form.tvExplore->setCurrentItem(SectionNode(form, section));
-    ScopedModal modal;
-    modal->Then<TfrmAddEvent>([&](TfrmAddEvent& dlg) {
-        TypeAndLeave(dlg.editEventName, QString::fromLatin1(name));
-        dlg.cmbEventType->lineEdit()->selectAll();
-        dlg.cmbEventType->lineEdit()->insert(QString::fromLatin1(type));
-        if (params)
-            TypeAndLeave(dlg.editEventParams, QString::fromLatin1(params));
-        dlg.btnOK->click();
-        return ScriptedModal::Result(dlg);
-    });
-    form.btnNewEventClick(nullptr);
-}
-
-// A double-click on an entry of the Inherited page or of the Std Events tab, Override ticked
-// or not, then OK.
-void Redeclare(TfrmMain& form, QTreeWidget& list, const char* entry, bool override) {
-    TTreeNode* node = FindNode(list, QString::fromLatin1(entry));
-    ASSERT_TRUE(node) << entry;
-    list.setCurrentItem(node);
-    ScopedModal modal;
-    modal->Then<TfrmAddEvent>([&](TfrmAddEvent& dlg) {
-        if (&list == form.tvStdEvents) {
-            EXPECT_TRUE(dlg.cbOverrideEvent->isEnabled() || !override) << entry;
-            dlg.cbOverrideEvent->setChecked(override);
-        }
-        dlg.btnOK->click();
-        return ScriptedModal::Result(dlg);
-    });
-    if (&list == form.tvStdEvents)
-        form.tvStdEventsDblClick(nullptr);
-    else
-        form.tvInhEventsDblClick(nullptr);
-}
-
-// An edit with properties, methods, handlers of the LCL's messages and of one of its own, new
-// events and inherited ones overridden through the LCL's methods.
-void FillEdit(TfrmMain& f) {
-    AddPropertyAsUser(f, 3,
-                      {"Size", "Integer", "10", false, false, false, false, true, std::nullopt});
-    AddPropertyAsUser(f, 3, {"Flag", "Boolean", "True", false, false, false, true, true, false});
-    AddPropertyAsUser(f, 3,
-                      {"Glyph", "TBitmap", "", false, false, false, false, false, std::nullopt});
-    AddPropertyAsUser(f, 2, {"Items", "string", "", false, true, true, true, true, std::nullopt});
-    AddPropertyAsUser(f, 1, {"Ratio", "Double", "", false, false, false, true, true, std::nullopt});
-    AddMethod(f, {0, "Reset", 1, "", "", 0, false});
-    AddMethod(f, {1, "Calc", 0, "(A, B: Integer)", "Integer", 2, true});
-    AddMethod(f, {2, "Describe", 0, "const Prefix: string; Level: Integer", "string", 1, false});
-    AddHandler(f, "LM_KEYDOWN", "TLMKeyDown");
-    AddHandler(f, "CM_MOUSEENTER");
-    AddHandler(f, "LM_SIZE", "TLMSize");
-    AddHandler(f, "WM_RECALC", "TLMessage");
-    NewEvent(f, 3, "OnSelectionChange", "TNotifyEvent");
-    NewEvent(f, 3, "OnValidate", "TValidateEvent", "Sender: TObject; var Accept: Boolean");
-    NewEvent(f, 2, "OnUtf8Check", "TUTF8KeyPressEvent");
-    for (const char* entry : {"OnKeyDown: TKeyEvent", "OnChange: TNotifyEvent",
-                              "OnEditingDone: TNotifyEvent", "OnUTF8KeyPress: TUTF8KeyPressEvent",
-                              "OnMouseWheel: TMouseWheelEvent", "OnDragOver: TDragOverEvent"})
-        Redeclare(f, *f.tvInhEvents, entry, true);
-}
-
-// A custom control publishing standard events, with the LCL's method overridden or not.
-void FillControl(TfrmMain& f) {
-    Redeclare(f, *f.tvStdEvents, "OnClick: TNotifyEvent", false);
-    for (const char* entry :
-         {"OnEnter: TNotifyEvent", "OnKeyPress: TKeyPressEvent", "OnStartDock: TStartDockEvent",
-          "OnMouseEnter: TNotifyEvent", "OnMouseWheel: TMouseWheelEvent",
-          "OnUTF8KeyPress: TUTF8KeyPressEvent"})
-        Redeclare(f, *f.tvStdEvents, entry, true);
-}
-
-struct RichProject {
-    const char* ClassName;
-    const char* Ancestor;
-    void (*Fill)(TfrmMain&);
-};
-
-const RichProject RichProjects[] = {
-    {"TMyEdit", "TEdit", FillEdit},
-    {"TMyCtl", "TCustomControl", FillControl},
-};
-
-std::vector<TPascalSource> RichUnits() {
-    ScopedPrompter prompts;
-    std::vector<TPascalSource> sources;
-    for (const RichProject& p : RichProjects) {
-        ProjectFixture fixture(QString::fromLatin1(p.ClassName), QString::fromLatin1(p.Ancestor),
-                               tgLcl);
-        p.Fill(fixture.Form);
-        sources.push_back({fixture.Form.GetOutputCode(),
-                           fixture.Form.State().FUnitName + QStringLiteral(".pas")});
-    }
-    EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'\n').toStdString();
-    return sources;
 }
 
 // A package of the units as README.md describes it: the units with their Register procedures,
@@ -303,7 +147,7 @@ TEST(CompileLclTest, TheExampleUnitNeedsEachLclPiece) {
 // package with lazbuild, as README.md tells a user to.
 TEST(CompileLclTest, RichProjectsCompileAndBuildAsALazarusPackage) {
     KIV2_SKIP_WITHOUT_LCL();
-    const std::vector<TPascalSource> sources = RichUnits();
+    const std::vector<TPascalSource> sources = RichLclUnits();
     ASSERT_EQ(sources.size(), 2u);
     for (const char* line :
          {"    WM_RECALC = LM_USER + 1;",
@@ -445,7 +289,7 @@ TEST(CompileLclTest, OverridesOfTheMethodsThatFireTheEventsCompile) {
         SCOPED_TRACE(cases[i].Entry);
         ProjectFixture fixture(QStringLiteral("TKiv%1").arg(i),
                                QString::fromLatin1(cases[i].Ancestor), tgLcl);
-        Redeclare(fixture.Form, *fixture.Form.tvInhEvents, cases[i].Entry, true);
+        RedeclareAsUser(fixture.Form, *fixture.Form.tvInhEvents, cases[i].Entry, true);
         const QString unit = fixture.Form.GetOutputCode();
         EXPECT_TRUE(unit.contains(QStringLiteral("\r\n    ") +
                                   QString::fromLatin1(cases[i].Declaration) +
@@ -466,8 +310,9 @@ TEST(CompileLclTest, TwoEventsOfOneMethodShareItsOverride) {
     KIV2_SKIP_WITHOUT_LCL();
     ScopedPrompter prompts;
     ProjectFixture fixture(QStringLiteral("TKivTree"), QStringLiteral("TTreeView"), tgLcl);
-    Redeclare(fixture.Form, *fixture.Form.tvInhEvents, "OnEdited: TTVEditedEvent", true);
-    Redeclare(fixture.Form, *fixture.Form.tvInhEvents, "OnEditingEnd: TTVEditingEndEvent", true);
+    RedeclareAsUser(fixture.Form, *fixture.Form.tvInhEvents, "OnEdited: TTVEditedEvent", true);
+    RedeclareAsUser(fixture.Form, *fixture.Form.tvInhEvents, "OnEditingEnd: TTVEditingEndEvent",
+                    true);
     EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'\n').toStdString();
     const QString unit = fixture.Form.GetOutputCode();
     EXPECT_EQ(
