@@ -1,13 +1,13 @@
-#include "wizard/Declarations.h"
+#include "core/Declarations.h"
 
-#include "dialogs/PascalNames.h"
+#include "core/EventParams.h"
+#include "core/Fields.h"
+#include "core/PascalNames.h"
+#include "core/RecordEdit.h"
+#include "core/Targets.h"
+#include "core/WizardState.h"
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
-#include "wizard/EventParams.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
-#include "wizard/Targets.h"
-#include "wizard/WizardState.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 // in writing order, and one builder of that name; the command writes the members through
 // AddFolder, AddClassNode and AddDecNode and so only decides where each node goes.
 
+#include "core/CodeTemplates.h"
+#include "core/DecType.h"
 #include "platform/TypInfo.h"
-#include "wizard/CodeTemplates.h"
-#include "wizard/DecType.h"
 
 #include <QString>
 

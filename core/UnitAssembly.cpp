@@ -1,6 +1,6 @@
-#include "wizard/UnitAssembly.h"
+#include "core/UnitAssembly.h"
 
-#include "wizard/TextStream.h"
+#include "core/TextStream.h"
 
 QString StandardUsesLine(TTarget target) {
     return QString::fromLatin1(TargetPieces(target).UsesLine);

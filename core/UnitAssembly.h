@@ -4,9 +4,9 @@
 // which one folder's records are declared, and the joining of the unit's items. The window's
 // GetOutputCode gathers the records and the procedures' code and puts the unit together.
 
+#include "core/Declarations.h"
+#include "core/Targets.h"
 #include "platform/TypInfo.h"
-#include "wizard/Declarations.h"
-#include "wizard/Targets.h"
 
 #include <QString>
 #include <QStringList>

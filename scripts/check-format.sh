@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 else
-  mapfile -t files < <(find benchmarks dialogs host package platform tests wizard \
+  mapfile -t files < <(find benchmarks core dialogs host package platform tests wizard \
                          -name '*.cpp' -o -name '*.h' | sort)
 fi
 clang-format --dry-run --Werror "${files[@]}"

@@ -1,9 +1,9 @@
 // Member code templates over the wizard state.
 #include "wizard/frmKiv.h"
 
-#include "wizard/CodeTemplates.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
+#include "core/CodeTemplates.h"
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
 
 QString TfrmMain::GetCode(TDecType DecType, const QString& Name, const QString& Heading) const {
     return MemberCode(DecType, Name, Heading, CodeInputsOf(State()));

@@ -1,11 +1,11 @@
 // The property, method, message handler and delete commands.
 #include "wizard/frmKiv.h"
 
+#include "core/Fields.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
 #include "platform/Prompts.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QTreeWidget>

@@ -1,11 +1,11 @@
 // Selection handling and code editing.
 #include "wizard/frmKiv.h"
 
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
 #include "wizard/StatusBar.h"
 #include "wizard/TreeNodes.h"
 

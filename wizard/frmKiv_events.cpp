@@ -1,11 +1,11 @@
 // The event type catalogue, ancestor introspection and the event commands.
 #include "wizard/frmKiv.h"
 
+#include "core/EventParams.h"
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
 #include "dialogs/AddEvent.h"
 #include "platform/Prompts.h"
-#include "wizard/EventParams.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
 #include "wizard/TreeNodes.h"
 
 #include <QScopeGuard>

@@ -1,15 +1,15 @@
 // Unit assembly, View Output, Export and the module hand-off.
 #include "wizard/frmKiv.h"
 
+#include "core/Fields.h"
+#include "core/TextStream.h"
+#include "core/UnitAssembly.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "platform/ToolsApi.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
 #include "wizard/ModCreator.h"
-#include "wizard/TextStream.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/UnitAssembly.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>

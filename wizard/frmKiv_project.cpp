@@ -1,14 +1,14 @@
 // New, Open, Close and Delete Project.
 #include "wizard/frmKiv.h"
 
+#include "core/Fields.h"
+#include "core/Targets.h"
+#include "core/UnitNames.h"
 #include "dialogs/NewComp.h"
 #include "platform/Modal.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
-#include "wizard/Targets.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/UnitNames.h"
 
 #include <QFileInfo>
 #include <QLabel>
