@@ -106,6 +106,19 @@ struct TTable::Impl {
     // (the kept copy holds them, so the address cannot have been reused) names the same field.
     mutable std::array<QString, kFieldCount> seenNames;
 
+    // The transaction that Posts and Deletes join while one lives: how many scopes hold it,
+    // whether the file's own has begun (at the first write), whether it was undone, and what
+    // undoes each cached change, in the order made.
+    struct Undo {
+        enum { Inserted, Updated, Deleted } Change;
+        Record* Row;
+        Record Before; // Updated and Deleted
+    };
+    int transactionDepth = 0;
+    bool fileTransaction = false;
+    bool rolledBack = false;
+    std::vector<Undo> undo;
+
     TDataSetState state = TDataSetState::dsInactive;
     Record buffer;
     bool modified = false;
@@ -316,7 +329,53 @@ struct TTable::Impl {
         Sort();
     }
 
+    // Called before each write: inside a transaction the file's own begins with the first.
+    void JoinTransaction() {
+        if (transactionDepth == 0)
+            return;
+        if (rolledBack)
+            Fail(QStringLiteral("Cannot write to table '%1': the writes made with this one were "
+                                "undone")
+                     .arg(FullPath()));
+        if (!fileTransaction) {
+            file->Begin();
+            fileTransaction = true;
+        }
+    }
+
+    // Undoes every write of the transaction, in the file and here.
+    void RollBack() noexcept {
+        if (fileTransaction)
+            file->Rollback();
+        fileTransaction = false;
+        rolledBack = true;
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+            Record* row = it->Row;
+            if (it->Change != Undo::Deleted) {
+                const auto at = std::find(rows.begin(), rows.end(), row);
+                if (at != rows.end())
+                    rows.erase(at);
+                byKey.erase(IntegerOf((*row)[kKey]));
+            }
+            if (it->Change == Undo::Inserted) {
+                *row = Record();
+                continue;
+            }
+            *row = std::move(it->Before);
+            byKey.emplace(IntegerOf((*row)[kKey]), row);
+            Place(row);
+        }
+        undo.clear();
+        cur = rows.empty() ? -1 : 0;
+        bof = true;
+        eof = rows.empty();
+    }
+
     void Reset() {
+        transactionDepth = 0;
+        fileTransaction = false;
+        rolledBack = false;
+        undo.clear();
         file.reset();
         rows.clear();
         byKey.clear();
@@ -586,6 +645,16 @@ void TTable::Post() {
         return;
     }
 
+    try {
+        PostBuffer();
+    } catch (...) {
+        if (d->transactionDepth > 0)
+            d->RollBack();
+        throw;
+    }
+}
+
+void TTable::PostBuffer() {
     Record record = d->buffer;
     for (int i = 0; i < kFieldCount; ++i) {
         const TFieldDef& def = FieldDef(i);
@@ -596,14 +665,20 @@ void TTable::Post() {
             Fail(QStringLiteral("Field '%1' must have a value").arg(def.Name));
     }
 
+    d->JoinTransaction();
+    const bool undoable = d->transactionDepth > 0;
     if (d->state == TDataSetState::dsInsert) {
         const qint64 key = d->file->Insert(record);
         record[kKey] = static_cast<qlonglong>(key);
         d->inserted.push_back(std::make_unique<Record>(std::move(record)));
         d->cur = d->Place(d->List(d->inserted.back().get()));
+        if (undoable)
+            d->undo.push_back({Impl::Undo::Inserted, d->inserted.back().get(), {}});
     } else {
         d->file->Update(record);
         Record* row = d->rows[static_cast<size_t>(d->cur)];
+        if (undoable)
+            d->undo.push_back({Impl::Undo::Updated, row, *row});
         const bool moved = IntegerOf((*row)[kParent]) != IntegerOf(record[kParent]);
         *row = std::move(record);
         if (moved && d->indexName == kParentIndex) {
@@ -632,8 +707,17 @@ void TTable::Delete() {
         Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const auto pos = static_cast<size_t>(d->cur);
     const QVariant key = (*d->rows[pos])[kKey];
-    d->file->Delete(key);
+    try {
+        d->JoinTransaction();
+        d->file->Delete(key);
+    } catch (...) {
+        if (d->transactionDepth > 0)
+            d->RollBack();
+        throw;
+    }
 
+    if (d->transactionDepth > 0)
+        d->undo.push_back({Impl::Undo::Deleted, d->rows[pos], *d->rows[pos]});
     *d->rows[pos] = Record(); // its texts go now, its place when the table closes
     d->rows.erase(d->rows.begin() + d->cur);
     d->byKey.erase(IntegerOf(key));
@@ -670,4 +754,43 @@ int DeclarationFieldSize(const QString& fieldName) {
             return def.DataType == TFieldType::ftString ? def.Size : 0;
     }
     return 0;
+}
+
+// ---- TTableTransaction
+
+TTableTransaction::TTableTransaction(TTable& table) : FTable(table) {
+    table.d->CheckActive();
+    ++table.d->transactionDepth;
+}
+
+TTableTransaction::~TTableTransaction() {
+    TTable::Impl& d = *FTable.d;
+    // The table was closed meanwhile: the engine dropped what was not committed.
+    if (d.transactionDepth == 0)
+        return;
+    if (!FEnded && !d.rolledBack)
+        d.RollBack();
+    if (--d.transactionDepth == 0)
+        d.rolledBack = false;
+}
+
+void TTableTransaction::Commit() {
+    TTable::Impl& d = *FTable.d;
+    if (FEnded)
+        return;
+    if (d.transactionDepth == 0 || d.rolledBack)
+        Fail(QStringLiteral("Cannot write to table '%1': the writes made with this one were undone")
+                 .arg(d.FullPath()));
+    FEnded = true;
+    if (d.transactionDepth > 1)
+        return;
+    try {
+        if (d.fileTransaction)
+            d.file->Commit();
+    } catch (...) {
+        d.RollBack();
+        throw;
+    }
+    d.fileTransaction = false;
+    d.undo.clear();
 }

@@ -10,7 +10,8 @@
 
 // A cursor over one declaration table: an SQLite file holding the table `declarations`.
 // The whole table is cached in memory in the active order (Parent, then Key); every
-// Post and Delete is written through to disk in its own transaction before it returns.
+// Post and Delete is written through to disk in its own transaction before it returns, or,
+// while a TTableTransaction lives, in that one.
 //
 // Like the class library's datasets, moving the cursor (First, Next, Prior, Last, Locate,
 // SetIndexName) or calling Insert while a record is being edited first posts it when a
@@ -128,7 +129,29 @@ public:
     void Delete(); // the cursor moves to the next record (or the new last one)
 
 private:
+    void PostBuffer();
     friend class TField;
+    friend class TTableTransaction;
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// One command's writes as one transaction: every Post and Delete of the table while it lives
+// joins it, and they reach the disk together when Commit returns. Should one of them fail, or
+// the transaction end without Commit (an exception on its way), they are all undone, in the
+// file and in the records the table holds, and the cursor stands on the first record; a write
+// after that, and Commit, throw. A transaction begun while another lives joins it: only the
+// outer one commits.
+class TTableTransaction {
+public:
+    explicit TTableTransaction(TTable& table);
+    ~TTableTransaction();
+    TTableTransaction(const TTableTransaction&) = delete;
+    TTableTransaction& operator=(const TTableTransaction&) = delete;
+
+    void Commit();
+
+private:
+    TTable& FTable;
+    bool FEnded = false;
 };

@@ -654,6 +654,7 @@ struct TDeclarationFile::Impl {
     std::vector<Record> loaded; // until ReadAll takes them
     qint64 highKey = 0;
     bool autoIncrement = false;
+    bool inTransaction = false; // between Begin and Commit or Rollback
     // The file is opened for writing at the first write, so that a file only looked at (and
     // perhaps refused by the window for what it holds) is left exactly as it was.
     // Declared before the statements so that they are finalized first.
@@ -847,8 +848,11 @@ qint64 TDeclarationFile::Insert(const Record& record) {
     if (d->autoIncrement) {
         d->insertStmt.Run(context); // the engine keeps the highest Key itself
     } else {
-        // The highest Key is kept beside the table, in the same transaction as the record.
-        Exec(db, QStringLiteral("BEGIN IMMEDIATE"), context);
+        // The highest Key is kept beside the table, in the same transaction as the record;
+        // inside a transaction of the caller's, a savepoint keeps the two together.
+        const bool own = !d->inTransaction;
+        Exec(db, own ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT post"),
+             context);
         try {
             d->insertStmt.Run(context);
             Exec(db,
@@ -858,9 +862,13 @@ qint64 TDeclarationFile::Insert(const Record& record) {
             Exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(kKeysTable), context);
             Exec(db, QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(kKeysTable).arg(key),
                  context);
-            d->Commit(context);
+            if (own)
+                d->Commit(context);
+            else
+                Exec(db, QStringLiteral("RELEASE post"), context);
         } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, own ? "ROLLBACK" : "ROLLBACK TO post; RELEASE post", nullptr, nullptr,
+                         nullptr);
             throw;
         }
     }
@@ -882,6 +890,25 @@ void TDeclarationFile::Delete(const QVariant& key) {
     d->Writer();
     d->deleteStmt.Bind(1, FieldDef(kKey), key);
     d->deleteStmt.Run(QStringLiteral("Cannot delete from table '%1'").arg(d->path));
+}
+
+void TDeclarationFile::Begin() {
+    sqlite3* db = d->Writer();
+    // Immediate: a reader of the file cannot make the first write inside it wait or fail.
+    Exec(db, QStringLiteral("BEGIN IMMEDIATE"), d->WriteContext());
+    d->inTransaction = true;
+}
+
+void TDeclarationFile::Commit() {
+    d->Commit(d->WriteContext());
+    d->inTransaction = false;
+}
+
+void TDeclarationFile::Rollback() noexcept {
+    // A failed write may have ended the transaction already; the engine then refuses this.
+    if (d->db)
+        sqlite3_exec(d->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    d->inTransaction = false;
 }
 
 } // namespace tablestore
