@@ -3,6 +3,7 @@
 #include "core/EventParams.h"
 #include "core/Fields.h"
 #include "core/PascalNames.h"
+#include "core/Project.h"
 #include "core/RecordEdit.h"
 #include "core/Targets.h"
 #include "core/WizardState.h"
@@ -273,57 +274,11 @@ QString RemoveConstructorDefault(const QString& code, const QString& propName,
 }
 
 void DeleteDeclaration(TTable& table, const TDecRecord& declaration) {
-    // Below 1 the Key would be what an unset ParentKey reads as (0) or a default member's (-1).
-    if (declaration.Key < 1 || !table.Locate(fld::Key, declaration.Key))
-        return;
-    table.Delete();
-
-    // A deletion moves the next record into the cursor, so the walk only steps on past a record
-    // it keeps.
-    TField& parentKey = table.FieldByName(fld::ParentKey);
-    table.First();
-    while (!table.Eof()) {
-        if (!parentKey.IsNull() && parentKey.AsInteger() == declaration.Key)
-            table.Delete();
-        else
-            table.Next();
-    }
-
-    if (declaration.DefaultValue.isEmpty())
-        return;
-    TField& declareType = table.FieldByName(fld::DeclareType);
-    for (table.First(); !table.Eof(); table.Next()) {
-        if (declareType.AsInteger() != dtConstructor)
-            continue;
-        TRecordEdit record(table, TRecordEdit::Edit);
-        TField& code = record.Field(fld::Code);
-        code.SetAsString(
-            RemoveConstructorDefault(code.AsString(), declaration.Name, declaration.DefaultValue));
-        record.Post();
-    }
+    TProject(table).DeleteDeclaration(declaration.Key);
 }
 
 TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options) {
-    TScanResult result;
-    table.First();
-    if (table.Eof())
-        return result;
-    if (!table.Locate(fld::Parent, table.FieldByName(fld::Key).AsInteger()))
-        return result;
-    TField& parent = table.FieldByName(fld::Parent);
-    TField& recordName = table.FieldByName(fld::Name);
-    TField& msgConstant = table.FieldByName(fld::MsgConstant);
-    for (; !table.Eof(); table.Next()) {
-        // Object Pascal names know no letter case: Size and size clash.
-        if (recordName.AsString().compare(name, Qt::CaseInsensitive) == 0 &&
-            parent.AsInteger() != options.ExemptParent)
-            result.NameFound = true;
-        const int constant = msgConstant.AsInteger();
-        if (options.MsgConstant && constant == *options.MsgConstant)
-            result.MsgConstantFound = true;
-        result.MaxMsgConstant = std::max(result.MaxMsgConstant, constant);
-    }
-    return result;
+    return TProject(table).Scan(name, options);
 }
 
 // Add Method ------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "core/EventParams.h"
 #include "core/Fields.h"
+#include "core/Project.h"
 #include "core/RecordEdit.h"
 #include "dialogs/AddEvent.h"
 #include "platform/Prompts.h"
@@ -214,7 +215,7 @@ QStringList NodeTexts(QTreeWidget& tree) {
 } // namespace
 
 std::optional<QString> TfrmMain::EventNameRefusal() {
-    const bool found = DeclarationScan(*FTable, FEventName).NameFound;
+    const bool found = TProject(*FTable).Scan(FEventName).NameFound;
     // The scan moved the cursor off the selected record.
     if (const TTreeNode* selected = tvExplore->currentItem())
         LocateKey(NodeKey(selected));
