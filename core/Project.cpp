@@ -106,7 +106,6 @@ bool TProject::HasChildren(int parent) const {
 int TProject::NthChild(int parent, int n) const {
     int key = 0;
     int i = 0;
-    // The visit stops at the folder's end; the count spares reading past the one wanted.
     VisitChildren(parent, [&](const TRecordView& r) {
         if (i++ == n)
             key = r.Key();
