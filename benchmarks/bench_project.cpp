@@ -11,6 +11,7 @@
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
 
+#include "core/Fields.h"
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
 #include "host/HostWindow.h"
@@ -18,7 +19,6 @@
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 #include "wizard/frmKiv.h"
 

@@ -1,11 +1,11 @@
 #include "dialogs/AboutKiv.h"
 
+#include "core/SettingsKeys.h"
 #include "dialogs/DialogKeys.h"
 #include "dialogs/DialogLayout.h"
 #include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
-#include "wizard/SettingsKeys.h"
 
 #include <QDesktopServices>
 #include <QFont>

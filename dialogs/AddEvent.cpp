@@ -1,13 +1,13 @@
 #include "dialogs/AddEvent.h"
 
+#include "core/DecType.h"
+#include "core/EventParams.h"
+#include "core/PascalNames.h"
+#include "core/WizardState.h"
 #include "dialogs/DialogLayout.h"
-#include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
-#include "wizard/DecType.h"
-#include "wizard/EventParams.h"
-#include "wizard/WizardState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

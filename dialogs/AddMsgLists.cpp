@@ -1,6 +1,6 @@
 #include "dialogs/AddMsg.h"
 
-#include "wizard/Targets.h"
+#include "core/Targets.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "dialogs/AddProp.h"
 
+#include "core/DecType.h"
+#include "core/PascalNames.h"
+#include "core/WizardState.h"
 #include "dialogs/DialogLayout.h"
-#include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
-#include "wizard/DecType.h"
-#include "wizard/WizardState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/PascalNames.h"
 #include "dialogs/KivDialog.h"
-#include "dialogs/PascalNames.h"
 
 #include <QPalette>
 #include <QStringList>

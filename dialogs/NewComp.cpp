@@ -1,15 +1,15 @@
 #include "dialogs/NewComp.h"
 
+#include "core/PascalNames.h"
+#include "core/Targets.h"
+#include "core/UnitNames.h"
+#include "core/WizardState.h"
 #include "dialogs/DialogLayout.h"
-#include "dialogs/PascalNames.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "platform/Table.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
-#include "wizard/Targets.h"
-#include "wizard/UnitNames.h"
-#include "wizard/WizardState.h"
 
 #include <QComboBox>
 #include <QDir>

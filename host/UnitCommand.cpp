@@ -1,12 +1,15 @@
 #include "host/UnitCommand.h"
 
+#include "core/Fields.h"
+#include "core/Project.h"
+#include "core/Targets.h"
+#include "core/UnitAssembly.h"
+#include "core/UnitNames.h"
 #include "platform/Errors.h"
-#include "platform/Prompts.h"
+#include "platform/Table.h"
 #include "platform/TypInfo.h"
-#include "wizard/CodeEditor.h"
-#include "wizard/frmKiv.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,40 +31,12 @@
 
 namespace {
 
-// Stands in for the user while the project is opened without a window: it hands over the
-// project's path when asked for a file, keeps the first error or message as the reason of a
-// failure, and answers every question with No (Cancel where offered).
-class TUnitPrompter : public TPrompter {
-public:
-    explicit TUnitPrompter(QString path) : FPath(std::move(path)) {}
-    QString Reason;
-
-    void ErrorBox(const QString& text) override { Keep(text); }
-    void ShowMessage(const QString& text, const QString& detail) override {
-        Keep(detail.isEmpty() ? text : text + QStringLiteral(": ") + detail);
-    }
-    TModalResult Confirm(const QString&, bool withCancel, TModalResult) override {
-        return withCancel ? mrCancel : mrNo;
-    }
-    std::optional<QString> OpenFile(const TOpenFileRequest&) override { return FPath; }
-    std::optional<QString> SelectDirectory(const TDirectoryRequest&) override { return {}; }
-    std::optional<TFontChoice> ChooseFont(const TFontChoice&) override { return {}; }
-    std::optional<QColor> ChooseColor(const QColor&) override { return {}; }
-
-private:
-    void Keep(const QString& text) {
-        if (Reason.isEmpty())
-            Reason = text.simplified();
-    }
-    QString FPath;
-};
-
 void Print(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
 
-// Qt's own warnings (about the platform, the runtime directory) are not the command's output.
+// Qt's own warnings are not the command's output.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {
 }
 
@@ -282,25 +257,30 @@ TUnitOutput ProjectUnit(const QString& path, bool lf) {
     // What the wizard says of the copy it says of the user's file.
     const auto ofTheFile = [&](QString text) { return text.replace(copy, path); };
 
-    auto* prompter = new TUnitPrompter(copy);
-    std::unique_ptr<TPrompter> previous = SetPrompter(std::unique_ptr<TPrompter>(prompter));
-    const auto restore = qScopeGuard([&] { SetPrompter(std::move(previous)); });
-
     QString unit;
     try {
-        TfrmMain form;
-        form.btnOpenClick(nullptr);
-        if (!form.State().FTable) {
-            const QString reason =
-                prompter->Reason.isEmpty() ? QStringLiteral("cannot be opened") : prompter->Reason;
-            return fail(QStringLiteral("not a Kiv2 project (%1)").arg(ofTheFile(reason)));
+        // As Open Project opens it, with its refusals, and as View Output assembles it.
+        TTable table;
+        table.SetDatabaseName(DirectoryPart(copy));
+        table.SetTableName(FilePart(copy));
+        try {
+            table.Open();
+            table.SetIndexName(fld::ParentIndex);
+        } catch (const std::exception& e) {
+            return fail(QStringLiteral("not a Kiv2 project (%1)")
+                            .arg(ofTheFile(
+                                (QStringLiteral("Unable to open database: ") + ExceptionMessage(e))
+                                    .simplified())));
         }
-        // The very command the user runs, so the text is the one the window would show.
-        form.btnViewOutputClick(nullptr);
-        unit = form.memoCode->CodeText();
-        form.CloseDB();
-        if (!prompter->Reason.isEmpty())
-            return fail(ofTheFile(prompter->Reason));
+        const TProject project(table);
+        const std::optional<TDecRecord> classRecord = project.Record(project.SoleClassKey());
+        if (!classRecord)
+            return fail(QStringLiteral("not a Kiv2 project (%1)").arg(NoClassRecordMessage()));
+        const std::optional<TTarget> target = TargetOfStoredName(classRecord->Code);
+        if (!target)
+            return fail(QStringLiteral("not a Kiv2 project (%1)")
+                            .arg(ofTheFile(UnknownTargetMessage(classRecord->Code).simplified())));
+        unit = AssembleUnit(project, *target).Text;
     } catch (const std::exception& e) {
         return fail(ofTheFile(ExceptionMessage(e).simplified()));
     }
@@ -312,15 +292,13 @@ TUnitOutput ProjectUnit(const QString& path, bool lf) {
 }
 
 int RunUnitCommand(const QString& path, bool lf) {
-    // No display is needed: the window is never shown.
+    // Qt Core alone: no window, no display, no platform plugin.
     static char program[] = "kiv2";
-    static char platformOption[] = "-platform";
-    static char platformName[] = "offscreen";
-    char* args[] = {program, platformOption, platformName, nullptr};
-    int argc = 3;
+    char* args[] = {program, nullptr};
+    int argc = 1;
     qInstallMessageHandler(QuietMessages);
-    QApplication app(argc, args);
-    QApplication::setApplicationName(QStringLiteral("Kiv2"));
+    QCoreApplication app(argc, args);
+    QCoreApplication::setApplicationName(QStringLiteral("Kiv2"));
 
     try {
         Catalogue();

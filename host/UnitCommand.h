@@ -11,11 +11,11 @@ struct TUnitOutput {
     QString Error;   // one line naming the file and the reason, when not Ok
 };
 
-// Reads the project through a copy, so the file and its companions stay as they are. Needs a
-// QApplication; every question the wizard would ask is answered No.
-// lf: LF line ends instead of CR LF.
+// Reads the project through a copy, so the file and its companions stay as they are, and
+// assembles its unit without a window: Qt Core is all it needs. lf: LF line ends instead of
+// CR LF.
 TUnitOutput ProjectUnit(const QString& path, bool lf);
 
-// The whole command: runs on the offscreen platform, writes the unit to stdout or the error
-// to stderr; 0 on success, 1 on failure.
+// The whole command, under a QCoreApplication: writes the unit to stdout or the error to
+// stderr; 0 on success, 1 on failure.
 int RunUnitCommand(const QString& path, bool lf);

@@ -1,8 +1,8 @@
 #include "host/WizardStart.h"
 
+#include "core/SettingsKeys.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
-#include "wizard/SettingsKeys.h"
 #include "wizard/frmKiv.h"
 
 #include <QAction>

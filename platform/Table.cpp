@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -107,15 +106,19 @@ struct TTable::Impl {
     // (the kept copy holds them, so the address cannot have been reused) names the same field.
     mutable std::array<QString, kFieldCount> seenNames;
 
-    // What the records and the cursor were when the open transaction began: a rollback puts
-    // them back. Unset outside a transaction.
-    struct TSaved {
-        std::vector<Record> Rows; // in the active order
-        qsizetype Cur;
-        bool Eof;
-        bool Bof;
+    // The transaction that Posts and Deletes join while one lives: how many scopes hold it,
+    // whether the file's own has begun (at the first write), whether it was undone, and what
+    // undoes each cached change, in the order made.
+    struct Undo {
+        enum { Inserted, Updated, Deleted } Change;
+        Record* Row;
+        Record Before; // Updated and Deleted
     };
-    std::optional<TSaved> saved;
+    int transactionDepth = 0;
+    qint64 transactionCursorKey = 0; // the record the cursor stood on when it began, or 0
+    bool fileTransaction = false;
+    bool rolledBack = false;
+    std::vector<Undo> undo;
 
     TDataSetState state = TDataSetState::dsInactive;
     Record buffer;
@@ -327,8 +330,62 @@ struct TTable::Impl {
         Sort();
     }
 
+    // Called before each write: inside a transaction the file's own begins with the first.
+    void JoinTransaction() {
+        if (transactionDepth == 0)
+            return;
+        if (rolledBack)
+            Fail(QStringLiteral("Cannot write to table '%1': the writes made with this one were "
+                                "undone")
+                     .arg(FullPath()));
+        if (!fileTransaction) {
+            file->Begin();
+            fileTransaction = true;
+        }
+    }
+
+    // Undoes every write of the transaction, in the file and here.
+    void RollBack() noexcept {
+        if (fileTransaction)
+            file->Rollback();
+        fileTransaction = false;
+        rolledBack = true;
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+            Record* row = it->Row;
+            if (it->Change != Undo::Deleted) {
+                const auto at = std::find(rows.begin(), rows.end(), row);
+                if (at != rows.end())
+                    rows.erase(at);
+                byKey.erase(IntegerOf((*row)[kKey]));
+            }
+            if (it->Change == Undo::Inserted) {
+                *row = Record();
+                continue;
+            }
+            *row = std::move(it->Before);
+            byKey.emplace(IntegerOf((*row)[kKey]), row);
+            Place(row);
+        }
+        undo.clear();
+        // Back where it stood, with what was being typed into the buffer dropped.
+        if (Editing())
+            SetState(TDataSetState::dsBrowse);
+        cur = rows.empty() ? -1 : 0;
+        for (qsizetype i = 0; i < static_cast<qsizetype>(rows.size()); ++i) {
+            if (IntegerOf((*rows[static_cast<size_t>(i)])[kKey]) == transactionCursorKey) {
+                cur = i;
+                break;
+            }
+        }
+        bof = cur <= 0;
+        eof = rows.empty();
+    }
+
     void Reset() {
-        saved.reset();
+        transactionDepth = 0;
+        fileTransaction = false;
+        rolledBack = false;
+        undo.clear();
         file.reset();
         rows.clear();
         byKey.clear();
@@ -598,6 +655,16 @@ void TTable::Post() {
         return;
     }
 
+    try {
+        PostBuffer();
+    } catch (...) {
+        if (d->transactionDepth > 0)
+            d->RollBack();
+        throw;
+    }
+}
+
+void TTable::PostBuffer() {
     Record record = d->buffer;
     for (int i = 0; i < kFieldCount; ++i) {
         const TFieldDef& def = FieldDef(i);
@@ -608,14 +675,20 @@ void TTable::Post() {
             Fail(QStringLiteral("Field '%1' must have a value").arg(def.Name));
     }
 
+    d->JoinTransaction();
+    const bool undoable = d->transactionDepth > 0;
     if (d->state == TDataSetState::dsInsert) {
         const qint64 key = d->file->Insert(record);
         record[kKey] = static_cast<qlonglong>(key);
         d->inserted.push_back(std::make_unique<Record>(std::move(record)));
         d->cur = d->Place(d->List(d->inserted.back().get()));
+        if (undoable)
+            d->undo.push_back({Impl::Undo::Inserted, d->inserted.back().get(), {}});
     } else {
         d->file->Update(record);
         Record* row = d->rows[static_cast<size_t>(d->cur)];
+        if (undoable)
+            d->undo.push_back({Impl::Undo::Updated, row, *row});
         const bool moved = IntegerOf((*row)[kParent]) != IntegerOf(record[kParent]);
         *row = std::move(record);
         if (moved && d->indexName == kParentIndex) {
@@ -644,8 +717,17 @@ void TTable::Delete() {
         Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const auto pos = static_cast<size_t>(d->cur);
     const QVariant key = (*d->rows[pos])[kKey];
-    d->file->Delete(key);
+    try {
+        d->JoinTransaction();
+        d->file->Delete(key);
+    } catch (...) {
+        if (d->transactionDepth > 0)
+            d->RollBack();
+        throw;
+    }
 
+    if (d->transactionDepth > 0)
+        d->undo.push_back({Impl::Undo::Deleted, d->rows[pos], *d->rows[pos]});
     *d->rows[pos] = Record(); // its texts go now, its place when the table closes
     d->rows.erase(d->rows.begin() + d->cur);
     d->byKey.erase(IntegerOf(key));
@@ -658,55 +740,6 @@ void TTable::Delete() {
     if (d->cur >= n)
         d->cur = n - 1;
     d->eof = d->bof = false;
-}
-
-// ---- TTableTransaction
-
-TTableTransaction::TTableTransaction(TTable& table) : FTable(table) {
-    TTable::Impl& d = *table.d;
-    d.CheckBrowseMode(table);
-    if (d.saved)
-        Fail(QStringLiteral("Table '%1' has a transaction open already").arg(d.FullPath()));
-    TTable::Impl::TSaved saved{{}, d.cur, d.eof, d.bof};
-    saved.Rows.reserve(d.rows.size());
-    for (const Record* row : d.rows)
-        saved.Rows.push_back(*row);
-    d.file->Begin();
-    d.saved = std::move(saved);
-}
-
-TTableTransaction::~TTableTransaction() {
-    if (!FOpen)
-        return;
-    TTable::Impl& d = *FTable.d;
-    // Closed meanwhile: the engine dropped the transaction with the file.
-    if (!d.saved || !d.file)
-        return;
-    d.file->Rollback();
-    d.SetState(TDataSetState::dsBrowse);
-    // The records as they were, side by side again, in the order they stood in.
-    d.inserted.clear();
-    d.loaded = std::move(d.saved->Rows);
-    d.rows.clear();
-    d.byKey.clear();
-    for (Record& record : d.loaded) {
-        d.rows.push_back(&record);
-        d.byKey.emplace(IntegerOf(record[kKey]), &record);
-    }
-    d.cur = d.saved->Cur;
-    d.eof = d.saved->Eof;
-    d.bof = d.saved->Bof;
-    d.saved.reset();
-}
-
-void TTableTransaction::Commit() {
-    TTable::Impl& d = *FTable.d;
-    if (!FOpen || !d.saved)
-        Fail(QStringLiteral("Table '%1' has no transaction open").arg(d.FullPath()));
-    d.CheckBrowseMode(FTable);
-    d.file->Commit();
-    d.saved.reset();
-    FOpen = false;
 }
 
 bool IsReadOnlyFile(const QString& path) {
@@ -731,4 +764,48 @@ int DeclarationFieldSize(const QString& fieldName) {
             return def.DataType == TFieldType::ftString ? def.Size : 0;
     }
     return 0;
+}
+
+// ---- TTableTransaction
+
+TTableTransaction::TTableTransaction(TTable& table) : FTable(table) {
+    TTable::Impl& d = *table.d;
+    d.CheckActive();
+    if (d.transactionDepth++ == 0) {
+        d.transactionCursorKey = d.cur >= 0 && !d.rows.empty()
+                                     ? IntegerOf((*d.rows[static_cast<size_t>(d.cur)])[kKey])
+                                     : 0;
+    }
+}
+
+TTableTransaction::~TTableTransaction() {
+    TTable::Impl& d = *FTable.d;
+    // The table was closed meanwhile: the engine dropped what was not committed.
+    if (d.transactionDepth == 0)
+        return;
+    if (!FEnded && !d.rolledBack)
+        d.RollBack();
+    if (--d.transactionDepth == 0)
+        d.rolledBack = false;
+}
+
+void TTableTransaction::Commit() {
+    TTable::Impl& d = *FTable.d;
+    if (FEnded)
+        return;
+    if (d.transactionDepth == 0 || d.rolledBack)
+        Fail(QStringLiteral("Cannot write to table '%1': the writes made with this one were undone")
+                 .arg(d.FullPath()));
+    FEnded = true;
+    if (d.transactionDepth > 1)
+        return;
+    try {
+        if (d.fileTransaction)
+            d.file->Commit();
+    } catch (...) {
+        d.RollBack();
+        throw;
+    }
+    d.fileTransaction = false;
+    d.undo.clear();
 }

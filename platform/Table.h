@@ -10,8 +10,8 @@
 
 // A cursor over one declaration table: an SQLite file holding the table `declarations`.
 // The whole table is cached in memory in the active order (Parent, then Key); every
-// Post and Delete is written through to disk in its own transaction before it returns,
-// unless a TTableTransaction is open on the table, which they then join.
+// Post and Delete is written through to disk in its own transaction before it returns, or,
+// while a TTableTransaction lives, in that one.
 //
 // Like the class library's datasets, moving the cursor (First, Next, Prior, Last, Locate,
 // SetIndexName) or calling Insert while a record is being edited first posts it when a
@@ -129,19 +129,20 @@ public:
     void Delete(); // the cursor moves to the next record (or the new last one)
 
 private:
+    void PostBuffer();
     friend class TField;
     friend class TTableTransaction;
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
-// Several writes that go to the disk together or not at all. While it is open, the table's
-// Posts and Deletes join it instead of committing each; Commit puts them all on the disk at
-// once. Left without a Commit (an exception on the way, or a Commit that failed), it rolls the
-// file and the records in memory back to what they were when it began, the cursor included,
-// so that a failure midway leaves the table as it was. The table must be open and may hold
-// one transaction at a time; an Insert or Edit in progress is posted or cancelled first, as a
-// cursor move does. Closing the table drops an open transaction.
+// One command's writes as one transaction: every Post and Delete of the table while it lives
+// joins it, and they reach the disk together when Commit returns. Should one of them fail, or
+// the transaction end without Commit (an exception on its way), they are all undone, in the
+// file and in the records the table holds (the Keys they took are given out again), an edit in
+// progress is dropped, and the cursor stands where it stood when the transaction began (on the
+// first record when that one is gone); a write after that, and Commit, throw. A transaction begun
+// while another lives joins it: only the outer one commits.
 class TTableTransaction {
 public:
     explicit TTableTransaction(TTable& table);
@@ -149,9 +150,9 @@ public:
     TTableTransaction(const TTableTransaction&) = delete;
     TTableTransaction& operator=(const TTableTransaction&) = delete;
 
-    void Commit(); // throws what the engine refuses; the destructor then rolls back
+    void Commit();
 
 private:
     TTable& FTable;
-    bool FOpen = true;
+    bool FEnded = false;
 };

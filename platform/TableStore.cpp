@@ -654,8 +654,8 @@ struct TDeclarationFile::Impl {
     std::vector<Record> loaded; // until ReadAll takes them
     qint64 highKey = 0;
     bool autoIncrement = false;
-    // The highest Key when the open transaction began; unset outside one.
-    std::optional<qint64> transactionHighKey;
+    bool inTransaction = false;    // between Begin and Commit or Rollback
+    qint64 transactionHighKey = 0; // highKey at Begin: the Keys a rollback gives back
     // The file is opened for writing at the first write, so that a file only looked at (and
     // perhaps refused by the window for what it holds) is left exactly as it was.
     // Declared before the statements so that they are finalized first.
@@ -848,27 +848,12 @@ qint64 TDeclarationFile::Insert(const Record& record) {
         d->insertStmt.Bind(i + 1, FieldDef(i), record[static_cast<size_t>(i)]);
     if (d->autoIncrement) {
         d->insertStmt.Run(context); // the engine keeps the highest Key itself
-    } else if (d->transactionHighKey) {
-        // Inside a transaction a savepoint keeps the record and its Key together.
-        Exec(db, QStringLiteral("SAVEPOINT kiv2_insert"), context);
-        try {
-            d->insertStmt.Run(context);
-            Exec(db,
-                 QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\"High\" INTEGER NOT NULL)")
-                     .arg(kKeysTable),
-                 context);
-            Exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(kKeysTable), context);
-            Exec(db, QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(kKeysTable).arg(key),
-                 context);
-            Exec(db, QStringLiteral("RELEASE kiv2_insert"), context);
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK TO kiv2_insert", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, "RELEASE kiv2_insert", nullptr, nullptr, nullptr);
-            throw;
-        }
     } else {
-        // The highest Key is kept beside the table, in the same transaction as the record.
-        Exec(db, QStringLiteral("BEGIN IMMEDIATE"), context);
+        // The highest Key is kept beside the table, in the same transaction as the record;
+        // inside a transaction of the caller's, a savepoint keeps the two together.
+        const bool own = !d->inTransaction;
+        Exec(db, own ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT post"),
+             context);
         try {
             d->insertStmt.Run(context);
             Exec(db,
@@ -878,43 +863,18 @@ qint64 TDeclarationFile::Insert(const Record& record) {
             Exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(kKeysTable), context);
             Exec(db, QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(kKeysTable).arg(key),
                  context);
-            d->Commit(context);
+            if (own)
+                d->Commit(context);
+            else
+                Exec(db, QStringLiteral("RELEASE post"), context);
         } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, own ? "ROLLBACK" : "ROLLBACK TO post; RELEASE post", nullptr, nullptr,
+                         nullptr);
             throw;
         }
     }
     d->highKey = key;
     return key;
-}
-
-void TDeclarationFile::Begin() {
-    if (d->transactionHighKey)
-        Fail(d->WriteContext() + QStringLiteral(": a transaction is already open"));
-    // The write lock is taken now, so that no write inside can wait on another program.
-    Exec(d->Writer(), QStringLiteral("BEGIN IMMEDIATE"), d->WriteContext());
-    d->transactionHighKey = d->highKey;
-}
-
-void TDeclarationFile::Commit() {
-    if (!d->transactionHighKey)
-        Fail(d->WriteContext() + QStringLiteral(": no transaction is open"));
-    d->Commit(d->WriteContext());
-    d->transactionHighKey.reset();
-}
-
-void TDeclarationFile::Rollback() noexcept {
-    if (!d->transactionHighKey)
-        return;
-    // A failed COMMIT may have ended the transaction already; the engine then says so here.
-    if (sqlite3* db = d->db.get(); db && sqlite3_get_autocommit(db) == 0)
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    d->highKey = *d->transactionHighKey;
-    d->transactionHighKey.reset();
-}
-
-bool TDeclarationFile::InTransaction() const {
-    return d->transactionHighKey.has_value();
 }
 
 void TDeclarationFile::Update(const Record& record) {
@@ -931,6 +891,28 @@ void TDeclarationFile::Delete(const QVariant& key) {
     d->Writer();
     d->deleteStmt.Bind(1, FieldDef(kKey), key);
     d->deleteStmt.Run(QStringLiteral("Cannot delete from table '%1'").arg(d->path));
+}
+
+void TDeclarationFile::Begin() {
+    sqlite3* db = d->Writer();
+    // Immediate: a reader of the file cannot make the first write inside it wait or fail.
+    Exec(db, QStringLiteral("BEGIN IMMEDIATE"), d->WriteContext());
+    d->inTransaction = true;
+    d->transactionHighKey = d->highKey;
+}
+
+void TDeclarationFile::Commit() {
+    d->Commit(d->WriteContext());
+    d->inTransaction = false;
+}
+
+void TDeclarationFile::Rollback() noexcept {
+    // A failed write may have ended the transaction already; the engine then refuses this.
+    if (sqlite3* db = d->db.get(); db && sqlite3_get_autocommit(db) == 0)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (d->inTransaction)
+        d->highKey = d->transactionHighKey;
+    d->inTransaction = false;
 }
 
 } // namespace tablestore

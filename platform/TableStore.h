@@ -45,7 +45,9 @@ inline qint64 IntegerOf(const QVariant& v) {
 }
 
 // One declaration table file, open for reading and writing. Every write is its own
-// transaction and is on disk when it returns; every failure throws EDatabaseError.
+// transaction and is on disk when it returns, unless it is made between Begin and Commit:
+// then they all are on disk when Commit returns, or none is after Rollback. Every failure
+// throws EDatabaseError.
 class TDeclarationFile {
 public:
     // Creates the file afresh, replacing a table of that name with its companion files, and
@@ -62,16 +64,14 @@ public:
     TDeclarationFile(const TDeclarationFile&) = delete;
     TDeclarationFile& operator=(const TDeclarationFile&) = delete;
 
-    std::vector<Record> ReadAll(); // in Key order
-    // A transaction that the writes below join until Commit or Rollback, instead of each being
-    // its own. Rollback also gives back the Keys handed out since Begin; it never throws.
-    void Begin();
-    void Commit();
-    void Rollback() noexcept;
-    bool InTransaction() const;
+    std::vector<Record> ReadAll();       // in Key order
     qint64 Insert(const Record& record); // the Key the engine gave the record
     void Update(const Record& record);   // the record of the same Key
     void Delete(const QVariant& key);
+
+    void Begin();
+    void Commit();
+    void Rollback() noexcept; // also when Commit failed
 
 private:
     TDeclarationFile();

@@ -1,6 +1,11 @@
 // Add Event: the dialog in its three modes, the records of a new, an overridden inherited and a
 // published standard event, and the commands that write them.
 
+#include "core/CodeTemplates.h"
+#include "core/Declarations.h"
+#include "core/EventParams.h"
+#include "core/Fields.h"
+#include "core/WizardState.h"
 #include "dialogs/AddEvent.h"
 #include "platform/Prompts.h"
 #include "platform/TypInfo.h"
@@ -9,12 +14,7 @@
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
-#include "wizard/CodeTemplates.h"
-#include "wizard/Declarations.h"
-#include "wizard/EventParams.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/WizardState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,12 +6,12 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
+#include "core/Declarations.h"
+#include "core/Fields.h"
+#include "core/WizardState.h"
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Declarations.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/WizardState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,14 +5,14 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
+#include "core/CodeTemplates.h"
+#include "core/Declarations.h"
+#include "core/Fields.h"
+#include "core/PascalNames.h"
+#include "core/WizardState.h"
 #include "dialogs/AddProp.h"
-#include "dialogs/PascalNames.h"
 #include "platform/Table.h"
-#include "wizard/CodeTemplates.h"
-#include "wizard/Declarations.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/WizardState.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Member code templates and the constructor rewrite.
+#include "core/CodeTemplates.h"
 #include "support/Probe.h"
-#include "wizard/CodeTemplates.h"
 #include "wizard/frmKiv.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 // units (built from Debian's sources, scripts/lcl_catalogue.py), and build as a Lazarus package
 // with lazbuild: the new project of every palette component, and projects with members of
 // every kind added through the commands.
+#include "core/UnitAssembly.h"
 #include "dialogs/AddEvent.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
@@ -14,7 +15,6 @@
 #include "support/ScriptedPrompter.h"
 #include "support/UnitExamples.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/UnitAssembly.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,9 +5,9 @@
 #include "support/PropertyScript.h"
 #include "support/ScriptedPrompter.h"
 
+#include "core/Fields.h"
 #include "platform/Table.h"
 #include "support/Probe.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // The records the commands write, computed without a window; the declaration scan; the record
 // edit that cancels what it does not post.
+#include "core/CodeTemplates.h"
+#include "core/Declarations.h"
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
+#include "core/WizardState.h"
 #include "platform/Table.h"
-#include "wizard/CodeTemplates.h"
-#include "wizard/Declarations.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
-#include "wizard/WizardState.h"
 
 #include <QTemporaryDir>
 

@@ -4,12 +4,12 @@
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
 
+#include "core/CodeTemplates.h"
+#include "core/Declarations.h"
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/CodeTemplates.h"
-#include "wizard/Declarations.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
 #include "wizard/TreeNodes.h"
 
 #include <QAction>

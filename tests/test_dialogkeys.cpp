@@ -1,5 +1,6 @@
 // The keys every dialog shares, through a real modal run: what exec() returns is what the
 // commands read.
+#include "core/WizardState.h"
 #include "dialogs/AddEvent.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
@@ -8,7 +9,6 @@
 #include "dialogs/DialogLayout.h"
 #include "platform/Prompts.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/WizardState.h"
 
 #include <QApplication>
 #include <QComboBox>

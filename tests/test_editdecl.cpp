@@ -10,15 +10,15 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
+#include "core/CodeTemplates.h"
+#include "core/EditDeclaration.h"
+#include "core/Fields.h"
 #include "dialogs/AddEvent.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/CodeTemplates.h"
-#include "wizard/EditDeclaration.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QAction>

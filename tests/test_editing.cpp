@@ -5,10 +5,10 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
 
+#include "core/Declarations.h"
 #include "dialogs/AddEvent.h"
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Declarations.h"
 #include "wizard/StatusBar.h"
 #include "wizard/TreeNodes.h"
 

@@ -1,5 +1,5 @@
 // The text side of ancestor introspection, on hand-built type information.
-#include "wizard/EventParams.h"
+#include "core/EventParams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // `kiv2 --expert`: the wizard alone, handing its unit to an IDE that is another program, and the
 // start the host gives a wizard window (a project to open, a directory, a target).
+#include "core/SettingsKeys.h"
 #include "dialogs/NewComp.h"
 #include "host/CommandLine.h"
 #include "host/ExpertMode.h"
@@ -9,7 +10,6 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/SettingsKeys.h"
 #include "wizard/frmKiv.h"
 
 #include <QAction>

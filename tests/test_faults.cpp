@@ -7,9 +7,9 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
 
+#include "core/Fields.h"
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QDir>

@@ -10,9 +10,9 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
+#include "core/Declarations.h"
+#include "core/Fields.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Declarations.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 // The window worked from the keyboard and the mouse's context menu: each key through the
 // window's real run, the dialogs it opens through the modal seam.
+#include "core/Fields.h"
 #include "dialogs/AddEvent.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
@@ -10,7 +11,6 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <Qsci/qscicommandset.h>

@@ -1,5 +1,7 @@
 // A project's target: the Lazarus LCL chosen in the new-project dialog, kept in the class
 // record, and followed by the lists and the unit; projects without a target stay VCL ones.
+#include "core/Declarations.h"
+#include "core/WizardState.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/NewComp.h"
 #include "host/HostServices.h"
@@ -9,9 +11,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
 #include "support/UnitExamples.h"
-#include "wizard/Declarations.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/WizardState.h"
 
 #include <QComboBox>
 #include <QDir>

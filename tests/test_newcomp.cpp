@@ -1,11 +1,11 @@
 // The new-project dialog: its lists, its change rules and their cascade, browsing and OK.
+#include "core/WizardState.h"
 #include "dialogs/NewComp.h"
 #include "platform/Registry.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestCatalogue.h"
-#include "wizard/WizardState.h"
 
 #include <QApplication>
 #include <QComboBox>

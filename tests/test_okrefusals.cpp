@@ -10,8 +10,8 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
+#include "core/Declarations.h"
 #include "platform/Table.h"
-#include "wizard/Declarations.h"
 
 #include <QComboBox>
 #include <QDir>

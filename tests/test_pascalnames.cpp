@@ -1,4 +1,4 @@
-#include "dialogs/PascalNames.h"
+#include "core/PascalNames.h"
 
 #include <gtest/gtest.h>
 

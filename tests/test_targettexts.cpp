@@ -1,9 +1,9 @@
 // A project names its class library: the export and help commands, the status bar, and the
 // library's own documentation where the machine has it.
+#include "core/Targets.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/StatusBar.h"
-#include "wizard/Targets.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,14 +1,14 @@
 // Unit assembly: the whole unit of a project, its uses clause, sections and implementation.
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
+#include "core/TextStream.h"
+#include "core/UnitAssembly.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/TestCatalogue.h"
 #include "support/UnitExamples.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
-#include "wizard/TextStream.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/UnitAssembly.h"
 
 #include <QRegularExpression>
 #include <QTreeWidget>

@@ -179,6 +179,31 @@ TEST(UnitCommand, PrintsTheUnitViewOutputShows) {
     EXPECT_EQ(Entries(project.P.Dir), QStringList({"MyEdit.DB"}));
 }
 
+// Qt Core alone: with a platform plugin that does not exist and no display the unit is printed,
+// and no platform plugin is ever loaded (the dynamic loader's own log says which were).
+TEST(UnitCommand, NeedsNoDisplayAndNoPlatformPlugin) {
+    SavedProject project;
+    QTemporaryDir loaderLog;
+    QProcessEnvironment env = Kiv2Environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("kiv2-no-such-platform"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), loaderLog.filePath(QStringLiteral("ld")));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KIV2_BINARY), {"--unit", project.P.DbPath});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), project.Shown.toUtf8());
+    EXPECT_EQ(process.readAllStandardError(), QByteArray());
+
+    QByteArray loaded;
+    for (const QString& name : Entries(loaderLog.path()))
+        loaded += ReadBytes(loaderLog.filePath(name));
+    ASSERT_TRUE(loaded.contains("libQt6Core")) << "the loader kept no log";
+    EXPECT_FALSE(loaded.contains("/platforms/")) << loaded.toStdString();
+}
+
 TEST(UnitCommand, ABadFileFailsWithOneLineAndStaysAsItWas) {
     QTemporaryDir dir;
     const QString base = dir.path() + QStringLiteral("/bad ü/");

@@ -1,7 +1,7 @@
 #include "wizard/CodeEditor.h"
 
+#include "core/SettingsKeys.h"
 #include "wizard/Colors.h"
-#include "wizard/SettingsKeys.h"
 
 #include <Qsci/qscilexerpascal.h>
 

@@ -1,6 +1,6 @@
 #include "wizard/TreeNodes.h"
 
-#include "wizard/DecType.h"
+#include "core/DecType.h"
 #include "wizard/NodeImages.h"
 
 #include <QItemSelectionModel>

@@ -4,10 +4,10 @@
 // caption, the record's Key in Qt::UserRole and its image index (the node's kind) in
 // Qt::UserRole + 1; its icon is the picture of that index.
 
+#include "core/DecType.h"
+
 #include <QString>
 #include <Qt>
-
-#include <array>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -46,11 +46,8 @@ void FullExpand(QTreeWidget& tree);
 
 // The fixed folders of a project's tree, found by position: the root folders "Classes",
 // "Const/Var" and "Procedures", the class node (the only child of "Classes") and its four
-// section folders. Each group is in caption order, so no sort ever moves them. Null where the
-// tree has no such node.
-enum class TSection { Private, Protected, Public, Published };
-inline constexpr std::array<TSection, 4> AllSections{TSection::Private, TSection::Protected,
-                                                     TSection::Public, TSection::Published};
+// section folders (TSection). Each group is in caption order, so no sort ever moves them. Null
+// where the tree has no such node.
 QTreeWidgetItem* ClassesNode(const QTreeWidget& tree);
 QTreeWidgetItem* ConstVarNode(const QTreeWidget& tree);
 QTreeWidgetItem* ProceduresNode(const QTreeWidget& tree);

@@ -1,6 +1,6 @@
 #include "wizard/WindowPlacement.h"
 
-#include "wizard/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "wizard/frmKiv.h"
 
+#include "core/SettingsKeys.h"
 #include "platform/Modal.h"
 #include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
 #include "platform/ToolsApi.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Colors.h"
-#include "wizard/SettingsKeys.h"
 #include "wizard/StatusBar.h"
 #include "wizard/WindowPlacement.h"
 

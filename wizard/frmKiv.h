@@ -16,12 +16,12 @@
 //   frmKiv_settings.cpp   persisted settings and the option commands
 //   frmKiv_help.cpp       About and help
 
+#include "core/DecType.h"
+#include "core/Declarations.h"
+#include "core/SettingsKeys.h"
+#include "core/WizardState.h"
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
-#include "wizard/DecType.h"
-#include "wizard/Declarations.h"
-#include "wizard/SettingsKeys.h"
-#include "wizard/WizardState.h"
 
 #include <QMainWindow>
 #include <QObject>

@@ -1,10 +1,10 @@
 // The command table: every tool-bar button with its menu item, both on one handler.
 #include "wizard/frmKiv.h"
 
+#include "core/Targets.h"
 #include "wizard/CommandIcons.h"
 #include "wizard/NodeImages.h"
 #include "wizard/StatusBar.h"
-#include "wizard/Targets.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,12 @@
 // The property, method, message handler and delete commands.
 #include "wizard/frmKiv.h"
 
+#include "core/Fields.h"
+#include "core/Project.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
 #include "platform/Prompts.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QTreeWidget>
@@ -22,7 +23,7 @@ void TfrmMain::btnNewPropClick(QObject* Sender) {
         return;
     // Checked by the dialog's OK, so that a name in use is changed there with nothing typed lost.
     const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
-        const bool found = DeclarationScan(*FTable, FPropName).NameFound;
+        const bool found = TProject(*FTable).Scan(FPropName).NameFound;
         LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
         return found ? std::optional(PropertyExistsMessage(FPropName)) : std::nullopt;
     };
@@ -78,7 +79,7 @@ void TfrmMain::btnNewMethodClick(QObject*) {
         return;
     const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
         const bool found =
-            DeclarationScan(*FTable, FMethodName, {ProceduresFolderKey, std::nullopt}).NameFound;
+            TProject(*FTable).Scan(FMethodName, {ProceduresFolderKey, std::nullopt}).NameFound;
         LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
         return found ? std::optional(MethodExistsMessage(FMethodName)) : std::nullopt;
     };
@@ -99,13 +100,13 @@ void TfrmMain::btnNewMsgClick(QObject* Sender) {
     TTreeNode* folder = tvExplore->currentItem();
     if (!FTable || !folder)
         return;
-    FMaxMsgConst = DeclarationScan(*FTable, QString()).MaxMsgConstant;
+    FMaxMsgConst = TProject(*FTable).MaxMsgConstant();
     LocateKey(NodeKey(folder));
     const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
         if (!IsMessageNameForm(FMsgName))
             return MessageNameFormMessage();
         const TScanResult scan =
-            DeclarationScan(*FTable, MsgHandlerName(FMsgName), MsgHandlerScanOptions(State()));
+            TProject(*FTable).Scan(MsgHandlerName(FMsgName), MsgHandlerScanOptions(State()));
         LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
         return MsgHandlerRefusal(State(), scan);
     };

@@ -2,16 +2,16 @@
 // kept.
 #include "wizard/frmKiv.h"
 
+#include "core/EditDeclaration.h"
+#include "core/EventParams.h"
+#include "core/Fields.h"
+#include "core/PascalNames.h"
 #include "dialogs/AddEvent.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
-#include "dialogs/PascalNames.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "wizard/EditDeclaration.h"
-#include "wizard/EventParams.h"
-#include "wizard/Fields.h"
 #include "wizard/TreeNodes.h"
 
 #include <QAction>

@@ -1,12 +1,12 @@
 // Selection handling and code editing.
 #include "wizard/frmKiv.h"
 
+#include "core/EditDeclaration.h"
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/EditDeclaration.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
 #include "wizard/StatusBar.h"
 #include "wizard/TreeNodes.h"
 

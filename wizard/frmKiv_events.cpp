@@ -1,11 +1,12 @@
 // The event type catalogue, ancestor introspection and the event commands.
 #include "wizard/frmKiv.h"
 
+#include "core/EventParams.h"
+#include "core/Fields.h"
+#include "core/Project.h"
+#include "core/RecordEdit.h"
 #include "dialogs/AddEvent.h"
 #include "platform/Prompts.h"
-#include "wizard/EventParams.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
 #include "wizard/TreeNodes.h"
 
 #include <QLabel>
@@ -223,7 +224,7 @@ QStringList NodeTexts(QTreeWidget& tree) {
 } // namespace
 
 std::optional<QString> TfrmMain::EventNameRefusal() {
-    const bool found = DeclarationScan(*FTable, FEventName).NameFound;
+    const bool found = TProject(*FTable).Scan(FEventName).NameFound;
     // The scan moved the cursor off the selected record.
     if (const TTreeNode* selected = tvExplore->currentItem())
         LocateKey(NodeKey(selected));

@@ -1,14 +1,15 @@
 // New, Open, Close and Delete Project.
 #include "wizard/frmKiv.h"
 
+#include "core/Fields.h"
+#include "core/Project.h"
+#include "core/Targets.h"
+#include "core/UnitNames.h"
 #include "dialogs/NewComp.h"
 #include "platform/Modal.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
-#include "wizard/Targets.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/UnitNames.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -205,14 +206,12 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
         RestoreTree();
         const TTreeNode* node = tvExplore->currentItem();
         if (!node || node != ClassNode(*tvExplore))
-            throw Exception(QStringLiteral("The project has no class record under \"Classes\"."));
+            throw Exception(NoClassRecordMessage());
         if (FTable->Locate(fld::Key, NodeKey(node))) {
             const QString stored = FTable->FieldByName(fld::Code).AsString();
             const std::optional<TTarget> target = TargetOfStoredName(stored);
             if (!target)
-                throw Exception(QStringLiteral("The project is written for the class library "
-                                               "\"%1\", which Kiv2 does not know.")
-                                    .arg(stored.trimmed()));
+                throw Exception(UnknownTargetMessage(stored));
             SetTarget(*target);
             FAncestorName = FTable->FieldByName(fld::DataType).AsString();
             FAncestorClass = GetClass(FTarget, FAncestorName);

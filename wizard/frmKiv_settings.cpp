@@ -1,11 +1,11 @@
 // Persisted settings and the option commands.
 #include "wizard/frmKiv.h"
 
+#include "core/SettingsKeys.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Colors.h"
-#include "wizard/SettingsKeys.h"
 #include "wizard/TreeNodes.h"
 #include "wizard/WindowPlacement.h"
 

@@ -1,10 +1,10 @@
 // The main window's operations on the declaration table.
 #include "wizard/frmKiv.h"
 
+#include "core/Fields.h"
+#include "core/UnitNames.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
-#include "wizard/UnitNames.h"
 
 #include <QLabel>
 #include <QTreeWidget>

@@ -1,10 +1,10 @@
 // Tree building: every record is written together with its node.
 #include "wizard/frmKiv.h"
 
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
 #include "wizard/TreeNodes.h"
 
 #include <QLabel>

@@ -22,9 +22,9 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
+#include "core/UnitNames.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/UnitNames.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "support/ProjectFixture.h"
 
+#include "core/UnitNames.h"
 #include "support/Probe.h"
 #include "wizard/TreeNodes.h"
-#include "wizard/UnitNames.h"
 
 #include <QDir>
 #include <QTreeWidget>

@@ -3,9 +3,9 @@
 // A short digest of every field of a declaration record but its Key, as the table stores it,
 // so that a test can tell a record written whole from a changed or half-written one.
 
+#include "core/Declarations.h"
+#include "core/Fields.h"
 #include "platform/Table.h"
-#include "wizard/Declarations.h"
-#include "wizard/Fields.h"
 
 #include <QCryptographicHash>
 #include <QString>

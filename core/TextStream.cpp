@@ -1,4 +1,4 @@
-#include "wizard/TextStream.h"
+#include "core/TextStream.h"
 
 #include "platform/Errors.h"
 

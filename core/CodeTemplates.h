@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wizard/DecType.h"
+#include "core/DecType.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,14 @@
-#include "wizard/Declarations.h"
+#include "core/Declarations.h"
 
-#include "dialogs/PascalNames.h"
+#include "core/EventParams.h"
+#include "core/Fields.h"
+#include "core/PascalNames.h"
+#include "core/Project.h"
+#include "core/RecordEdit.h"
+#include "core/Targets.h"
+#include "core/WizardState.h"
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
-#include "wizard/EventParams.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
-#include "wizard/Targets.h"
-#include "wizard/WizardState.h"
 
 #include <algorithm>
 
@@ -273,62 +274,11 @@ QString RemoveConstructorDefault(const QString& code, const QString& propName,
 }
 
 void DeleteDeclaration(TTable& table, const TDecRecord& declaration) {
-    // Below 1 the Key would be what an unset ParentKey reads as (0) or a default member's (-1).
-    if (declaration.Key < 1 || !table.Locate(fld::Key, declaration.Key))
-        return;
-    table.Delete();
-
-    // A deletion moves the next record into the cursor, so the walk only steps on past a record
-    // it keeps.
-    TField& parentKey = table.FieldByName(fld::ParentKey);
-    table.First();
-    while (!table.Eof()) {
-        if (!parentKey.IsNull() && parentKey.AsInteger() == declaration.Key)
-            table.Delete();
-        else
-            table.Next();
-    }
-
-    if (declaration.DefaultValue.isEmpty())
-        return;
-    TField& declareType = table.FieldByName(fld::DeclareType);
-    for (table.First(); !table.Eof(); table.Next()) {
-        if (declareType.AsInteger() != dtConstructor)
-            continue;
-        TRecordEdit record(table, TRecordEdit::Edit);
-        TField& code = record.Field(fld::Code);
-        code.SetAsString(
-            RemoveConstructorDefault(code.AsString(), declaration.Name, declaration.DefaultValue));
-        record.Post();
-    }
+    TProject(table).DeleteDeclaration(declaration.Key);
 }
 
 TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options) {
-    TScanResult result;
-    table.First();
-    if (table.Eof())
-        return result;
-    if (!table.Locate(fld::Parent, table.FieldByName(fld::Key).AsInteger()))
-        return result;
-    TField& parent = table.FieldByName(fld::Parent);
-    TField& recordName = table.FieldByName(fld::Name);
-    TField& msgConstant = table.FieldByName(fld::MsgConstant);
-    TField& key = table.FieldByName(fld::Key);
-    TField& parentKey = table.FieldByName(fld::ParentKey);
-    for (; !table.Eof(); table.Next()) {
-        if (options.Owner && (key.AsInteger() == *options.Owner ||
-                              (!parentKey.IsNull() && parentKey.AsInteger() == *options.Owner)))
-            continue;
-        // Object Pascal names know no letter case: Size and size clash.
-        if (recordName.AsString().compare(name, Qt::CaseInsensitive) == 0 &&
-            parent.AsInteger() != options.ExemptParent)
-            result.NameFound = true;
-        const int constant = msgConstant.AsInteger();
-        if (options.MsgConstant && constant == *options.MsgConstant)
-            result.MsgConstantFound = true;
-        result.MaxMsgConstant = std::max(result.MaxMsgConstant, constant);
-    }
-    return result;
+    return TProject(table).Scan(name, options);
 }
 
 // Add Method ------------------------------------------------------------------------------------

@@ -1,12 +1,12 @@
-#include "wizard/EditDeclaration.h"
+#include "core/EditDeclaration.h"
 
+#include "core/CodeTemplates.h"
+#include "core/EventParams.h"
+#include "core/Fields.h"
+#include "core/RecordEdit.h"
+#include "core/WizardState.h"
 #include "platform/Errors.h"
 #include "platform/Table.h"
-#include "wizard/CodeTemplates.h"
-#include "wizard/EventParams.h"
-#include "wizard/Fields.h"
-#include "wizard/RecordEdit.h"
-#include "wizard/WizardState.h"
 
 #include <functional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // The declaration kinds stored in a record's DeclareType.
 enum TDecType : int {
     dtIntVariable = 0,
@@ -40,3 +42,8 @@ constexpr int Count = 14;
 
 // Parent of the type records, which the tree never shows.
 constexpr int TypeRecordParent = 10000;
+
+// The class's four section folders, in the order they stand under the class record.
+enum class TSection { Private, Protected, Public, Published };
+inline constexpr std::array<TSection, 4> AllSections{TSection::Private, TSection::Protected,
+                                                     TSection::Public, TSection::Published};

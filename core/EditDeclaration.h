@@ -5,7 +5,7 @@
 // the writing of that rewrite in one transaction. The code the user wrote stays: a member that
 // is still there keeps its body under the heading and closing lines of the new declaration.
 
-#include "wizard/Declarations.h"
+#include "core/Declarations.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,9 +3,9 @@
 // The wizard state: what the main window and its dialogs share. A dialog is given the state it
 // reads and writes, so it needs neither the main window nor the rest of the wizard.
 
+#include "core/DecType.h"
 #include "platform/Table.h"
 #include "platform/TypInfo.h"
-#include "wizard/DecType.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "wizard/CodeTemplates.h"
+#include "core/CodeTemplates.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wizard/UnitNames.h"
+#include "core/UnitNames.h"
 
 QString UnitNameOf(const QString& className) {
     if (className.size() > 1 && className.startsWith(u'T'))

@@ -1,6 +1,6 @@
-#include "wizard/EventParams.h"
+#include "core/EventParams.h"
 
-#include "wizard/WizardState.h"
+#include "core/WizardState.h"
 
 #include <QRegularExpression>
 

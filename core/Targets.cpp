@@ -1,4 +1,4 @@
-#include "wizard/Targets.h"
+#include "core/Targets.h"
 
 #include <QCollator>
 #include <QDir>

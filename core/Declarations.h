@@ -6,9 +6,9 @@
 // in writing order, and one builder of that name; the command writes the members through
 // AddFolder, AddClassNode and AddDecNode and so only decides where each node goes.
 
+#include "core/CodeTemplates.h"
+#include "core/DecType.h"
 #include "platform/TypInfo.h"
-#include "wizard/CodeTemplates.h"
-#include "wizard/DecType.h"
 
 #include <QString>
 
@@ -108,14 +108,14 @@ QString DeleteQuestion(const QString& name);
 QString RemoveConstructorDefault(const QString& code, const QString& propName,
                                  const QString& propDefault);
 // Deletes the record of declaration.Key, then every record whose ParentKey is that Key, and
-// removes the declaration's default assignment from every constructor's code; a Key the table
-// does not hold changes nothing. Leaves the cursor at the end.
+// removes the declaration's default assignment from every constructor's code, in one
+// transaction; a Key the table does not hold changes nothing (TProject::DeleteDeclaration).
 void DeleteDeclaration(TTable& table, const TDecRecord& declaration);
 
-// The declaration scan: from the first record in Parent order, go to the first record whose
-// Parent is that record's Key and visit it and every record after it. In a project New Project
-// made, that is every record but the three root folders; a table without such a record has
-// nothing to visit. Like the commands' own walk, the scan moves the table's cursor.
+// The declaration scan (TProject::Scan): from the first record in Parent order, go to the first
+// record whose Parent is that record's Key and visit it and every record after it. In a project
+// New Project made, that is every record but the three root folders; a table without such a
+// record has nothing to visit. The scan moves the table's cursor.
 struct TScanOptions {
     // Records directly under this Parent never clash by name (the method command's exemption
     // of the procedures under "Procedures").
