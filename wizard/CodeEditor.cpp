@@ -51,8 +51,7 @@ QColor Blend(const QColor& a, const QColor& b, double share) {
     return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
 
-constexpr int LineNumberMargin = 0;
-constexpr int SymbolMargin = 1;
+enum Margin { LineNumberMargin = 0, SymbolMargin = 1 };
 constexpr int PascalIndent = 2;
 
 } // namespace
