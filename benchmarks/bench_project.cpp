@@ -12,6 +12,7 @@
 #include "support/ScriptedModal.h"
 
 #include "core/Fields.h"
+#include "core/Project.h"
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
 #include "host/HostWindow.h"

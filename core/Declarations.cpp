@@ -3,7 +3,6 @@
 #include "core/EventParams.h"
 #include "core/Fields.h"
 #include "core/PascalNames.h"
-#include "core/Project.h"
 #include "core/RecordEdit.h"
 #include "core/Targets.h"
 #include "core/WizardState.h"
@@ -271,14 +270,6 @@ QString RemoveConstructorDefault(const QString& code, const QString& propName,
         return line.compare(assignment, Qt::CaseInsensitive) == 0;
     });
     return JoinCodeLines(lines);
-}
-
-void DeleteDeclaration(TTable& table, const TDecRecord& declaration) {
-    TProject(table).DeleteDeclaration(declaration.Key);
-}
-
-TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options) {
-    return TProject(table).Scan(name, options);
 }
 
 // Add Method ------------------------------------------------------------------------------------

@@ -107,15 +107,11 @@ QString DeleteQuestion(const QString& name);
 // CR LF.
 QString RemoveConstructorDefault(const QString& code, const QString& propName,
                                  const QString& propDefault);
-// Deletes the record of declaration.Key, then every record whose ParentKey is that Key, and
-// removes the declaration's default assignment from every constructor's code, in one
-// transaction; a Key the table does not hold changes nothing (TProject::DeleteDeclaration).
-void DeleteDeclaration(TTable& table, const TDecRecord& declaration);
 
-// The declaration scan (TProject::Scan): from the first record in Parent order, go to the first
-// record whose Parent is that record's Key and visit it and every record after it. In a project
-// New Project made, that is every record but the three root folders; a table without such a
-// record has nothing to visit. The scan moves the table's cursor.
+// The declaration scan (TProject::Scan, DeclarationScan): from the first record in Parent order, go
+// to the first record whose Parent is that record's Key and visit it and every record after it. In
+// a project New Project made, that is every record but the three root folders; a table without such
+// a record has nothing to visit. The scan moves the table's cursor.
 struct TScanOptions {
     // Records directly under this Parent never clash by name (the method command's exemption
     // of the procedures under "Procedures").
@@ -131,7 +127,6 @@ struct TScanResult {
     bool MsgConstantFound = false; // a visited record holds options.MsgConstant
     int MaxMsgConstant = 0;        // the highest MsgConstant visited; 0 when none is above 0
 };
-TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options = {});
 
 // Add Method ------------------------------------------------------------------------------------
 

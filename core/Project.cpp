@@ -395,3 +395,11 @@ QString UnknownTargetMessage(const QString& stored) {
                "The project is written for the class library \"%1\", which Kiv2 does not know.")
         .arg(stored.trimmed());
 }
+
+void DeleteDeclaration(TTable& table, const TDecRecord& declaration) {
+    TProject(table).DeleteDeclaration(declaration.Key);
+}
+
+TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options) {
+    return TProject(table).Scan(name, options);
+}

@@ -134,3 +134,10 @@ private:
 // shows.
 QString NoClassRecordMessage();
 QString UnknownTargetMessage(const QString& stored);
+
+// The window's spellings of the two, over its table.
+// Deletes the record of declaration.Key, then every record whose ParentKey is that Key, and
+// removes the declaration's default assignment from every constructor's code, in one
+// transaction; a Key the table does not hold changes nothing.
+void DeleteDeclaration(TTable& table, const TDecRecord& declaration);
+TScanResult DeclarationScan(TTable& table, const QString& name, const TScanOptions& options = {});

@@ -3,6 +3,7 @@
 #include "core/CodeTemplates.h"
 #include "core/Declarations.h"
 #include "core/Fields.h"
+#include "core/Project.h"
 #include "core/RecordEdit.h"
 #include "core/WizardState.h"
 #include "platform/Table.h"

@@ -6,6 +6,7 @@
 #include "core/EventParams.h"
 #include "core/Fields.h"
 #include "core/PascalNames.h"
+#include "core/Project.h"
 #include "dialogs/AddEvent.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
