@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <utility>
@@ -15,6 +16,8 @@ constexpr std::array<const char*, TypeKindCount> KindNames = {
     "unknown", "integer", "char",   "enumeration", "float",   "string",
     "set",     "class",   "method", "wchar",       "lstring", "wstring",
     "variant", "array",   "record", "interface",   "int64",   "dynarray"};
+
+constexpr std::array<const char*, CatalogueListCount> ListNames = {"messages", "message-records"};
 
 QString Key(const QString& name) {
     return name.toLower();
@@ -145,6 +148,7 @@ struct TCatalogueData {
     std::vector<std::unique_ptr<TClassInfo>> Classes;
     std::vector<TPackageInfo> Packages;
     QStringList PalettePages;
+    std::array<QStringList, CatalogueListCount> Lists;
     QHash<QString, std::vector<Declared>> ByName; // lower-case name, declaration order
     QHash<QString, TTypeInfo*> ByQualifiedName;   // lower-case "unit.name"
     QHash<QString, TClassInfo*> ClassByName;      // lower-case name
@@ -173,7 +177,7 @@ public:
     }
 
 private:
-    enum class TBlock { None, Class, Package, Palette };
+    enum class TBlock { None, Class, Package, Palette, List };
 
     QString FFile;
     TCatalogueData& d;
@@ -183,6 +187,10 @@ private:
     std::vector<RawComponent> FComponents;
     QHash<QString, int> FPackageLines;
     QHash<QString, int> FPageLines;
+    QHash<QString, int> FListLines;  // a list's heading
+    QHash<QString, int> FEntryLines; // the current list's entries
+    QStringList* FList = nullptr;
+    QString FListName;
 
     [[noreturn]] void Fail(int line, const QString& problem) const {
         throw ECatalogueError(FFile, line, problem);
@@ -219,6 +227,8 @@ private:
             ReadPackage(line, number);
         else if (keyword == QLatin1String("palette"))
             ReadPalette(line, number);
+        else if (keyword == QLatin1String("list"))
+            ReadList(line, number);
         else
             Fail(number, QStringLiteral("syntax error: unknown keyword %1").arg(Quoted(keyword)));
     }
@@ -227,7 +237,8 @@ private:
         switch (FBlock) {
         case TBlock::None:
             Fail(number,
-                 QStringLiteral("syntax error: indented line outside a class, package or palette"));
+                 QStringLiteral(
+                     "syntax error: indented line outside a class, package, palette or list"));
         case TBlock::Class:
             if (IsDispatchLine(line))
                 ReadDispatch(line, number);
@@ -249,6 +260,18 @@ private:
                                  .arg(FPageLines.value(Key(line))));
             FPageLines.insert(Key(line), number);
             d.PalettePages.append(line);
+            return;
+        case TBlock::List:
+            for (const QString& name : Words(line)) {
+                if (!IsIdent(name))
+                    Fail(number, QStringLiteral("syntax error: bad name %1").arg(Quoted(name)));
+                if (FEntryLines.contains(Key(name)))
+                    Fail(number, QStringLiteral("duplicate name %1 in list %2 (first on line %3)")
+                                     .arg(Quoted(name), FListName)
+                                     .arg(FEntryLines.value(Key(name))));
+                FEntryLines.insert(Key(name), number);
+                FList->append(name);
+            }
             return;
         }
     }
@@ -455,6 +478,26 @@ private:
         if (Words(line).size() != 1)
             Fail(number, QStringLiteral("syntax error: expected 'palette' alone on its line"));
         FBlock = TBlock::Palette;
+    }
+
+    // list <name>: one of the named lists, its entries in the order the file gives them
+    void ReadList(const QString& line, int number) {
+        const QStringList w = Words(line);
+        if (w.size() != 2)
+            Fail(number, QStringLiteral("syntax error: expected 'list <name>'"));
+        const auto known = std::find_if(ListNames.begin(), ListNames.end(),
+                                        [&](const char* n) { return w[1] == QLatin1String(n); });
+        if (known == ListNames.end())
+            Fail(number, QStringLiteral("unknown list %1").arg(Quoted(w[1])));
+        if (FListLines.contains(w[1]))
+            Fail(number, QStringLiteral("duplicate list %1 (first on line %2)")
+                             .arg(Quoted(w[1]))
+                             .arg(FListLines.value(w[1])));
+        FListLines.insert(w[1], number);
+        FList = &d.Lists.at(static_cast<std::size_t>(known - ListNames.begin()));
+        FListName = w[1];
+        FEntryLines.clear();
+        FBlock = TBlock::List;
     }
 
     // Types of one name may come from different units; anything else declared twice is an
@@ -725,6 +768,10 @@ const std::vector<TPackageInfo>& TTypeCatalogue::Packages() const {
 
 const QStringList& TTypeCatalogue::PalettePages() const {
     return d->PalettePages;
+}
+
+const QStringList& TTypeCatalogue::List(TCatalogueList list) const {
+    return d->Lists.at(static_cast<std::size_t>(list));
 }
 
 const TDispatchMethod* TTypeCatalogue::FindDispatch(TClass cls, const QString& eventName) const {

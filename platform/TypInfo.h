@@ -124,6 +124,13 @@ public:
     QString Problem;
 };
 
+// The catalogue's named lists ("list" blocks), each as the library's data gives it.
+enum TCatalogueList : int {
+    clMessages,       // the message names Add Message Handler offers
+    clMessageRecords, // the record types offered for a handler's Message parameter
+};
+constexpr int CatalogueListCount = 2;
+
 class TTypeCatalogue {
 public:
     TTypeCatalogue();
@@ -143,7 +150,8 @@ public:
     // Every type, catalogue order; a catalogued class's type information comes with its class.
     const std::vector<std::unique_ptr<TTypeInfo>>& Types() const;
     const std::vector<TPackageInfo>& Packages() const;
-    const QStringList& PalettePages() const; // the IDE palette key's value names
+    const QStringList& PalettePages() const;            // the IDE palette key's value names
+    const QStringList& List(TCatalogueList list) const; // empty when the file has no such list
     // The dispatch method for eventName (ignoring case) that cls has: the nearest one on the
     // chain from cls up to TObject; nullptr when the class has none for that event.
     const TDispatchMethod* FindDispatch(TClass cls, const QString& eventName) const;

@@ -732,6 +732,28 @@ def write_catalogue(cat, with_dispatch=True):
     return "\n".join(lines) + "\n"
 
 
+def list_blocks(path):
+    """The list blocks of the catalogue at path, each with the comment above it: the LCL's
+    message names and record types are read from its sources by hand, not generated, so a
+    generation carries them over as they are."""
+    if not os.path.exists(path):
+        return ""
+    blocks, comment, inside = [], [], False
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().split("\n"):
+            if line.startswith("list "):
+                blocks += comment + [line]
+                comment, inside = [], True
+            elif inside and line[:1].isspace() and line.strip():
+                blocks.append(line)
+            else:
+                inside = False
+                comment = comment + [line] if line.startswith("#") else []
+                if not line.strip() and blocks and blocks[-1]:
+                    blocks.append("")
+    return ("\n" + "\n".join(blocks).rstrip("\n") + "\n") if blocks else ""
+
+
 # --- the check ------------------------------------------------------------------------------
 
 class CatFile:
@@ -1235,7 +1257,7 @@ def main():
             lib = Library(compiler_defines())
             cat = Catalogue(lib)
             cat.read()
-            text = write_catalogue(cat, not args.no_dispatch)
+            text = write_catalogue(cat, not args.no_dispatch) + list_blocks(args.file)
             if cat.skipped_dispatch:
                 print("no dispatch line (untyped parameters): " +
                       ", ".join(sorted(set(cat.skipped_dispatch))))

@@ -176,6 +176,20 @@ TEST(CatalogueParse, ReadsEventParametersOneByOneWithTheirFlags) {
     EXPECT_TRUE(c.FindType(QStringLiteral("TKeyEvent"))->ResultType.isEmpty());
 }
 
+TEST(CatalogueParse, ReadsTheNamedListsInTheFilesOrder) {
+    const TTypeCatalogue c =
+        TTypeCatalogue::Parse(QStringLiteral("list message-records\n"
+                                             "  TMessage\n"
+                                             "  TWMSize TWMPaint   # not sorted: as written\n"
+                                             "list messages\n"
+                                             "  WM_SIZE\n\n"
+                                             "  WM_PAINT\n"),
+                              QStringLiteral("lists"));
+    EXPECT_EQ(c.List(clMessages), QStringList({"WM_SIZE", "WM_PAINT"}));
+    EXPECT_EQ(c.List(clMessageRecords), QStringList({"TMessage", "TWMSize", "TWMPaint"}));
+    EXPECT_TRUE(Small().List(clMessages).isEmpty());
+}
+
 TEST(CatalogueParse, FindsNamesIgnoringCaseAndByUnitWhenTwoUnitsShareAName) {
     const TTypeCatalogue c = Small();
     EXPECT_EQ(c.FindClass(QStringLiteral("tderived")), c.FindClass(QStringLiteral("TDerived")));
@@ -275,6 +289,17 @@ TEST(CatalogueParse, RejectsMalformedOrInconsistentTextNamingFileAndLine) {
         {"package dclx\n  TNothing\n", 6, "component 'TNothing' of package dclx is not a"},
         {"package dclx\n  TPersistent\n", 6, "TPersistent does not descend from TComponent"},
         {"palette\n  Standard\n  standard\n", 7, "duplicate palette page 'standard'"},
+        {"list colours\n  Red\n", 5, "unknown list 'colours'"},
+        {"list\n  WM_PAINT\n", 5, "syntax error: expected 'list <name>'"},
+        {"list messages extra\n", 5, "syntax error: expected 'list <name>'"},
+        {"list Messages\n", 5, "unknown list 'Messages'"},
+        {"list messages\n  WM_PAINT\nlist messages\n", 7,
+         "duplicate list 'messages' (first on line 5)"},
+        {"list messages\n  WM_PAINT WM_SIZE\n  wm_paint\n", 7,
+         "duplicate name 'wm_paint' in list messages (first on line 6)"},
+        {"list message-records\n  TMessage T-WM\n", 6, "syntax error: bad name 'T-WM'"},
+        {"list messages\ntype X integer System\n  WM_PAINT\n", 7,
+         "syntax error: indented line outside"},
     };
     for (const TMalformed& k : cases) {
         const QString text = QString::fromLatin1(root) + QString::fromLatin1(k.Text);
