@@ -128,8 +128,17 @@ public:
 enum TCatalogueList : int {
     clMessages,       // the message names Add Message Handler offers
     clMessageRecords, // the record types offered for a handler's Message parameter
+    clEventTypes,     // the event types New Event offers; every catalogued one without the list
 };
-constexpr int CatalogueListCount = 2;
+constexpr int CatalogueListCount = 3;
+
+// A standard event that the library's controls keep unpublished beyond those every library
+// shares: the Std Events tab offers it too.
+struct TStandardEvent {
+    QString EventName;
+    QString TypeName;
+    bool ForControl = true; // also for a control that is not windowed
+};
 
 class TTypeCatalogue {
 public:
@@ -152,6 +161,7 @@ public:
     const std::vector<TPackageInfo>& Packages() const;
     const QStringList& PalettePages() const;            // the IDE palette key's value names
     const QStringList& List(TCatalogueList list) const; // empty when the file has no such list
+    const std::vector<TStandardEvent>& StandardEvents() const; // the "standard-events" list
     // The dispatch method for eventName (ignoring case) that cls has: the nearest one on the
     // chain from cls up to TObject; nullptr when the class has none for that event.
     const TDispatchMethod* FindDispatch(TClass cls, const QString& eventName) const;

@@ -1,6 +1,7 @@
 // A project's target: the Lazarus LCL chosen in the new-project dialog, kept in the class
 // record, and followed by the lists and the unit; projects without a target stay VCL ones.
 #include "core/Declarations.h"
+#include "core/EventParams.h"
 #include "core/WizardState.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/NewComp.h"
@@ -367,6 +368,35 @@ TEST(TargetRecords, TheMessageConstantAndItsRefusalNameTheTargetsBase) {
         TScanResult scan;
         scan.MsgConstantFound = true;
         EXPECT_EQ(MsgHandlerRefusal(state, scan), QString::fromLatin1(c.Refusal));
+    }
+}
+
+TEST(TargetStdEvents, TheLclOffersItsOwnStandardEventsAfterTheSixteen) {
+    const QStringList lclWindowed = {"OnMouseEnter: TNotifyEvent", "OnMouseLeave: TNotifyEvent",
+                                     "OnMouseWheel: TMouseWheelEvent",
+                                     "OnUTF8KeyPress: TUTF8KeyPressEvent"};
+    struct Case {
+        TTarget Target;
+        const char* Ancestor;
+        QStringList Extras; // after the target's common events
+        int Common;
+    };
+    const Case cases[] = {
+        {tgVcl, "TEdit", {}, 16},          {tgVcl, "TLabel", {}, 11},
+        {tgLcl, "TEdit", lclWindowed, 16}, {tgLcl, "TLabel", lclWindowed.mid(0, 3), 11},
+        {tgLcl, "TTimer", {}, 0},
+    };
+    for (const Case& c : cases) {
+        const QStringList offered =
+            StdEventCandidates(GetClass(c.Target, QString::fromLatin1(c.Ancestor)),
+                               GetClass(c.Target, QStringLiteral("TComponent")),
+                               GetClass(c.Target, QStringLiteral("TControl")),
+                               GetClass(c.Target, QStringLiteral("TWinControl")), c.Target);
+        EXPECT_EQ(offered.mid(c.Common), c.Extras) << c.Ancestor << " " << c.Target;
+        EXPECT_EQ(offered.size(), c.Common + c.Extras.size()) << c.Ancestor;
+        if (c.Common > 0) {
+            EXPECT_EQ(offered.first(), QStringLiteral("OnClick: TNotifyEvent")) << c.Ancestor;
+        }
     }
 }
 
