@@ -17,8 +17,8 @@ constexpr std::array<const char*, TypeKindCount> KindNames = {
     "set",     "class",   "method", "wchar",       "lstring", "wstring",
     "variant", "array",   "record", "interface",   "int64",   "dynarray"};
 
-constexpr std::array<const char*, CatalogueListCount> ListNames = {"messages", "message-records",
-                                                                   "event-types"};
+constexpr std::array<const char*, CatalogueListCount> ListNames = {
+    "messages", "message-records", "event-types", "data-types", "reserved-words"};
 // The list whose lines are events with their types rather than names.
 constexpr const char* StandardEventsList = "standard-events";
 

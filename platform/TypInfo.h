@@ -129,8 +129,10 @@ enum TCatalogueList : int {
     clMessages,       // the message names Add Message Handler offers
     clMessageRecords, // the record types offered for a handler's Message parameter
     clEventTypes,     // the event types New Event offers; every catalogued one without the list
+    clDataTypes,      // the data types Add Property and Add Method offer
+    clReservedWords,  // the language's reserved words (LanguageCatalogue)
 };
-constexpr int CatalogueListCount = 3;
+constexpr int CatalogueListCount = 5;
 
 // A standard event that the library's controls keep unpublished beyond those every library
 // shares: the Std Events tab offers it too.
@@ -190,6 +192,8 @@ std::unique_ptr<TTypeCatalogue> SetCatalogue(TTarget target,
 inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
 // The Lazarus component library's catalogue, shipped beside it (scripts/lcl_catalogue.py).
 inline constexpr const char* LclCatalogue = ":/data/lcl.cat";
+// The language's own data, the same for every target: its reserved words.
+inline constexpr const char* LanguageCatalogue = ":/data/pascal.cat";
 // The shipped catalogue of a target.
 const char* ShippedCatalogueOf(TTarget target);
 
