@@ -5,9 +5,9 @@
 #include "core/PascalNames.h"
 #include "core/Project.h"
 #include "core/RecordEdit.h"
-#include "core/Targets.h"
 #include "core/WizardState.h"
 #include "platform/Table.h"
+#include "platform/Targets.h"
 #include "platform/TypInfo.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "dialogs/AddMsg.h"
 
 #include "core/PascalNames.h"
-#include "core/Targets.h"
 #include "core/WizardState.h"
 #include "dialogs/DialogLayout.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
+#include "platform/Targets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

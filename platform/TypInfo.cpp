@@ -1,5 +1,7 @@
 #include "platform/TypInfo.h"
 
+#include "platform/Targets.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -847,7 +849,7 @@ const TDispatchMethod* TTypeCatalogue::FindDispatch(TClass cls, const QString& e
 }
 
 const char* ShippedCatalogueOf(TTarget target) {
-    return target == tgLcl ? LclCatalogue : ShippedCatalogue;
+    return TargetPieces(target).Catalogue;
 }
 
 const TTypeCatalogue& Catalogue(TTarget target) {

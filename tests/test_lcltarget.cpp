@@ -6,6 +6,7 @@
 #include "dialogs/AddMsg.h"
 #include "dialogs/NewComp.h"
 #include "host/HostServices.h"
+#include "platform/Targets.h"
 #include "platform/ToolsApi.h"
 #include "support/Probe.h"
 #include "support/ScriptedModal.h"
@@ -38,11 +39,10 @@ namespace {
 // The host's own package services of both libraries, from the shipped catalogues.
 class HostIDE : public TBorlandIDEServices {
 public:
-    THostPackageServices Vcl{tgVcl};
-    THostPackageServices Lcl{tgLcl};
-    IOTAPackageServices* PackageServices() override { return &Vcl; }
+    THostLibraryPackages Packages;
+    IOTAPackageServices* PackageServices() override { return &Packages[tgVcl]; }
     IOTAPackageServices* LibraryPackageServices(TTarget target) override {
-        return target == tgLcl ? &Lcl : &Vcl;
+        return &Packages[target];
     }
     IOTAActionServices* ActionServices() override { return nullptr; }
 };
@@ -369,6 +369,32 @@ TEST(TargetRecords, TheMessageConstantAndItsRefusalNameTheTargetsBase) {
         scan.MsgConstantFound = true;
         EXPECT_EQ(MsgHandlerRefusal(state, scan), QString::fromLatin1(c.Refusal));
     }
+}
+
+// Each row of the targets table names its catalogue and where its installed components come
+// from: the IDE's own package services, or the host's listing of the catalogue's packages.
+TEST(TargetTable, EachTargetsCatalogueAndPackagesComeFromItsRow) {
+    struct IdeOnly : TBorlandIDEServices {
+        THostPackageServices Ide;
+        IOTAPackageServices* PackageServices() override { return &Ide; }
+        IOTAActionServices* ActionServices() override { return nullptr; }
+    } ideOnly;
+    // The IDE's package services know its own library only.
+    EXPECT_EQ(ideOnly.LibraryPackageServices(tgVcl), &ideOnly.Ide);
+    EXPECT_EQ(ideOnly.LibraryPackageServices(tgLcl), nullptr);
+    THostLibraryPackages packages;
+    for (int t = 0; t < TargetCount; ++t) {
+        const auto target = static_cast<TTarget>(t);
+        SCOPED_TRACE(TargetPieces(target).Caption);
+        EXPECT_EQ(TargetPieces(target).Target, target);
+        const TTypeCatalogue& catalogue = Catalogue(target);
+        EXPECT_TRUE(catalogue.FindClass(QStringLiteral("TComponent")));
+        THostPackageServices& listed = packages[target];
+        ASSERT_EQ(static_cast<std::size_t>(listed.GetPackageCount()), catalogue.Packages().size());
+        EXPECT_EQ(listed.GetPackageName(0), catalogue.Packages().front().Name);
+    }
+    EXPECT_EQ(packages[tgVcl].GetPackageName(0), QStringLiteral("dclstd40"));
+    EXPECT_EQ(packages[tgLcl].GetPackageName(0), QStringLiteral("LCLBase"));
 }
 
 TEST(TargetStdEvents, TheLclOffersItsOwnStandardEventsAfterTheSixteen) {
