@@ -673,7 +673,8 @@ def write_catalogue(cat, with_dispatch=True):
         "# the types of those properties, the method types with their parameters, the methods",
         "# through which the classes fire their events, the package and the palette's pages.",
         "# Written by scripts/lcl_catalogue.py from Debian's LCL sources and checked against the",
-        "# LCL's run-time type information; regenerate it rather than edit it.",
+        "# LCL's run-time type information; regenerate it rather than edit it. The list blocks",
+        "# at the end are kept by hand: a generation carries them over.",
         "# docs/catalogue-format.md describes the format.", ""]
     for title, group in (("Types", types), ("Event types", events),
                          ("Types whose names other units declare too: written Unit.Name",
