@@ -4,9 +4,9 @@
 #include "core/Fields.h"
 #include "core/PascalNames.h"
 #include "core/RecordEdit.h"
-#include "core/Targets.h"
 #include "core/WizardState.h"
 #include "platform/Table.h"
+#include "platform/Targets.h"
 #include "platform/TypInfo.h"
 
 #include <algorithm>

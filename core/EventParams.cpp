@@ -34,14 +34,6 @@ constexpr auto StdEvents = std::to_array<TStdEvent>({
     {"OnStartDrag: TStartDragEvent", true},
 });
 
-// The LCL's controls keep these unpublished too, after the sixteen.
-constexpr auto LclStdEvents = std::to_array<TStdEvent>({
-    {"OnMouseEnter: TNotifyEvent", true},
-    {"OnMouseLeave: TNotifyEvent", true},
-    {"OnMouseWheel: TMouseWheelEvent", true},
-    {"OnUTF8KeyPress: TUTF8KeyPressEvent", false},
-});
-
 // The host's control classes name these dispatch methods with a "Do" prefix.
 constexpr auto DoDispatchers =
     std::to_array<const char*>({"EndDock", "EndDrag", "Enter", "Exit", "StartDock", "StartDrag"});
@@ -117,11 +109,9 @@ QStringList StdEventCandidates(TClass ancestor, TClass component, TClass control
         if (windowed || event.ForControl)
             candidates << QString::fromLatin1(event.Entry);
     }
-    if (target == tgLcl) {
-        for (const TStdEvent& event : LclStdEvents) {
-            if (windowed || event.ForControl)
-                candidates << QString::fromLatin1(event.Entry);
-        }
+    for (const TStandardEvent& event : Catalogue(target).StandardEvents()) {
+        if (windowed || event.ForControl)
+            candidates << EntryText(event.EventName, event.TypeName);
     }
     return candidates;
 }

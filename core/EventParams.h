@@ -30,8 +30,8 @@ QStringList PropertyEntries(const std::vector<PPropInfo>& list, int count);
 // of component, control and winControl (compared by identity), all sixteen for winControl, the
 // eleven without focus and keyboard events for control, none for component, for a null
 // ancestor or when the walk meets none of the three.
-// The LCL (target tgLcl) adds four events of its own controls after the sixteen: OnMouseEnter,
-// OnMouseLeave and OnMouseWheel for control, OnUTF8KeyPress for winControl alone.
+// The target catalogue's standard events follow the sixteen (the LCL's OnMouseEnter,
+// OnMouseLeave and OnMouseWheel for control, OnUTF8KeyPress for winControl alone).
 QStringList StdEventCandidates(TClass ancestor, TClass component, TClass control, TClass winControl,
                                TTarget target = tgVcl);
 

@@ -1,5 +1,7 @@
 #include "core/PascalNames.h"
 
+#include "platform/TypInfo.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -10,75 +12,11 @@
 
 namespace {
 
-// The language's reserved words, plus "otherwise", which Free Pascal reserves as well.
+// The language's reserved words, shared by every target's compiler.
 const QStringList& ReservedWords() {
-    static const QStringList words = {"and",
-                                      "array",
-                                      "as",
-                                      "asm",
-                                      "begin",
-                                      "case",
-                                      "class",
-                                      "const",
-                                      "constructor",
-                                      "destructor",
-                                      "dispinterface",
-                                      "div",
-                                      "do",
-                                      "downto",
-                                      "else",
-                                      "end",
-                                      "except",
-                                      "exports",
-                                      "file",
-                                      "finalization",
-                                      "finally",
-                                      "for",
-                                      "function",
-                                      "goto",
-                                      "if",
-                                      "implementation",
-                                      "in",
-                                      "inherited",
-                                      "initialization",
-                                      "inline",
-                                      "interface",
-                                      "is",
-                                      "label",
-                                      "library",
-                                      "mod",
-                                      "nil",
-                                      "not",
-                                      "object",
-                                      "of",
-                                      "or",
-                                      "otherwise",
-                                      "out",
-                                      "packed",
-                                      "procedure",
-                                      "program",
-                                      "property",
-                                      "raise",
-                                      "record",
-                                      "repeat",
-                                      "resourcestring",
-                                      "set",
-                                      "shl",
-                                      "shr",
-                                      "string",
-                                      "then",
-                                      "threadvar",
-                                      "to",
-                                      "try",
-                                      "type",
-                                      "unit",
-                                      "until",
-                                      "uses",
-                                      "var",
-                                      "while",
-                                      "with",
-                                      "xor"};
-    return words;
+    static const TTypeCatalogue language =
+        TTypeCatalogue::LoadFile(QString::fromLatin1(LanguageCatalogue));
+    return language.List(clReservedWords);
 }
 
 bool IsAsciiLetter(QChar c) {

@@ -5,7 +5,7 @@
 // joining of the unit's items.
 
 #include "core/Declarations.h"
-#include "core/Targets.h"
+#include "platform/Targets.h"
 #include "platform/TypInfo.h"
 
 #include <QString>

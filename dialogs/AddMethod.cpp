@@ -27,16 +27,6 @@ namespace {
 constexpr int FunctionIndex = 0;
 constexpr int ProcedureIndex = 1;
 
-const QStringList& ReturnTypes() {
-    static const QStringList types = {
-        "Boolean",     "Byte",     "ByteBool",   "Cardinal", "Char",     "Comp",
-        "Currency",    "Double",   "Extended",   "Integer",  "LongBool", "LongInt",
-        "PChar",       "Pointer",  "real",       "shortint", "single",   "smallint",
-        "string",      "TBitmap",  "TColor",     "TFont",    "TIcon",    "TPicture",
-        "TStringList", "TStrings", "WideString", "Word",     "WordBool"};
-    return types;
-}
-
 } // namespace
 
 TfrmAddMethod::TfrmAddMethod(TWizardState& State, int FolderImage, QWidget* owner)
@@ -69,7 +59,7 @@ void TfrmAddMethod::CreateLayout() {
     cmbReturnType->setInsertPolicy(QComboBox::NoInsert);
     // The type is what the user types: no completion to a longer type that begins alike.
     cmbReturnType->setCompleter(nullptr);
-    cmbReturnType->addItems(ReturnTypes());
+    cmbReturnType->addItems(Catalogue(FState.FTarget).List(clDataTypes));
     cmbReturnType->setCurrentIndex(-1);
     cmbReturnType->setEditText(QString());
     // A type name is what a record's DataType holds.

@@ -1,11 +1,11 @@
 #include "dialogs/AddMsg.h"
 
 #include "core/PascalNames.h"
-#include "core/Targets.h"
 #include "core/WizardState.h"
 #include "dialogs/DialogLayout.h"
 #include "platform/Prompts.h"
 #include "platform/Table.h"
+#include "platform/Targets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +28,57 @@ constexpr int MinMsgConst = 1;
 constexpr int MaxMsgConst = MaxMsgConstant;
 
 } // namespace
+
+// The lists are the target catalogue's: adding a library adds its lists with its catalogue.
+
+const QStringList& KnownMessageNames() {
+    return KnownMessageNames(tgVcl);
+}
+
+const QStringList& MessageRecordTypes() {
+    return MessageRecordTypes(tgVcl);
+}
+
+bool IsKnownMessageName(const QString& name) {
+    return IsKnownMessageName(name, tgVcl);
+}
+
+const QStringList& LclMessageNames() {
+    return KnownMessageNames(tgLcl);
+}
+
+const QStringList& LclMessageRecordTypes() {
+    return MessageRecordTypes(tgLcl);
+}
+
+const QStringList& KnownMessageNames(TTarget target) {
+    return Catalogue(target).List(clMessages);
+}
+
+const QStringList& MessageRecordTypes(TTarget target) {
+    return Catalogue(target).List(clMessageRecords);
+}
+
+bool IsKnownMessageName(const QString& name, TTarget target) {
+    const QStringList& names = KnownMessageNames(target);
+    return std::any_of(names.begin(), names.end(), [&name](const QString& entry) {
+        return entry.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString MessageRecordType(const QString& message, TTarget target) {
+    const QStringList& types = MessageRecordTypes(target);
+    // The libraries name a message's record after it: WM_KILLFOCUS has TWMKillFocus.
+    if (const qsizetype underscore = message.indexOf(u'_'); underscore > 0) {
+        const QString named =
+            QLatin1Char('T') + message.left(underscore) + message.mid(underscore + 1);
+        for (const QString& type : types) {
+            if (type.compare(named, Qt::CaseInsensitive) == 0)
+                return type;
+        }
+    }
+    return types.value(0);
+}
 
 TfrmAddMsg::TfrmAddMsg(TWizardState& State, QWidget* owner) : TKivDialog(owner), FState(State) {
     setObjectName(QStringLiteral("frmAddMsg"));

@@ -14,16 +14,17 @@ class QPushButton;
 class QSpinBox;
 struct TWizardState;
 
-// The names of the message list, in the list's order: Windows messages and notifications and
-// the class library's control messages.
+// The names of the message list, in the list's order (the VCL catalogue's "messages" list):
+// Windows messages and notifications and the class library's control messages.
 const QStringList& KnownMessageNames();
 // The record types offered for the handler's Message parameter, in the list's order.
 const QStringList& MessageRecordTypes();
 // True when name is an entry of the message list in any letter case.
 bool IsKnownMessageName(const QString& name);
 
-// The same lists for a project's target: the ones above for the VCL, the library's own for the
-// LCL (its LM_, CM_ and CN_ messages and TLM and TCM records, TLMessage first).
+// The same lists for a project's target, from its catalogue: the ones above for the VCL, the
+// library's own for the LCL (its LM_, CM_ and CN_ messages and TLM and TCM records, TLMessage
+// first).
 const QStringList& LclMessageNames();
 const QStringList& LclMessageRecordTypes();
 const QStringList& KnownMessageNames(TTarget target);

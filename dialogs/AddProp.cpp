@@ -48,14 +48,8 @@ QCheckBox* CheckBox(QWidget* owner, const QString& name, const QString& caption)
 
 } // namespace
 
-const QStringList& TfrmAddProp::DataTypes() {
-    static const QStringList types{"Boolean",  "Byte",       "ByteBool", "Cardinal", "Char",
-                                   "Comp",     "Currency",   "Double",   "Extended", "Integer",
-                                   "LongBool", "LongInt",    "PChar",    "Pointer",  "real",
-                                   "shortint", "single",     "smallint", "string",   "TBitmap",
-                                   "TColor",   "TFont",      "TIcon",    "TPicture", "TStringList",
-                                   "TStrings", "WideString", "Word",     "WordBool"};
-    return types;
+const QStringList& TfrmAddProp::DataTypes(TTarget target) {
+    return Catalogue(target).List(clDataTypes);
 }
 
 TfrmAddProp::TfrmAddProp(TWizardState& State, int FolderImage, QWidget* owner)
@@ -80,7 +74,7 @@ void TfrmAddProp::CreateLayout() {
 
     cmbDataType = FreeTextCombo(this, QStringLiteral("cmbDataType"),
                                 DeclarationFieldSize(QStringLiteral("DataType")));
-    cmbDataType->addItems(DataTypes());
+    cmbDataType->addItems(DataTypes(FState.FTarget));
     cmbDataType->setCurrentIndex(-1);
     cmbDataType->setMaxVisibleItems(20);
     AddFieldRow(*grid, 2, lblDataType, QStringLiteral("Data Type"), cmbDataType);

@@ -2,6 +2,7 @@
 
 #include "core/PascalNames.h"
 #include "dialogs/KivDialog.h"
+#include "platform/TypInfo.h"
 
 #include <QPalette>
 #include <QStringList>
@@ -24,7 +25,7 @@ public:
     explicit TfrmAddProp(TWizardState& State, int FolderImage, QWidget* owner = nullptr);
 
     // The data types offered, in their sorted order; any other type may be typed.
-    static const QStringList& DataTypes();
+    static const QStringList& DataTypes(TTarget target = tgVcl); // the target catalogue's
     // The longest name accepted. The name goes into every record of the property three times
     // over ("Get" + name, "Set" + name, the field and the declaration), so with the longest type
     // and default each of those texts still fits its record field whole.

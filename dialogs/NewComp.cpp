@@ -1,13 +1,13 @@
 #include "dialogs/NewComp.h"
 
 #include "core/PascalNames.h"
-#include "core/Targets.h"
 #include "core/UnitNames.h"
 #include "core/WizardState.h"
 #include "dialogs/DialogLayout.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "platform/Table.h"
+#include "platform/Targets.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
 
@@ -101,9 +101,9 @@ QStringList AncestorNames(TTarget target) {
 // catalogue's pages for another library, which keeps no key of its own.
 QStringList PaletteNames(TTarget target) {
     QStringList pages;
-    if (target == tgVcl) {
+    if (const char* key = TargetPieces(target).PaletteKey; *key) {
         TRegistry reg;
-        if (reg.OpenKey(QString::fromLatin1(PaletteKey), false))
+        if (reg.OpenKey(QString::fromLatin1(key), false))
             pages = reg.GetValueNames();
         reg.CloseKey();
     } else {

@@ -42,7 +42,7 @@ bool TExpertActionServices::OpenFile(const QString& fileName) {
 }
 
 TExpertServices::TExpertServices(TErrorReport report)
-    : Tools(HandedOver, report), Actions(HandedOver, report), IDE(Packages, LclPackages, Actions) {
+    : Tools(HandedOver, report), Actions(HandedOver, report), IDE(Packages, Actions) {
 }
 
 TExpertOutcome RunAsExpert(const TWizardStart& start, const TErrorReport& report) {

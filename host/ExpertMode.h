@@ -54,8 +54,7 @@ public:
     QString HandedOver;
 
     TExpertToolServices Tools;
-    THostPackageServices Packages;
-    THostPackageServices LclPackages{tgLcl};
+    THostLibraryPackages Packages;
     TExpertActionServices Actions;
     THostIDEServices IDE;
     THostApplication App{nullptr};

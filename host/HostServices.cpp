@@ -117,6 +117,15 @@ bool THostApplication::HelpCommand(int, int) {
     return false;
 }
 
+THostLibraryPackages::THostLibraryPackages() {
+    for (int target = 0; target < TargetCount; ++target)
+        FServices.emplace_back(static_cast<TTarget>(target));
+}
+
+THostPackageServices& THostLibraryPackages::operator[](TTarget target) {
+    return FServices.at(static_cast<std::size_t>(target));
+}
+
 THostServices::THostServices(THostWindow& window)
-    : Tools(window), Actions(window), IDE(Packages, LclPackages, Actions), App(&window) {
+    : Tools(window), Actions(window), IDE(Packages, Actions), App(&window) {
 }

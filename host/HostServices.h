@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 class THelpViewer;
 class THostWindow;
 class TSourceDocument;
@@ -46,6 +48,16 @@ private:
     TTarget FTarget;
 };
 
+// The package services of every target, one for each row of the targets table.
+class THostLibraryPackages {
+public:
+    THostLibraryPackages();
+    THostPackageServices& operator[](TTarget target);
+
+private:
+    std::vector<THostPackageServices> FServices;
+};
+
 class THostActionServices : public IOTAActionServices {
 public:
     explicit THostActionServices(THostWindow& window) : FWindow(window) {}
@@ -59,18 +71,17 @@ private:
 
 class THostIDEServices : public TBorlandIDEServices {
 public:
-    THostIDEServices(IOTAPackageServices& packages, IOTAPackageServices& lclPackages,
-                     IOTAActionServices& actions)
-        : FPackages(packages), FLclPackages(lclPackages), FActions(actions) {}
-    IOTAPackageServices* PackageServices() override { return &FPackages; }
+    THostIDEServices(THostLibraryPackages& packages, IOTAActionServices& actions)
+        : FPackages(packages), FActions(actions) {}
+    // The IDE's own library is the default target.
+    IOTAPackageServices* PackageServices() override { return &FPackages[tgVcl]; }
     IOTAPackageServices* LibraryPackageServices(TTarget target) override {
-        return target == tgLcl ? &FLclPackages : &FPackages;
+        return &FPackages[target];
     }
     IOTAActionServices* ActionServices() override { return &FActions; }
 
 private:
-    IOTAPackageServices& FPackages;
-    IOTAPackageServices& FLclPackages;
+    THostLibraryPackages& FPackages;
     IOTAActionServices& FActions;
 };
 
@@ -97,8 +108,7 @@ public:
     THostServices& operator=(const THostServices&) = delete;
 
     THostToolServices Tools;
-    THostPackageServices Packages;
-    THostPackageServices LclPackages{tgLcl};
+    THostLibraryPackages Packages;
     THostActionServices Actions;
     THostIDEServices IDE;
     THostApplication App;

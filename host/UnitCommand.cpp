@@ -2,11 +2,11 @@
 
 #include "core/Fields.h"
 #include "core/Project.h"
-#include "core/Targets.h"
 #include "core/UnitAssembly.h"
 #include "core/UnitNames.h"
 #include "platform/Errors.h"
 #include "platform/Table.h"
+#include "platform/Targets.h"
 #include "platform/TypInfo.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ScopedInstall.h"
+#include "platform/Targets.h"
 #include "platform/TypInfo.h"
 
 #include <QIcon>
@@ -103,7 +104,7 @@ public:
     // The installed components of a class library: PackageServices() for the VCL; for another
     // library the host keeps packages of (the LCL), its own services; null where it has none.
     virtual IOTAPackageServices* LibraryPackageServices(TTarget target) {
-        return target == tgVcl ? PackageServices() : nullptr;
+        return TargetPieces(target).IdePackages ? PackageServices() : nullptr;
     }
     virtual IOTAActionServices* ActionServices() = 0;
 };

@@ -1,8 +1,11 @@
 #include "platform/TypInfo.h"
 
+#include "platform/Targets.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <utility>
@@ -15,6 +18,11 @@ constexpr std::array<const char*, TypeKindCount> KindNames = {
     "unknown", "integer", "char",   "enumeration", "float",   "string",
     "set",     "class",   "method", "wchar",       "lstring", "wstring",
     "variant", "array",   "record", "interface",   "int64",   "dynarray"};
+
+constexpr std::array<const char*, CatalogueListCount> ListNames = {
+    "messages", "message-records", "event-types", "data-types", "reserved-words"};
+// The list whose lines are events with their types rather than names.
+constexpr const char* StandardEventsList = "standard-events";
 
 QString Key(const QString& name) {
     return name.toLower();
@@ -145,6 +153,8 @@ struct TCatalogueData {
     std::vector<std::unique_ptr<TClassInfo>> Classes;
     std::vector<TPackageInfo> Packages;
     QStringList PalettePages;
+    std::array<QStringList, CatalogueListCount> Lists;
+    std::vector<TStandardEvent> StandardEvents;
     QHash<QString, std::vector<Declared>> ByName; // lower-case name, declaration order
     QHash<QString, TTypeInfo*> ByQualifiedName;   // lower-case "unit.name"
     QHash<QString, TClassInfo*> ClassByName;      // lower-case name
@@ -168,12 +178,22 @@ public:
         ResolveClasses();
         ResolveEvents();
         ResolveProperties();
+        ResolveLists();
         ResolveDispatches();
         ResolvePackages();
     }
 
 private:
-    enum class TBlock { None, Class, Package, Palette };
+    enum class TBlock { None, Class, Package, Palette, List, StandardEvents };
+
+    struct RawListEntry {
+        QString Name;
+        int Line;
+    };
+    struct RawStandardEvent {
+        TStandardEvent Event; // the type as referenced until resolved
+        int Line;
+    };
 
     QString FFile;
     TCatalogueData& d;
@@ -183,6 +203,12 @@ private:
     std::vector<RawComponent> FComponents;
     QHash<QString, int> FPackageLines;
     QHash<QString, int> FPageLines;
+    QHash<QString, int> FListLines;  // a list's heading
+    QHash<QString, int> FEntryLines; // the current list's entries
+    QStringList* FList = nullptr;
+    QString FListName;
+    std::vector<RawListEntry> FEventTypeEntries;
+    std::vector<RawStandardEvent> FStandardEvents;
 
     [[noreturn]] void Fail(int line, const QString& problem) const {
         throw ECatalogueError(FFile, line, problem);
@@ -219,6 +245,8 @@ private:
             ReadPackage(line, number);
         else if (keyword == QLatin1String("palette"))
             ReadPalette(line, number);
+        else if (keyword == QLatin1String("list"))
+            ReadList(line, number);
         else
             Fail(number, QStringLiteral("syntax error: unknown keyword %1").arg(Quoted(keyword)));
     }
@@ -227,7 +255,8 @@ private:
         switch (FBlock) {
         case TBlock::None:
             Fail(number,
-                 QStringLiteral("syntax error: indented line outside a class, package or palette"));
+                 QStringLiteral(
+                     "syntax error: indented line outside a class, package, palette or list"));
         case TBlock::Class:
             if (IsDispatchLine(line))
                 ReadDispatch(line, number);
@@ -249,6 +278,23 @@ private:
                                  .arg(FPageLines.value(Key(line))));
             FPageLines.insert(Key(line), number);
             d.PalettePages.append(line);
+            return;
+        case TBlock::List:
+            for (const QString& name : Words(line)) {
+                if (!IsIdent(name))
+                    Fail(number, QStringLiteral("syntax error: bad name %1").arg(Quoted(name)));
+                if (FEntryLines.contains(Key(name)))
+                    Fail(number, QStringLiteral("duplicate name %1 in list %2 (first on line %3)")
+                                     .arg(Quoted(name), FListName)
+                                     .arg(FEntryLines.value(Key(name))));
+                FEntryLines.insert(Key(name), number);
+                FList->append(name);
+                if (FList == &d.Lists.at(clEventTypes))
+                    FEventTypeEntries.push_back({name, number});
+            }
+            return;
+        case TBlock::StandardEvents:
+            ReadStandardEvent(line, number);
             return;
         }
     }
@@ -457,6 +503,48 @@ private:
         FBlock = TBlock::Palette;
     }
 
+    // list <name>: one of the named lists, its entries in the order the file gives them
+    void ReadList(const QString& line, int number) {
+        const QStringList w = Words(line);
+        if (w.size() != 2)
+            Fail(number, QStringLiteral("syntax error: expected 'list <name>'"));
+        const auto known = std::find_if(ListNames.begin(), ListNames.end(),
+                                        [&](const char* n) { return w[1] == QLatin1String(n); });
+        const bool events = w[1] == QLatin1String(StandardEventsList);
+        if (known == ListNames.end() && !events)
+            Fail(number, QStringLiteral("unknown list %1").arg(Quoted(w[1])));
+        if (FListLines.contains(w[1]))
+            Fail(number, QStringLiteral("duplicate list %1 (first on line %2)")
+                             .arg(Quoted(w[1]))
+                             .arg(FListLines.value(w[1])));
+        FListLines.insert(w[1], number);
+        FListName = w[1];
+        FEntryLines.clear();
+        if (events) {
+            FBlock = TBlock::StandardEvents;
+            return;
+        }
+        FList = &d.Lists.at(static_cast<std::size_t>(known - ListNames.begin()));
+        FBlock = TBlock::List;
+    }
+
+    //   <Event>: <Type> [windowed]
+    void ReadStandardEvent(const QString& line, int number) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        const QString name = line.left(colon).trimmed();
+        const QStringList rest = Words(line.mid(colon + 1));
+        const bool windowed = rest.size() == 2 && rest[1] == QLatin1String("windowed");
+        if (colon < 0 || !IsIdent(name) || rest.isEmpty() || !IsTypeRef(rest[0]) ||
+            (rest.size() > 1 && !windowed) || rest.size() > 2)
+            Fail(number, QStringLiteral("syntax error: expected '<event>: <type> [windowed]'"));
+        if (FEntryLines.contains(Key(name)))
+            Fail(number, QStringLiteral("duplicate name %1 in list %2 (first on line %3)")
+                             .arg(Quoted(name), FListName)
+                             .arg(FEntryLines.value(Key(name))));
+        FEntryLines.insert(Key(name), number);
+        FStandardEvents.push_back({{name, rest[0], !windowed}, number});
+    }
+
     // Types of one name may come from different units; anything else declared twice is an
     // error, so that a typo cannot quietly shadow a type.
     TTypeInfo* Declare(std::unique_ptr<TTypeInfo> info, int number, bool isClass) {
@@ -602,6 +690,19 @@ private:
         }
     }
 
+    // The offered event types must be catalogued, the standard events' types event types.
+    void ResolveLists() {
+        for (const RawListEntry& entry : FEventTypeEntries)
+            Resolve(entry.Name, entry.Line);
+        for (RawStandardEvent& raw : FStandardEvents) {
+            PTypeInfo t = Resolve(raw.Event.TypeName, raw.Line);
+            if (t->Kind != tkMethod)
+                Fail(raw.Line, QStringLiteral("%1 is not an event type").arg(Quoted(t->Name)));
+            raw.Event.TypeName = t->Name;
+            d.StandardEvents.push_back(raw.Event);
+        }
+    }
+
     void ResolveDispatches() {
         for (RawClass& raw : FClasses) {
             for (RawDispatch& dispatch : raw.Dispatches) {
@@ -727,6 +828,14 @@ const QStringList& TTypeCatalogue::PalettePages() const {
     return d->PalettePages;
 }
 
+const QStringList& TTypeCatalogue::List(TCatalogueList list) const {
+    return d->Lists.at(static_cast<std::size_t>(list));
+}
+
+const std::vector<TStandardEvent>& TTypeCatalogue::StandardEvents() const {
+    return d->StandardEvents;
+}
+
 const TDispatchMethod* TTypeCatalogue::FindDispatch(TClass cls, const QString& eventName) const {
     for (TClass c = cls; c; c = c->ClassParent) {
         for (const TDispatchMethod& m : c->OwnDispatches) {
@@ -740,7 +849,7 @@ const TDispatchMethod* TTypeCatalogue::FindDispatch(TClass cls, const QString& e
 }
 
 const char* ShippedCatalogueOf(TTarget target) {
-    return target == tgLcl ? LclCatalogue : ShippedCatalogue;
+    return TargetPieces(target).Catalogue;
 }
 
 const TTypeCatalogue& Catalogue(TTarget target) {

@@ -124,6 +124,24 @@ public:
     QString Problem;
 };
 
+// The catalogue's named lists ("list" blocks), each as the library's data gives it.
+enum TCatalogueList : int {
+    clMessages,       // the message names Add Message Handler offers
+    clMessageRecords, // the record types offered for a handler's Message parameter
+    clEventTypes,     // the event types New Event offers; every catalogued one without the list
+    clDataTypes,      // the data types Add Property and Add Method offer
+    clReservedWords,  // the language's reserved words (LanguageCatalogue)
+};
+constexpr int CatalogueListCount = 5;
+
+// A standard event that the library's controls keep unpublished beyond those every library
+// shares: the Std Events tab offers it too.
+struct TStandardEvent {
+    QString EventName;
+    QString TypeName;
+    bool ForControl = true; // also for a control that is not windowed
+};
+
 class TTypeCatalogue {
 public:
     TTypeCatalogue();
@@ -143,7 +161,9 @@ public:
     // Every type, catalogue order; a catalogued class's type information comes with its class.
     const std::vector<std::unique_ptr<TTypeInfo>>& Types() const;
     const std::vector<TPackageInfo>& Packages() const;
-    const QStringList& PalettePages() const; // the IDE palette key's value names
+    const QStringList& PalettePages() const;            // the IDE palette key's value names
+    const QStringList& List(TCatalogueList list) const; // empty when the file has no such list
+    const std::vector<TStandardEvent>& StandardEvents() const; // the "standard-events" list
     // The dispatch method for eventName (ignoring case) that cls has: the nearest one on the
     // chain from cls up to TObject; nullptr when the class has none for that event.
     const TDispatchMethod* FindDispatch(TClass cls, const QString& eventName) const;
@@ -172,6 +192,8 @@ std::unique_ptr<TTypeCatalogue> SetCatalogue(TTarget target,
 inline constexpr const char* ShippedCatalogue = ":/data/vcl.cat";
 // The Lazarus component library's catalogue, shipped beside it (scripts/lcl_catalogue.py).
 inline constexpr const char* LclCatalogue = ":/data/lcl.cat";
+// The language's own data, the same for every target: its reserved words.
+inline constexpr const char* LanguageCatalogue = ":/data/pascal.cat";
 // The shipped catalogue of a target.
 const char* ShippedCatalogueOf(TTarget target);
 

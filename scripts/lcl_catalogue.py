@@ -673,7 +673,8 @@ def write_catalogue(cat, with_dispatch=True):
         "# the types of those properties, the method types with their parameters, the methods",
         "# through which the classes fire their events, the package and the palette's pages.",
         "# Written by scripts/lcl_catalogue.py from Debian's LCL sources and checked against the",
-        "# LCL's run-time type information; regenerate it rather than edit it.",
+        "# LCL's run-time type information; regenerate it rather than edit it. The list blocks",
+        "# at the end are kept by hand: a generation carries them over.",
         "# docs/catalogue-format.md describes the format.", ""]
     for title, group in (("Types", types), ("Event types", events),
                          ("Types whose names other units declare too: written Unit.Name",
@@ -730,6 +731,28 @@ def write_catalogue(cat, with_dispatch=True):
             pages.append(page)
     lines += ["  " + p for p in pages]
     return "\n".join(lines) + "\n"
+
+
+def list_blocks(path):
+    """The list blocks of the catalogue at path, each with the comment above it: the LCL's
+    message names and record types are read from its sources by hand, not generated, so a
+    generation carries them over as they are."""
+    if not os.path.exists(path):
+        return ""
+    blocks, comment, inside = [], [], False
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().split("\n"):
+            if line.startswith("list "):
+                blocks += comment + [line]
+                comment, inside = [], True
+            elif inside and line[:1].isspace() and line.strip():
+                blocks.append(line)
+            else:
+                inside = False
+                comment = comment + [line] if line.startswith("#") else []
+                if not line.strip() and blocks and blocks[-1]:
+                    blocks.append("")
+    return ("\n" + "\n".join(blocks).rstrip("\n") + "\n") if blocks else ""
 
 
 # --- the check ------------------------------------------------------------------------------
@@ -1235,7 +1258,7 @@ def main():
             lib = Library(compiler_defines())
             cat = Catalogue(lib)
             cat.read()
-            text = write_catalogue(cat, not args.no_dispatch)
+            text = write_catalogue(cat, not args.no_dispatch) + list_blocks(args.file)
             if cat.skipped_dispatch:
                 print("no dispatch line (untyped parameters): " +
                       ", ".join(sorted(set(cat.skipped_dispatch))))

@@ -306,12 +306,11 @@ TEST_F(AddPropDialogTest, StartsEmptyWithTheTypesAndOkOff) {
     QStringList items;
     for (int i = 0; i < dlg->cmbDataType->count(); ++i)
         items << dlg->cmbDataType->itemText(i);
-    EXPECT_EQ(items, (QStringList{"Boolean",  "Byte",       "ByteBool", "Cardinal", "Char",
-                                  "Comp",     "Currency",   "Double",   "Extended", "Integer",
-                                  "LongBool", "LongInt",    "PChar",    "Pointer",  "real",
-                                  "shortint", "single",     "smallint", "string",   "TBitmap",
-                                  "TColor",   "TFont",      "TIcon",    "TPicture", "TStringList",
-                                  "TStrings", "WideString", "Word",     "WordBool"}));
+    EXPECT_EQ(items, Catalogue(tgVcl).List(clDataTypes));
+    ASSERT_EQ(items.size(), 29);
+    EXPECT_EQ(items.first(), QStringLiteral("Boolean"));
+    EXPECT_EQ(items.at(14), QStringLiteral("real")) << "as the list spells them";
+    EXPECT_EQ(items.last(), QStringLiteral("WordBool"));
     EXPECT_TRUE(dlg->editPropName->text().isEmpty());
     EXPECT_TRUE(dlg->cmbDataType->currentText().isEmpty());
     EXPECT_TRUE(dlg->cmbDefaultPropVal->currentText().isEmpty());

@@ -176,6 +176,39 @@ TEST(CatalogueParse, ReadsEventParametersOneByOneWithTheirFlags) {
     EXPECT_TRUE(c.FindType(QStringLiteral("TKeyEvent"))->ResultType.isEmpty());
 }
 
+TEST(CatalogueParse, ReadsTheNamedListsInTheFilesOrder) {
+    const TTypeCatalogue c =
+        TTypeCatalogue::Parse(QStringLiteral("list message-records\n"
+                                             "  TMessage\n"
+                                             "  TWMSize TWMPaint   # not sorted: as written\n"
+                                             "list messages\n"
+                                             "  WM_SIZE\n\n"
+                                             "  WM_PAINT\n"),
+                              QStringLiteral("lists"));
+    EXPECT_EQ(c.List(clMessages), QStringList({"WM_SIZE", "WM_PAINT"}));
+    EXPECT_EQ(c.List(clMessageRecords), QStringList({"TMessage", "TWMSize", "TWMPaint"}));
+    EXPECT_TRUE(Small().List(clMessages).isEmpty());
+    EXPECT_TRUE(Small().StandardEvents().empty());
+}
+
+TEST(CatalogueParse, ReadsTheOfferedEventTypesAndTheStandardEventsWithTheirTypes) {
+    const QString text =
+        QString::fromLatin1(SmallCatalogue) + QStringLiteral("list event-types\n"
+                                                             "  TKeyEvent tnotifyevent\n"
+                                                             "list standard-events\n"
+                                                             "  OnKey: tkeyevent\n"
+                                                             "  OnEnter: TNotifyEvent windowed\n");
+    const TTypeCatalogue c = TTypeCatalogue::Parse(text, QStringLiteral("lists"));
+    EXPECT_EQ(c.List(clEventTypes), QStringList({"TKeyEvent", "tnotifyevent"}));
+    ASSERT_EQ(c.StandardEvents().size(), 2u);
+    // The type as the catalogue declares it: the entry text of the Std Events tab.
+    EXPECT_EQ(c.StandardEvents()[0].EventName, QStringLiteral("OnKey"));
+    EXPECT_EQ(c.StandardEvents()[0].TypeName, QStringLiteral("TKeyEvent"));
+    EXPECT_TRUE(c.StandardEvents()[0].ForControl);
+    EXPECT_EQ(c.StandardEvents()[1].TypeName, QStringLiteral("TNotifyEvent"));
+    EXPECT_FALSE(c.StandardEvents()[1].ForControl);
+}
+
 TEST(CatalogueParse, FindsNamesIgnoringCaseAndByUnitWhenTwoUnitsShareAName) {
     const TTypeCatalogue c = Small();
     EXPECT_EQ(c.FindClass(QStringLiteral("tderived")), c.FindClass(QStringLiteral("TDerived")));
@@ -275,6 +308,26 @@ TEST(CatalogueParse, RejectsMalformedOrInconsistentTextNamingFileAndLine) {
         {"package dclx\n  TNothing\n", 6, "component 'TNothing' of package dclx is not a"},
         {"package dclx\n  TPersistent\n", 6, "TPersistent does not descend from TComponent"},
         {"palette\n  Standard\n  standard\n", 7, "duplicate palette page 'standard'"},
+        {"list colours\n  Red\n", 5, "unknown list 'colours'"},
+        {"list\n  WM_PAINT\n", 5, "syntax error: expected 'list <name>'"},
+        {"list messages extra\n", 5, "syntax error: expected 'list <name>'"},
+        {"list Messages\n", 5, "unknown list 'Messages'"},
+        {"list messages\n  WM_PAINT\nlist messages\n", 7,
+         "duplicate list 'messages' (first on line 5)"},
+        {"list messages\n  WM_PAINT WM_SIZE\n  wm_paint\n", 7,
+         "duplicate name 'wm_paint' in list messages (first on line 6)"},
+        {"list message-records\n  TMessage T-WM\n", 6, "syntax error: bad name 'T-WM'"},
+        {"list messages\ntype X integer System\n  WM_PAINT\n", 7,
+         "syntax error: indented line outside"},
+        {"list event-types\n  TNotifyEvent\n", 6, "unknown type 'TNotifyEvent'"},
+        {"list standard-events\n  OnClick: TNotifyEvent\n", 6, "unknown type 'TNotifyEvent'"},
+        {"list standard-events\n  OnSize: Integer\n", 6, "'Integer' is not an event type"},
+        {"list standard-events\n  OnClick TNotifyEvent\n", 6, "syntax error: expected"},
+        {"list standard-events\n  OnClick: TNotifyEvent windows\n", 6, "syntax error: expected"},
+        {"list standard-events\n  OnClick: TNotifyEvent windowed x\n", 6, "syntax error: expected"},
+        {"list standard-events\n  On-Click: TNotifyEvent\n", 6, "syntax error: expected"},
+        {"list standard-events\n  OnEnter: Integer\n  onenter: Integer\n", 7,
+         "duplicate name 'onenter' in list standard-events (first on line 6)"},
     };
     for (const TMalformed& k : cases) {
         const QString text = QString::fromLatin1(root) + QString::fromLatin1(k.Text);
@@ -763,6 +816,10 @@ const TEventUnit WindowEventTypes[] = {
 TEST(ShippedCatalogue, HoldsTheMainWindowsEventTypesWithTheirUnits) {
     const TTypeCatalogue& c = Shipped();
     ASSERT_EQ(std::size(WindowEventTypes), 102u);
+    QStringList names;
+    for (const TEventUnit& e : WindowEventTypes)
+        names << QString::fromLatin1(e.Name);
+    EXPECT_EQ(c.List(clEventTypes), names) << "the list New Event offers";
     for (const TEventUnit& e : WindowEventTypes) {
         PTypeInfo t = c.FindType(QString::fromLatin1(e.Name));
         ASSERT_TRUE(t) << e.Name;

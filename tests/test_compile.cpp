@@ -5,6 +5,8 @@
 #include "support/PascalStubs.h"
 #include "support/UnitExamples.h"
 
+#include "platform/TypInfo.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -296,12 +298,8 @@ TEST(CompileTest, InheritedAndStandardEventsCompile) {
 // uses line finds it. The compiler publishes no pointer property, so those two stay public.
 TEST(CompileTest, TheOfferedDataTypesAreDeclared) {
     KIV2_SKIP_WITHOUT_FPC();
-    const QStringList types{"Boolean",  "Byte",       "ByteBool", "Cardinal", "Char",
-                            "Comp",     "Currency",   "Double",   "Extended", "Integer",
-                            "LongBool", "LongInt",    "PChar",    "Pointer",  "real",
-                            "shortint", "single",     "smallint", "string",   "TBitmap",
-                            "TColor",   "TFont",      "TIcon",    "TPicture", "TStringList",
-                            "TStrings", "WideString", "Word",     "WordBool"};
+    const QStringList& types = Catalogue(tgVcl).List(clDataTypes);
+    ASSERT_FALSE(types.isEmpty());
     QStringList fields, publicProps, publishedProps;
     for (const QString& t : types) {
         const QString name = QStringLiteral("P") + t;

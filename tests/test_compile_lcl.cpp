@@ -212,7 +212,7 @@ TEST(CompileLclTest, TheOfferedMessagesRecordsAndDataTypesAreDeclared) {
     for (const QString& type : LclMessageRecordTypes())
         l << QStringLiteral("  V%1: %1;").arg(type);
     QStringList fields, publicProps, publishedProps;
-    for (const QString& t : TfrmAddProp::DataTypes()) {
+    for (const QString& t : TfrmAddProp::DataTypes(tgLcl)) {
         fields << QStringLiteral("    FP%1: %1;").arg(t);
         (t == "Pointer" || t == "PChar" ? publicProps : publishedProps)
             << QStringLiteral("    property P%1: %1 read FP%1 write FP%1;").arg(t);

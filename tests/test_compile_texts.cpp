@@ -29,11 +29,10 @@ namespace {
 
 class HostIDE : public TBorlandIDEServices {
 public:
-    THostPackageServices Vcl{tgVcl};
-    THostPackageServices Lcl{tgLcl};
-    IOTAPackageServices* PackageServices() override { return &Vcl; }
+    THostLibraryPackages Packages;
+    IOTAPackageServices* PackageServices() override { return &Packages[tgVcl]; }
     IOTAPackageServices* LibraryPackageServices(TTarget target) override {
-        return target == tgLcl ? &Lcl : &Vcl;
+        return &Packages[target];
     }
     IOTAActionServices* ActionServices() override { return nullptr; }
 };

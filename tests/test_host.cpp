@@ -164,7 +164,7 @@ protected:
 TEST_F(HostTest, InstallsItsServicesAndPutsThePreviousOnesBack) {
     EXPECT_EQ(ToolServices, &Services->Tools);
     ASSERT_EQ(BorlandIDEServices, &Services->IDE);
-    EXPECT_EQ(BorlandIDEServices->PackageServices(), &Services->Packages);
+    EXPECT_EQ(BorlandIDEServices->PackageServices(), &Services->Packages[tgVcl]);
     EXPECT_EQ(BorlandIDEServices->ActionServices(), &Services->Actions);
     EXPECT_EQ(&Application(), &Services->App);
     {

@@ -1,10 +1,12 @@
 // A project's target: the Lazarus LCL chosen in the new-project dialog, kept in the class
 // record, and followed by the lists and the unit; projects without a target stay VCL ones.
 #include "core/Declarations.h"
+#include "core/EventParams.h"
 #include "core/WizardState.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/NewComp.h"
 #include "host/HostServices.h"
+#include "platform/Targets.h"
 #include "platform/ToolsApi.h"
 #include "support/Probe.h"
 #include "support/ScriptedModal.h"
@@ -37,11 +39,10 @@ namespace {
 // The host's own package services of both libraries, from the shipped catalogues.
 class HostIDE : public TBorlandIDEServices {
 public:
-    THostPackageServices Vcl{tgVcl};
-    THostPackageServices Lcl{tgLcl};
-    IOTAPackageServices* PackageServices() override { return &Vcl; }
+    THostLibraryPackages Packages;
+    IOTAPackageServices* PackageServices() override { return &Packages[tgVcl]; }
     IOTAPackageServices* LibraryPackageServices(TTarget target) override {
-        return target == tgLcl ? &Lcl : &Vcl;
+        return &Packages[target];
     }
     IOTAActionServices* ActionServices() override { return nullptr; }
 };
@@ -367,6 +368,61 @@ TEST(TargetRecords, TheMessageConstantAndItsRefusalNameTheTargetsBase) {
         TScanResult scan;
         scan.MsgConstantFound = true;
         EXPECT_EQ(MsgHandlerRefusal(state, scan), QString::fromLatin1(c.Refusal));
+    }
+}
+
+// Each row of the targets table names its catalogue and where its installed components come
+// from: the IDE's own package services, or the host's listing of the catalogue's packages.
+TEST(TargetTable, EachTargetsCatalogueAndPackagesComeFromItsRow) {
+    struct IdeOnly : TBorlandIDEServices {
+        THostPackageServices Ide;
+        IOTAPackageServices* PackageServices() override { return &Ide; }
+        IOTAActionServices* ActionServices() override { return nullptr; }
+    } ideOnly;
+    // The IDE's package services know its own library only.
+    EXPECT_EQ(ideOnly.LibraryPackageServices(tgVcl), &ideOnly.Ide);
+    EXPECT_EQ(ideOnly.LibraryPackageServices(tgLcl), nullptr);
+    THostLibraryPackages packages;
+    for (int t = 0; t < TargetCount; ++t) {
+        const auto target = static_cast<TTarget>(t);
+        SCOPED_TRACE(TargetPieces(target).Caption);
+        EXPECT_EQ(TargetPieces(target).Target, target);
+        const TTypeCatalogue& catalogue = Catalogue(target);
+        EXPECT_TRUE(catalogue.FindClass(QStringLiteral("TComponent")));
+        THostPackageServices& listed = packages[target];
+        ASSERT_EQ(static_cast<std::size_t>(listed.GetPackageCount()), catalogue.Packages().size());
+        EXPECT_EQ(listed.GetPackageName(0), catalogue.Packages().front().Name);
+    }
+    EXPECT_EQ(packages[tgVcl].GetPackageName(0), QStringLiteral("dclstd40"));
+    EXPECT_EQ(packages[tgLcl].GetPackageName(0), QStringLiteral("LCLBase"));
+}
+
+TEST(TargetStdEvents, TheLclOffersItsOwnStandardEventsAfterTheSixteen) {
+    const QStringList lclWindowed = {"OnMouseEnter: TNotifyEvent", "OnMouseLeave: TNotifyEvent",
+                                     "OnMouseWheel: TMouseWheelEvent",
+                                     "OnUTF8KeyPress: TUTF8KeyPressEvent"};
+    struct Case {
+        TTarget Target;
+        const char* Ancestor;
+        QStringList Extras; // after the target's common events
+        int Common;
+    };
+    const Case cases[] = {
+        {tgVcl, "TEdit", {}, 16},          {tgVcl, "TLabel", {}, 11},
+        {tgLcl, "TEdit", lclWindowed, 16}, {tgLcl, "TLabel", lclWindowed.mid(0, 3), 11},
+        {tgLcl, "TTimer", {}, 0},
+    };
+    for (const Case& c : cases) {
+        const QStringList offered =
+            StdEventCandidates(GetClass(c.Target, QString::fromLatin1(c.Ancestor)),
+                               GetClass(c.Target, QStringLiteral("TComponent")),
+                               GetClass(c.Target, QStringLiteral("TControl")),
+                               GetClass(c.Target, QStringLiteral("TWinControl")), c.Target);
+        EXPECT_EQ(offered.mid(c.Common), c.Extras) << c.Ancestor << " " << c.Target;
+        EXPECT_EQ(offered.size(), c.Common + c.Extras.size()) << c.Ancestor;
+        if (c.Common > 0) {
+            EXPECT_EQ(offered.first(), QStringLiteral("OnClick: TNotifyEvent")) << c.Ancestor;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include "platform/Registry.h"
+#include "platform/TypInfo.h"
 
 #include "wizard/StatusBar.h"
 
@@ -28,109 +29,6 @@
 
 namespace {
 
-const char* const ExpectedEventTypes[] = {"TMessageEvent",
-                                          "TMouseMoveEvent",
-                                          "TNotifyEvent",
-                                          "TKeyPressEvent",
-                                          "TDragDropEvent",
-                                          "TDragOverEvent",
-                                          "TEndDragEvent",
-                                          "TKeyEvent",
-                                          "TMouseEvent",
-                                          "TStartDockEvent",
-                                          "TStartDragEvent",
-                                          "TDockDropEvent",
-                                          "TDockOverEvent",
-                                          "TGetSiteInfoEvent",
-                                          "TUnDockEvent",
-                                          "TAncestorNotFoundEvent",
-                                          "TBandInfoEvent",
-                                          "TBandMoveEvent",
-                                          "TBandPaintEvent",
-                                          "TBDECallbackEvent",
-                                          "TCanResizeEvent",
-                                          "TCloseEvent",
-                                          "TConstrainedResizeEvent",
-                                          "TDataChangeEvent",
-                                          "TDataSetErrorEvent",
-                                          "TDataSetNotifyEvent",
-                                          "TDBGridClickEvent",
-                                          "TDrawCellEvent",
-                                          "TDrawColumnCellEvent",
-                                          "TDrawDataCellEvent",
-                                          "TDrawItemEvent",
-                                          "TDrawPanelEvent",
-                                          "TDrawSectionEvent",
-                                          "TDrawTabEvent",
-                                          "TDTParseInputEvent",
-                                          "TSocketErrorEvent",
-                                          "TExceptionEvent",
-                                          "TFDApplyEvent",
-                                          "TFieldGetTextEvent",
-                                          "TFieldNotifyEvent",
-                                          "TFieldSetTextEvent",
-                                          "TFilterRecordEvent",
-                                          "TFindMethodEvent",
-                                          "TGetSocketEvent",
-                                          "TGetThreadEvent",
-                                          "THintEvent",
-                                          "TIdleEvent",
-                                          "TLoginEvent",
-                                          "TLVChangeEvent",
-                                          "TLVChangingEvent",
-                                          "TLVColumnClickEvent",
-                                          "TLVCompareEvent",
-                                          "TLVDeletedEvent",
-                                          "TLVDrawItemEvent",
-                                          "TLVEditedEvent",
-                                          "TLVEditingEvent",
-                                          "TLVNotifyEvent",
-                                          "TLVOwnerDataEvent",
-                                          "TLVOwnerDataFindEvent",
-                                          "TLVOwnerDataHintEvent",
-                                          "TLVOwnerDataStateChangeEvent",
-                                          "TLVSelectItemEvent",
-                                          "TMeasureItemEvent",
-                                          "TMenuChangeEvent",
-                                          "TMenuDrawItemEvent",
-                                          "TMenuMeasureItemEvent",
-                                          "TMouseWheelEvent",
-                                          "TMouseWheelUpDownEvent",
-                                          "TMovedEvent",
-                                          "TOnGetMonthInfoEvent",
-                                          "TPageScrollEvent",
-                                          "TPasswordEvent",
-                                          "TProgressEvent",
-                                          "TRichEditResizeEvent",
-                                          "TScrollEvent",
-                                          "TSectionNotifyEvent",
-                                          "TSectionTrackEvent",
-                                          "TSelectCellEvent",
-                                          "TSetEditEvent",
-                                          "TSetNameEvent",
-                                          "TShortCutEvent",
-                                          "TShowHintEvent",
-                                          "TErrorEvent",
-                                          "TSocketEvent",
-                                          "TSocketEventEvent",
-                                          "TSocketNotifyEvent",
-                                          "TTabChangingEvent",
-                                          "TTabGetImageEvent",
-                                          "TThreadNotifyEvent",
-                                          "TTVChangedEvent",
-                                          "TTVChangingEvent",
-                                          "TTVCollapsingEvent",
-                                          "TTVCompareEvent",
-                                          "TTVCustomDrawEvent",
-                                          "TTVEditedEvent",
-                                          "TTVEditingEvent",
-                                          "TTVExpandedEvent",
-                                          "TTVExpandingEvent",
-                                          "TUDChangingEvent",
-                                          "TUDClickEvent",
-                                          "TUpdateErrorEvent",
-                                          "TUpdateRecordEvent"};
-
 class MainWindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<TfrmMain> form = std::make_unique<TfrmMain>();
@@ -139,10 +37,13 @@ protected:
 
 TEST_F(MainWindowTest, EventTypeCatalogueHoldsTheHundredAndTwoTypesInOrder) {
     const auto& items = probe.FEventTypes()->Items;
-    ASSERT_EQ(items.size(), std::size(ExpectedEventTypes));
+    const QStringList& expected = Catalogue(tgVcl).List(clEventTypes);
+    ASSERT_EQ(expected.size(), 102);
+    ASSERT_EQ(items.size(), static_cast<size_t>(expected.size()));
     for (size_t i = 0; i < items.size(); ++i) {
-        SCOPED_TRACE(ExpectedEventTypes[i]);
-        EXPECT_EQ(items[i].first, QString::fromLatin1(ExpectedEventTypes[i]));
+        const QString& name = expected.at(static_cast<qsizetype>(i));
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(items[i].first, name);
         ASSERT_NE(items[i].second, nullptr);
         EXPECT_EQ(items[i].second->Name, items[i].first);
         // The socket unit declares these two as enumerations, not as method types.

@@ -1,5 +1,7 @@
 #include "core/PascalNames.h"
 
+#include "platform/TypInfo.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +39,16 @@ TEST(PascalNames, IdentifierRule) {
         else
             EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problemPart)))
                 << c.name << ": " << problem.toStdString();
+    }
+}
+
+TEST(PascalNames, EveryShippedReservedWordIsRefused) {
+    const QStringList words =
+        TTypeCatalogue::LoadFile(QString::fromLatin1(LanguageCatalogue)).List(clReservedWords);
+    EXPECT_EQ(words.size(), 66);
+    for (const QString& word : words) {
+        EXPECT_FALSE(IsPascalIdentifier(word)) << word.toStdString();
+        EXPECT_FALSE(IsPascalIdentifier(word.toUpper())) << word.toStdString();
     }
 }
 

@@ -1,6 +1,6 @@
 // A project names its class library: the export and help commands, the status bar, and the
 // library's own documentation where the machine has it.
-#include "core/Targets.h"
+#include "platform/Targets.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/StatusBar.h"

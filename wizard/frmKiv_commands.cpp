@@ -1,7 +1,7 @@
 // The command table: every tool-bar button with its menu item, both on one handler.
 #include "wizard/frmKiv.h"
 
-#include "core/Targets.h"
+#include "platform/Targets.h"
 #include "wizard/CommandIcons.h"
 #include "wizard/NodeImages.h"
 #include "wizard/StatusBar.h"

@@ -15,131 +15,17 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include <array>
-
-namespace {
-
-// The event types that New Event offers by name, in the order the catalogue is built.
-constexpr auto EventTypeNames = std::to_array<const char*>({
-    "TMessageEvent",
-    "TMouseMoveEvent",
-    "TNotifyEvent",
-    "TKeyPressEvent",
-    "TDragDropEvent",
-    "TDragOverEvent",
-    "TEndDragEvent",
-    "TKeyEvent",
-    "TMouseEvent",
-    "TStartDockEvent",
-    "TStartDragEvent",
-    "TDockDropEvent",
-    "TDockOverEvent",
-    "TGetSiteInfoEvent",
-    "TUnDockEvent",
-    "TAncestorNotFoundEvent",
-    "TBandInfoEvent",
-    "TBandMoveEvent",
-    "TBandPaintEvent",
-    "TBDECallbackEvent",
-    "TCanResizeEvent",
-    "TCloseEvent",
-    "TConstrainedResizeEvent",
-    "TDataChangeEvent",
-    "TDataSetErrorEvent",
-    "TDataSetNotifyEvent",
-    "TDBGridClickEvent",
-    "TDrawCellEvent",
-    "TDrawColumnCellEvent",
-    "TDrawDataCellEvent",
-    "TDrawItemEvent",
-    "TDrawPanelEvent",
-    "TDrawSectionEvent",
-    "TDrawTabEvent",
-    "TDTParseInputEvent",
-    "TSocketErrorEvent",
-    "TExceptionEvent",
-    "TFDApplyEvent",
-    "TFieldGetTextEvent",
-    "TFieldNotifyEvent",
-    "TFieldSetTextEvent",
-    "TFilterRecordEvent",
-    "TFindMethodEvent",
-    "TGetSocketEvent",
-    "TGetThreadEvent",
-    "THintEvent",
-    "TIdleEvent",
-    "TLoginEvent",
-    "TLVChangeEvent",
-    "TLVChangingEvent",
-    "TLVColumnClickEvent",
-    "TLVCompareEvent",
-    "TLVDeletedEvent",
-    "TLVDrawItemEvent",
-    "TLVEditedEvent",
-    "TLVEditingEvent",
-    "TLVNotifyEvent",
-    "TLVOwnerDataEvent",
-    "TLVOwnerDataFindEvent",
-    "TLVOwnerDataHintEvent",
-    "TLVOwnerDataStateChangeEvent",
-    "TLVSelectItemEvent",
-    "TMeasureItemEvent",
-    "TMenuChangeEvent",
-    "TMenuDrawItemEvent",
-    "TMenuMeasureItemEvent",
-    "TMouseWheelEvent",
-    "TMouseWheelUpDownEvent",
-    "TMovedEvent",
-    "TOnGetMonthInfoEvent",
-    "TPageScrollEvent",
-    "TPasswordEvent",
-    "TProgressEvent",
-    "TRichEditResizeEvent",
-    "TScrollEvent",
-    "TSectionNotifyEvent",
-    "TSectionTrackEvent",
-    "TSelectCellEvent",
-    "TSetEditEvent",
-    "TSetNameEvent",
-    "TShortCutEvent",
-    "TShowHintEvent",
-    "TErrorEvent",
-    "TSocketEvent",
-    "TSocketEventEvent",
-    "TSocketNotifyEvent",
-    "TTabChangingEvent",
-    "TTabGetImageEvent",
-    "TThreadNotifyEvent",
-    "TTVChangedEvent",
-    "TTVChangingEvent",
-    "TTVCollapsingEvent",
-    "TTVCompareEvent",
-    "TTVCustomDrawEvent",
-    "TTVEditedEvent",
-    "TTVEditingEvent",
-    "TTVExpandedEvent",
-    "TTVExpandingEvent",
-    "TUDChangingEvent",
-    "TUDClickEvent",
-    "TUpdateErrorEvent",
-    "TUpdateRecordEvent",
-});
-
-} // namespace
-
 void TfrmMain::FillEventTypes() {
     const TTypeCatalogue& catalogue = Catalogue(FTarget);
-    if (FTarget != tgVcl) {
-        // Another library's catalogue holds the event types of its palette: all of them.
+    const QStringList& offered = catalogue.List(clEventTypes);
+    for (const QString& name : offered)
+        AddType(catalogue.FindType(name));
+    // A catalogue without the list holds the event types of its palette: all of them.
+    if (offered.isEmpty()) {
         for (const auto& type : catalogue.Types()) {
             if (type->Kind == tkMethod)
                 AddType(type.get());
         }
-        return;
-    }
-    for (const char* name : EventTypeNames) {
-        if (PTypeInfo info = catalogue.FindType(QString::fromLatin1(name)))
-            AddType(info);
     }
 }
 

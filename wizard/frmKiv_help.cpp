@@ -1,11 +1,11 @@
 // About and help.
 #include "wizard/frmKiv.h"
 
-#include "core/Targets.h"
 #include "dialogs/AboutKiv.h"
 #include "platform/Application.h"
 #include "platform/Modal.h"
 #include "platform/Prompts.h"
+#include "platform/Targets.h"
 
 #include <QDesktopServices>
 #include <QUrl>

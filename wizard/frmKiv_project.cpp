@@ -3,11 +3,11 @@
 
 #include "core/Fields.h"
 #include "core/Project.h"
-#include "core/Targets.h"
 #include "core/UnitNames.h"
 #include "dialogs/NewComp.h"
 #include "platform/Modal.h"
 #include "platform/Prompts.h"
+#include "platform/Targets.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
 

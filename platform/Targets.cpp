@@ -1,4 +1,6 @@
-#include "core/Targets.h"
+#include "platform/Targets.h"
+
+#include "platform/Registry.h"
 
 #include <QCollator>
 #include <QDir>
@@ -13,7 +15,7 @@ constexpr std::array<TTargetPieces, TargetCount> Pieces = {{
     {tgVcl, "Delphi 4 (VCL)", "",
      "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs", "", "VCL",
      "WM_APP", "WM_App", "&Export to Delphi and Exit", "Export to Delphi & Exit", "&Delphi Help",
-     "Delphi Help", "", "", "", ""},
+     "Delphi Help", "", "", "", "", ShippedCatalogue, PaletteKey, true},
     // Lazarus's own uses line for a component unit. Delphi mode keeps the generated code's
     // syntax (and lets a parameter share a property's name, which objfpc refuses); the LCL
     // has no WM_APP and leaves LM_USER to LM_USER + $FFFF to the application.
@@ -22,7 +24,7 @@ constexpr std::array<TTargetPieces, TargetCount> Pieces = {{
      "LMessages",
      "{$mode delphi}{$H+}", "LCL", "LM_USER", "LM_USER", "&Export to Lazarus and Exit",
      "Export to Lazarus and Exit", "&Lazarus Help", "Lazarus Help", "Lazarus (LCL)",
-     "/usr/share/doc/lazarus", "lcl/index.html", "lazarus-doc"},
+     "/usr/share/doc/lazarus", "lcl/index.html", "lazarus-doc", LclCatalogue, "", false},
 }};
 
 } // namespace

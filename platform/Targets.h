@@ -1,8 +1,11 @@
 #pragma once
 
 // What differs between the class libraries a unit can be written for, in one table: the unit
-// assembler, the code templates, the message commands and the new-project dialog read their
-// per-target texts from here and from nowhere else.
+// assembler, the code templates, the message commands, the new-project dialog, the catalogue
+// loader and the host's package services read their per-target texts from here and from nowhere
+// else. The rest of what a library is (its classes, types, events, messages and the lists the
+// dialogs offer) is its catalogue in data/: adding a library is its TTarget, one row here and
+// its catalogue.
 
 #include "platform/TypInfo.h"
 
@@ -29,6 +32,13 @@ struct TTargetPieces {
     const char* HelpRoot;
     const char* HelpPage;
     const char* HelpPackage; // the package that installs it
+    const char* Catalogue;   // the shipped class catalogue, a resource (docs/catalogue-format.md)
+    // The IDE's registry key that names the palette's pages; "" for a library that keeps none,
+    // whose pages are its catalogue's.
+    const char* PaletteKey;
+    // Whether the IDE's own package services list its installed components; for another library
+    // the host lists them from the catalogue.
+    bool IdePackages;
 };
 
 // Every target, the default (the VCL) first.
