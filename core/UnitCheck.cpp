@@ -370,6 +370,9 @@ std::vector<TMessage> ParseMessages(const QString& output, const QString& fileNa
                          : kind == QLatin1String("Hint")  ? TSeverity::Hint
                                                           : TSeverity::Error;
             m.Text = p.captured(5);
+            // The count that closes a failed run is no fault of its own.
+            if (m.Text.contains(QLatin1String("errors compiling module, stopping")))
+                continue;
         } else {
             const QRegularExpressionMatch u = unplaced.match(text);
             // The closing words of a failed run say nothing the messages before them have not.
@@ -389,7 +392,10 @@ std::vector<TMessage> ParseMessages(const QString& output, const QString& fileNa
                 m.Part = TPart::Body;
                 m.CodeLine = index - first;
             } else if (m.Key != 0 && index < static_cast<int>(lines.size())) {
-                m.Part = PartAt(lines[index], m.Column);
+                // The compiler puts an override without an inherited method at its name.
+                m.Part = m.Text.contains(QLatin1String("to be overridden"))
+                             ? TPart::Directive
+                             : PartAt(lines[index], m.Column);
             }
         }
         messages.push_back(m);
@@ -404,14 +410,24 @@ TResult CheckUnit(const TProject& project, TTarget target, const QString& fpc,
                   const QString& cacheRoot) {
     QElapsedTimer timer;
     timer.start();
+    const TUnitClass unitClass = UnitClassOf(project, target);
+    const TAssembledUnit unit = AssembleUnit(project, target, unitClass);
+    TResult result =
+        CheckAssembled(unit, unitClass.UnitName + QStringLiteral(".pas"), target, fpc, cacheRoot);
+    result.Milliseconds = timer.elapsed();
+    return result;
+}
+
+TResult CheckAssembled(const TAssembledUnit& unit, const QString& fileName, TTarget target,
+                       const QString& fpc, const QString& cacheRoot) {
+    QElapsedTimer timer;
+    timer.start();
     TResult result;
+    result.FileName = fileName;
     if (fpc.isEmpty()) {
         result.Problem = NoCompilerMessage();
         return result;
     }
-    const TUnitClass unitClass = UnitClassOf(project, target);
-    const TAssembledUnit unit = AssembleUnit(project, target, unitClass);
-    result.FileName = unitClass.UnitName + QStringLiteral(".pas");
     const TLibrary lib = PrepareLibrary(fpc, target, cacheRoot);
     if (!lib.Problem.isEmpty()) {
         result.Problem = lib.Problem;

@@ -83,6 +83,11 @@ struct TResult {
     qint64 Milliseconds = 0;
 };
 
+// Compiles an assembled unit, waiting for the compiler; it reads no project, so that checks of
+// several units can run at once.
+TResult CheckAssembled(const TAssembledUnit& unit, const QString& fileName, TTarget target,
+                       const QString& fpc, const QString& cacheRoot = CacheRoot());
+
 // The whole check, waiting for the compiler: for --check and tests.
 TResult CheckUnit(const TProject& project, TTarget target, const QString& fpc,
                   const QString& cacheRoot = CacheRoot());
