@@ -6,14 +6,20 @@
 #include "support/PascalCompiler.h"
 #include "support/ProjectFixture.h"
 
+#include "wizard/CodeEditor.h"
+#include "wizard/MessagesPane.h"
+#include "wizard/StatusBar.h"
 #include "wizard/TreeNodes.h"
 
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +259,55 @@ TEST(CheckCommand, WithoutACompilerSaysWhatToInstallAndChangesNothing) {
         << run.Err.toStdString();
     EXPECT_EQ(Digest(project.DbPath), before);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/cache/kiv2")));
+}
+
+// Runs Check Unit in the window and waits, with the event loop running, for its messages.
+void CheckInTheWindow(TfrmMain& form) {
+    form.btnCheckUnit->trigger();
+    EXPECT_TRUE(form.MessagesPane1->isVisibleTo(&form));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.MessagesPane1->Busy(); }, 60000));
+}
+
+TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
+    KIV2_SKIP_WITHOUT_FPC();
+    // The window's check keeps its stand-ins in the user's cache: here a directory of the test's.
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    form.show();
+    CheckInTheWindow(form);
+    // The hints on the unused units of the standard uses line, which the user can hide.
+    EXPECT_GT(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
+    form.MessagesPane1->cbShowHints->setChecked(false);
+    EXPECT_EQ(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
+    EXPECT_TRUE(form.StatusBar1->PanelText(2).startsWith(QStringLiteral("Unit checked: no errors")))
+        << form.StatusBar1->PanelText(2).toStdString();
+
+    const int reset =
+        AddRecord(form, 2, dtMethod, "Reset", "procedure Reset;",
+                  "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := Undeclared;\r\nend;\r\n");
+    CheckInTheWindow(form);
+    QTreeWidget& list = *form.MessagesPane1->lvMessages;
+    ASSERT_GE(list.topLevelItemCount(), 1);
+    QTreeWidgetItem* first = list.topLevelItem(0); // errors first
+    EXPECT_TRUE(
+        first->text(0).contains(QStringLiteral("Error: Identifier not found \"Undeclared\"")) &&
+        first->text(0).contains(QStringLiteral("line 3 of the code of Reset")))
+        << first->text(0).toStdString();
+    EXPECT_TRUE(form.StatusBar1->PanelText(2).contains(QStringLiteral("Unit checked: 1 error (")))
+        << form.StatusBar1->PanelText(2).toStdString();
+
+    list.setFocus();
+    list.setCurrentItem(first);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(form.tvExplore->currentItem());
+    EXPECT_EQ(NodeKey(form.tvExplore->currentItem()), reset);
+    int line = -1, index = -1;
+    form.memoCode->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 2);
+    EXPECT_TRUE(form.memoCode->hasFocus());
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 } // namespace
