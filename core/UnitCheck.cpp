@@ -301,6 +301,9 @@ QString NoCompilerMessage() {
 }
 
 QString CacheRoot() {
+    const QByteArray chosen = qgetenv("KIV2_CACHE_DIR");
+    if (!chosen.isEmpty())
+        return QFile::decodeName(chosen);
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
            QStringLiteral("/kiv2");
 }

@@ -45,7 +45,7 @@ QString StoredCompilerPath();
 // What Check Unit says when there is no compiler to run.
 QString NoCompilerMessage();
 
-// Where the built units are kept: <generic cache>/kiv2.
+// Where the built units are kept: $KIV2_CACHE_DIR when set (tests), else <generic cache>/kiv2.
 QString CacheRoot();
 
 // What a check compiles against: the -Fu directories and whether the stand-ins' rules (Delphi

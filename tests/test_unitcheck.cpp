@@ -2,10 +2,13 @@
 // messages, the record and the part of its declaration the message is about; kiv2 --check does
 // the same without a window.
 #include "core/Project.h"
+#include "core/SettingsKeys.h"
 #include "core/UnitCheck.h"
 #include "support/PascalCompiler.h"
 #include "support/ProjectFixture.h"
+#include "support/ScriptedPrompter.h"
 
+#include "platform/Registry.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/MessagesPane.h"
 #include "wizard/StatusBar.h"
@@ -214,7 +217,7 @@ QProcessEnvironment CheckEnvironment(const QString& dir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("KIV2_CACHE_DIR"), dir + QStringLiteral("/cache"));
     env.insert(QStringLiteral("KIV2_CONFIG_DIR"), dir + QStringLiteral("/config"));
     return env;
 }
@@ -258,7 +261,7 @@ TEST(CheckCommand, WithoutACompilerSaysWhatToInstallAndChangesNothing) {
                 run.Err.contains(QStringLiteral("\"Compiler\"")))
         << run.Err.toStdString();
     EXPECT_EQ(Digest(project.DbPath), before);
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/cache/kiv2")));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/cache")));
 }
 
 // Runs Check Unit in the window and waits, with the event loop running, for its messages.
@@ -270,9 +273,6 @@ void CheckInTheWindow(TfrmMain& form) {
 
 TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
     KIV2_SKIP_WITHOUT_FPC();
-    // The window's check keeps its stand-ins in the user's cache: here a directory of the test's.
-    QTemporaryDir cache;
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     ProjectFixture project;
     TfrmMain& form = project.Form;
     form.show();
@@ -307,7 +307,39 @@ TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
     form.memoCode->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
     EXPECT_TRUE(form.memoCode->hasFocus());
-    qunsetenv("XDG_CACHE_HOME");
+}
+
+TEST(CheckUnitWindow, ExportOfAUnitWithErrorsAsksFirstAndNoKeepsItBack) {
+    KIV2_SKIP_WITHOUT_FPC();
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    AddRecord(form, 2, dtMethod, "Reset", "procedure Reset;",
+              "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := Undeclared;\r\nend;\r\n");
+    form.show();
+    {
+        ScopedPrompter prompts;
+        prompts->AnswerConfirm(mrNo);
+        form.btnOutToDelphi->trigger();
+        EXPECT_EQ(prompts->Texts(), QStringList{"The unit has 1 errors. Export anyway?"});
+        EXPECT_EQ(prompts->Last().DefaultButton, mrNo);
+    }
+    EXPECT_TRUE(form.isVisible());
+
+    // Without a compiler nothing is asked: the export goes on (here to no IDE, which it says).
+    {
+        TRegIniFile store(kiv2settings::KeyPath);
+        store.WriteString(kiv2settings::Section, kiv2settings::Compiler,
+                          QStringLiteral("/nonexistent/fpc"));
+    }
+    AddRecord(form, 2, dtMethod, "Again", "procedure Again;",
+              "procedure TMyEdit.Again;\r\nbegin\r\n  Again := 1;\r\nend;\r\n");
+    {
+        ScopedPrompter prompts;
+        form.btnOutToDelphi->trigger();
+        EXPECT_EQ(prompts->Texts(), QStringList{"There is no IDE to take the unit."});
+    }
+    TRegIniFile(kiv2settings::KeyPath)
+        .WriteString(kiv2settings::Section, kiv2settings::Compiler, QString());
 }
 
 } // namespace
