@@ -276,6 +276,8 @@ TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
     ProjectFixture project;
     TfrmMain& form = project.Form;
     form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     CheckInTheWindow(form);
     // The hints on the unused units of the standard uses line, which the user can hide.
     EXPECT_GT(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
