@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -283,8 +284,8 @@ TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
     EXPECT_GT(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
     form.MessagesPane1->cbShowHints->setChecked(false);
     EXPECT_EQ(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
-    EXPECT_TRUE(form.StatusBar1->PanelText(2).startsWith(QStringLiteral("Unit checked: no errors")))
-        << form.StatusBar1->PanelText(2).toStdString();
+    EXPECT_TRUE(form.lblCheckResult->text().startsWith(QStringLiteral("Unit checked: no errors")))
+        << form.lblCheckResult->text().toStdString();
 
     const int reset =
         AddRecord(form, 2, dtMethod, "Reset", "procedure Reset;",
@@ -297,8 +298,8 @@ TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
         first->text(0).contains(QStringLiteral("Error: Identifier not found \"Undeclared\"")) &&
         first->text(0).contains(QStringLiteral("line 3 of the code of Reset")))
         << first->text(0).toStdString();
-    EXPECT_TRUE(form.StatusBar1->PanelText(2).contains(QStringLiteral("Unit checked: 1 error (")))
-        << form.StatusBar1->PanelText(2).toStdString();
+    EXPECT_TRUE(form.lblCheckResult->text().contains(QStringLiteral("Unit checked: 1 error (")))
+        << form.lblCheckResult->text().toStdString();
 
     list.setFocus();
     list.setCurrentItem(first);

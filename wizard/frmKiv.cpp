@@ -251,6 +251,10 @@ void TfrmMain::CreateLayout() {
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    // Beside the panels rather than in one: they keep their design widths.
+    lblCheckResult = new QLabel(StatusBar1);
+    lblCheckResult->setObjectName(QStringLiteral("lblCheckResult"));
+    StatusBar1->addPermanentWidget(lblCheckResult);
 }
 
 std::array<QTreeWidget*, 4> TfrmMain::AllTrees() const {

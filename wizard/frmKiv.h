@@ -95,6 +95,7 @@ public:
     TFindBar* FindBar1 = nullptr; // find and replace in memoCode
     TStatusBar* StatusBar1 = nullptr;
     TMessagesPane* MessagesPane1 = nullptr; // Check Unit's messages, under the editor
+    QLabel* lblCheckResult = nullptr;       // the last check's result, right in the status bar
 
     // Tool-bar buttons.
     QAction* btnNew = nullptr;

@@ -8,12 +8,12 @@
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/MessagesPane.h"
-#include "wizard/StatusBar.h"
 #include "wizard/TreeNodes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -32,8 +32,6 @@ struct TfrmMain::TCheckRun {
 };
 
 namespace {
-
-constexpr int CheckResultPanel = 2;
 
 // The library a check compiles against; its first build (the LCL's takes about fifteen
 // seconds) runs beside a progress dialog, so that the window keeps painting.
@@ -129,8 +127,7 @@ void TfrmMain::btnCheckUnitClick(QObject* Sender) {
         MessagesPane1->SetMessages(entries);
         FCheckedText = run->Unit.Text;
         const qint64 ms = run->Timer.elapsed();
-        StatusBar1->SetPanelText(
-            CheckResultPanel,
+        lblCheckResult->setText(
             errors == 0 ? QStringLiteral("Unit checked: no errors (%1 ms)").arg(ms)
                         : QStringLiteral("Unit checked: %1 %2 (%3 ms)")
                               .arg(errors)
@@ -159,7 +156,7 @@ void TfrmMain::CancelCheck() {
     run->Process.waitForFinished(2000);
     MessagesPane1->SetBusy(false);
     MessagesPane1->SetMessages({});
-    StatusBar1->SetPanelText(CheckResultPanel, QStringLiteral("Check Unit cancelled"));
+    lblCheckResult->setText(QStringLiteral("Check Unit cancelled"));
 }
 
 void TfrmMain::CheckMessageActivated(const unitcheck::TMessage& Message) {
@@ -177,9 +174,8 @@ void TfrmMain::CheckMessageActivated(const unitcheck::TMessage& Message) {
             memoCode->setFocus();
         } else {
             const QString part = PartName(Message.Part);
-            StatusBar1->SetPanelText(CheckResultPanel,
-                                     part.isEmpty() ? Message.Text
-                                                    : part + QStringLiteral(": ") + Message.Text);
+            lblCheckResult->setText(part.isEmpty() ? Message.Text
+                                                   : part + QStringLiteral(": ") + Message.Text);
             tvExplore->setFocus();
         }
         return;
