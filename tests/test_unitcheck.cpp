@@ -301,6 +301,9 @@ TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
     EXPECT_TRUE(form.lblCheckResult->text().contains(QStringLiteral("Unit checked: 1 error (")))
         << form.lblCheckResult->text().toStdString();
 
+    // The progress dialog of the first check, shown on a slow run, may have taken the focus.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     list.setFocus();
     list.setCurrentItem(first);
     QTest::keyClick(&list, Qt::Key_Return);
