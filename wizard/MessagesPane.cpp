@@ -81,7 +81,10 @@ void TMessagesPane::Refill() {
     }
     if (!FBusy)
         lblSummary->setText(
-            QStringLiteral("Messages: %1 errors, %2 warnings and hints").arg(errors).arg(others));
+            QStringLiteral("Messages: %1 %2, %3 warnings and hints")
+                .arg(errors)
+                .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"))
+                .arg(others));
     if (lvMessages->topLevelItemCount() > 0)
         lvMessages->setCurrentItem(lvMessages->topLevelItem(0));
 }

@@ -75,6 +75,9 @@ QString PartName(unitcheck::TPart part) {
 void TfrmMain::btnCheckUnitClick(QObject* Sender) {
     if (!FTable || FCheck)
         return;
+    // The time the status bar shows runs from the command, the first check's library included.
+    QElapsedTimer timer;
+    timer.start();
     SaveCodeChanges(Sender);
     const QString fpc = unitcheck::FindCompiler(unitcheck::StoredCompilerPath());
     if (fpc.isEmpty()) {
@@ -91,7 +94,7 @@ void TfrmMain::btnCheckUnitClick(QObject* Sender) {
         return;
     }
     auto run = std::make_shared<TCheckRun>();
-    run->Timer.start();
+    run->Timer = timer;
     run->Unit = AssembleUnit(TProject(*FTable), FTarget,
                              {FUnitName, FCompClassName, FAncestorName, FAncestorClass});
     run->FileName = FUnitName + QStringLiteral(".pas");
