@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -313,6 +314,27 @@ TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
     form.memoCode->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
     EXPECT_TRUE(form.memoCode->hasFocus());
+}
+
+TEST(CheckUnitWindow, CancelStopsTheCheckAndItsMessagesNeverCome) {
+    KIV2_SKIP_WITHOUT_FPC();
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    AddRecord(form, 2, dtMethod, "Reset", "procedure Reset;",
+              "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := Undeclared;\r\nend;\r\n");
+    form.show();
+    form.btnCheckUnit->trigger();
+    // The compiler runs on while the window takes events: Cancel is there to press.
+    ASSERT_TRUE(form.MessagesPane1->Busy());
+    ASSERT_TRUE(form.MessagesPane1->btnCancel->isVisibleTo(&form));
+    form.MessagesPane1->btnCancel->click();
+    EXPECT_FALSE(form.MessagesPane1->Busy());
+    QTest::qWait(500); // longer than the compiler takes
+    EXPECT_EQ(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
+    EXPECT_EQ(form.lblCheckResult->text(), QStringLiteral("Check Unit cancelled"));
+    // A new check runs as ever.
+    CheckInTheWindow(form);
+    EXPECT_GE(form.MessagesPane1->lvMessages->topLevelItemCount(), 1);
 }
 
 TEST(CheckUnitWindow, ExportOfAUnitWithErrorsAsksFirstAndNoKeepsItBack) {
