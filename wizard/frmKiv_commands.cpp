@@ -259,7 +259,8 @@ void TfrmMain::CreateMenu() {
     Edit2->addAction(mnuDeletePropEvent1);
 
     Code1 = MenuKiv->addMenu(QStringLiteral("&Code"));
-    Code1->addActions({mnuViewOutputCode1, mnuCheckUnit1, mnuExportToDelphi1});
+    // Export stays the item after View Output, where the keyboard has always found it.
+    Code1->addActions({mnuViewOutputCode1, mnuExportToDelphi1, mnuCheckUnit1});
 
     Options1 = MenuKiv->addMenu(QStringLiteral("&Options"));
     BackgroundColor1 = Options1->addMenu(QStringLiteral("&Background Color"));
