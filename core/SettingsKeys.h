@@ -52,6 +52,10 @@ inline constexpr int StyleStrikeOut = 8;
 inline const QString CompDefDir = QStringLiteral("CompDefDir");
 inline const QString CompUnitDir = QStringLiteral("CompUnitDir");
 
+// The Free Pascal driver Check Unit runs; when absent or empty, the fpc found on PATH. Set by
+// hand, or by Options.
+inline const QString Compiler = QStringLiteral("Compiler");
+
 // Read by the About box's mail button and never written, so that it can be set by hand.
 inline const QString AuthorEMail = QStringLiteral("AuthorEMail");
 inline const QString AuthorEMailDefault = QStringLiteral("oskarvel@kivforge.org");

@@ -28,6 +28,7 @@ QString HelpText(const QCommandLineParser& parser) {
     const QString usage =
         QStringLiteral("Usage: %1 [options] [files...]\n"
                        "       %1 --unit PROJECT.DB [--lf]\n"
+                       "       %1 --check PROJECT.DB\n"
                        "       %1 --expert [--target vcl|lcl] [--dir DIR] [PROJECT.DB]")
             .arg(ProgramName);
     return lineEnd < 0 ? usage + u'\n' : usage + text.mid(lineEnd);
@@ -63,6 +64,13 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                        "View Output shows it (CR LF line ends), and exits. Needs no display; "
                        "the project is not changed."),
         QStringLiteral("PROJECT.DB"));
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("Compiles the unit of the saved project PROJECT.DB with Free Pascal (fpc) "
+                       "and prints the compiler's messages, each followed by the declaration it "
+                       "belongs to; exits with 0 when the unit compiles, 1 when it does not, 2 "
+                       "when it cannot be checked. Needs no display; the project is not changed."),
+        QStringLiteral("PROJECT.DB"));
     const QCommandLineOption lf(QStringLiteral("lf"),
                                 QStringLiteral("With --unit: LF line ends instead of CR LF."));
     const QCommandLineOption expert(
@@ -81,6 +89,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(unit);
+    parser.addOption(check);
     parser.addOption(lf);
     parser.addOption(expert);
     parser.addOption(target);
@@ -128,6 +137,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                          .arg(ProgramName, problem);
         return result;
     };
+    if (parser.isSet(check)) {
+        if (!parser.positionalArguments().isEmpty())
+            return usageError(QStringLiteral("--check takes no files to open."));
+        if (parser.isSet(expert) || parser.isSet(unit))
+            return usageError(
+                QStringLiteral("--check does not go with --%1.")
+                    .arg(parser.isSet(unit) ? QStringLiteral("unit") : QStringLiteral("expert")));
+        if (parser.isSet(lf))
+            return usageError(QStringLiteral("--lf goes with --unit."));
+        result.Action = TCommandLine::Check;
+        result.Project = parser.value(check);
+        return result;
+    }
     if (parser.isSet(unit)) {
         if (!parser.positionalArguments().isEmpty())
             return usageError(QStringLiteral("--unit takes no files to open."));

@@ -55,6 +55,8 @@ int RunHost(int argc, char** argv) {
     }
     if (commandLine.Action == TCommandLine::Unit)
         return RunUnitCommand(commandLine.Project, commandLine.Lf);
+    if (commandLine.Action == TCommandLine::Check)
+        return RunCheckCommand(commandLine.Project);
 
     QApplication app(argc, argv);
     // The name titles the message boxes. No display name: Qt would append it to every window's

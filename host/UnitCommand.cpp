@@ -3,6 +3,7 @@
 #include "core/Fields.h"
 #include "core/Project.h"
 #include "core/UnitAssembly.h"
+#include "core/UnitCheck.h"
 #include "core/UnitNames.h"
 #include "platform/Errors.h"
 #include "platform/Table.h"
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -196,7 +198,8 @@ QString StatProblem(int error) {
 
 } // namespace
 
-TUnitOutput ProjectUnit(const QString& path, bool lf) {
+TUnitOutput ReadProjectCopy(const QString& path,
+                            const std::function<void(const TProject&, TTarget)>& use) {
     TUnitOutput out;
     auto fail = [&](const QString& reason) {
         out.Error = QStringLiteral("kiv2: %1: %2").arg(path, reason);
@@ -257,7 +260,6 @@ TUnitOutput ProjectUnit(const QString& path, bool lf) {
     // What the wizard says of the copy it says of the user's file.
     const auto ofTheFile = [&](QString text) { return text.replace(copy, path); };
 
-    QString unit;
     try {
         // As Open Project opens it, with its refusals, and as View Output assembles it.
         TTable table;
@@ -280,34 +282,54 @@ TUnitOutput ProjectUnit(const QString& path, bool lf) {
         if (!target)
             return fail(QStringLiteral("not a Kiv2 project (%1)")
                             .arg(ofTheFile(UnknownTargetMessage(classRecord->Code).simplified())));
-        unit = AssembleUnit(project, *target).Text;
+        use(project, *target);
     } catch (const std::exception& e) {
         return fail(ofTheFile(ExceptionMessage(e).simplified()));
     }
+    out.Ok = true;
+    return out;
+}
+
+TUnitOutput ProjectUnit(const QString& path, bool lf) {
+    QString unit;
+    TUnitOutput out = ReadProjectCopy(path, [&](const TProject& project, TTarget target) {
+        unit = AssembleUnit(project, target).Text;
+    });
+    if (!out.Ok)
+        return out;
     if (lf)
         unit.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.Ok = true;
     out.Text = unit.toUtf8();
     return out;
 }
 
-int RunUnitCommand(const QString& path, bool lf) {
-    // Qt Core alone: no window, no display, no platform plugin.
-    static char program[] = "kiv2";
-    char* args[] = {program, nullptr};
-    int argc = 1;
-    qInstallMessageHandler(QuietMessages);
-    QCoreApplication app(argc, args);
-    QCoreApplication::setApplicationName(QStringLiteral("Kiv2"));
+namespace {
 
+// Qt Core alone: no window, no display, no platform plugin. False, with the reason printed,
+// when the catalogue cannot be used.
+bool LoadCatalogue() {
     try {
         Catalogue();
     } catch (const std::exception& e) {
         Print(stderr, QStringLiteral("kiv2: the class catalogue cannot be used: %1\n")
                           .arg(ExceptionMessage(e))
                           .toLocal8Bit());
-        return 1;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+int RunUnitCommand(const QString& path, bool lf) {
+    static char program[] = "kiv2";
+    char* args[] = {program, nullptr};
+    int argc = 1;
+    qInstallMessageHandler(QuietMessages);
+    QCoreApplication app(argc, args);
+    QCoreApplication::setApplicationName(QStringLiteral("Kiv2"));
+    if (!LoadCatalogue())
+        return 1;
     const TUnitOutput out = ProjectUnit(path, lf);
     if (!out.Ok) {
         Print(stderr, (out.Error + u'\n').toLocal8Bit());
@@ -315,4 +337,51 @@ int RunUnitCommand(const QString& path, bool lf) {
     }
     Print(stdout, out.Text);
     return 0;
+}
+
+TCheckOutput ProjectCheck(const QString& path, const QString& fpc) {
+    TCheckOutput check;
+    const TUnitOutput read = ReadProjectCopy(path, [&](const TProject& project, TTarget target) {
+        const unitcheck::TResult result = unitcheck::CheckUnit(project, target, fpc);
+        if (!result.Checked) {
+            check.Problem = result.Problem;
+            return;
+        }
+        check.Exit = result.Errors > 0 ? 1 : 0;
+        for (const unitcheck::TMessage& m : result.Messages) {
+            check.Text += unitcheck::CompilerLine(m, result.FileName) + u'\n';
+            const QString declaration = unitcheck::DeclarationText(project, m);
+            if (!declaration.isEmpty())
+                check.Text += QStringLiteral("  in ") + declaration.simplified() + u'\n';
+        }
+    });
+    if (!read.Ok)
+        check.Problem = read.Error;
+    else if (!check.Problem.isEmpty())
+        check.Problem = QStringLiteral("kiv2: %1: %2").arg(path, check.Problem);
+    if (!check.Problem.isEmpty())
+        check.Exit = 2;
+    return check;
+}
+
+int RunCheckCommand(const QString& path) {
+    static char program[] = "kiv2";
+    char* args[] = {program, nullptr};
+    int argc = 1;
+    qInstallMessageHandler(QuietMessages);
+    QCoreApplication app(argc, args);
+    QCoreApplication::setApplicationName(QStringLiteral("Kiv2"));
+    if (!LoadCatalogue())
+        return 2;
+    const QString fpc = unitcheck::FindCompiler(unitcheck::StoredCompilerPath());
+    if (fpc.isEmpty()) {
+        Print(stderr,
+              (QStringLiteral("kiv2: ") + unitcheck::NoCompilerMessage() + u'\n').toLocal8Bit());
+        return 2;
+    }
+    const TCheckOutput out = ProjectCheck(path, fpc);
+    Print(stdout, out.Text.toUtf8());
+    if (!out.Problem.isEmpty())
+        Print(stderr, (out.Problem + u'\n').toLocal8Bit());
+    return out.Exit;
 }

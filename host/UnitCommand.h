@@ -19,3 +19,16 @@ TUnitOutput ProjectUnit(const QString& path, bool lf);
 // The whole command, under a QCoreApplication: writes the unit to stdout or the error to
 // stderr; 0 on success, 1 on failure.
 int RunUnitCommand(const QString& path, bool lf);
+
+// `kiv2 --check PROJECT.DB`: the compiler's messages on the project's unit, each followed by the
+// declaration it belongs to.
+struct TCheckOutput {
+    int Exit = 2;    // 0: the unit compiles; 1: the compiler reports errors; 2: nothing was checked
+    QString Text;    // the messages, each "UNIT.pas(line,col) Error: text" and "  in " its record
+    QString Problem; // why nothing was checked, one line naming the file, when Exit is 2
+};
+// Checks the project, read through a copy as ProjectUnit reads it, with the compiler fpc.
+TCheckOutput ProjectCheck(const QString& path, const QString& fpc);
+
+// The whole command, under a QCoreApplication; the compiler is the stored one or fpc on PATH.
+int RunCheckCommand(const QString& path);

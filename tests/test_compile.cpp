@@ -1,8 +1,8 @@
 // Units in the form the wizard assembles them compile with Free Pascal against the class
 // library's interface units, and units that the compiler must refuse are refused.
 
+#include "core/PascalStubs.h"
 #include "support/PascalCompiler.h"
-#include "support/PascalStubs.h"
 #include "support/UnitExamples.h"
 
 #include "platform/TypInfo.h"

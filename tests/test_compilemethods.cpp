@@ -1,10 +1,10 @@
 // The methods and message handlers that Add Method and Add Message Handler write make a unit
 // that compiles, and the compile tests' class library declares every message and record type
 // the handler dialog offers.
+#include "core/PascalStubs.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "support/PascalCompiler.h"
-#include "support/PascalStubs.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"

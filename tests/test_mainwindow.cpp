@@ -188,6 +188,7 @@ TEST_F(MainWindowTest, TheToolBarAndMenusFollowTheCommandTable) {
                                     "btnBackColor: Editor Color",
                                     "-",
                                     "btnViewOutput: View Output",
+                                    "btnCheckUnit: Check Unit",
                                     "btnOutToDelphi: Export to Delphi & Exit",
                                     "-",
                                     "btnAbout: About Kiv2",
@@ -206,7 +207,7 @@ TEST_F(MainWindowTest, TheToolBarAndMenusFollowTheCommandTable) {
               (QStringList{"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "&Expand Tree",
                            "Collapse T&ree", "-", "Ed&it Declaration", "Delete Ne&w Declaration"}));
     EXPECT_EQ(Entries(f.Code1->actions(), true),
-              (QStringList{"&View Output Code", "&Export to Delphi and Exit"}));
+              (QStringList{"&View Output Code", "&Export to Delphi and Exit", "Check &Unit"}));
     EXPECT_EQ(Entries(f.Options1->actions(), false),
               (QStringList{"&Background Color", "{", "E&ditor", "&Tree", "S&ynchronize Tree/Editor",
                            "}", "&Font", "Set &Definition Directory", "Set &Unit Directory"}));

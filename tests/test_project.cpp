@@ -119,6 +119,8 @@ protected:
         QStringList opened = NoProject;
         opened << "btnViewOutput"
                << "mnuViewOutputCode1"
+               << "btnCheckUnit"
+               << "mnuCheckUnit1"
                << "btnOutToDelphi"
                << "mnuExportToDelphi1"
                << "btnExpandTree"

@@ -293,6 +293,14 @@ Draw Drawing(TCommandPicture picture) {
             TextLines(p, 3.5, 8.5, 5.5, 3);
             Magnifier(p);
         };
+    case TCommandPicture::CheckUnit:
+        return [](QPainter& p) {
+            Page(p, 1.5, 10.5);
+            TextLines(p, 3.5, 8.5, 5.5, 4);
+            // A tick: the compiler's word on the page.
+            p.setPen(QPen(Green, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({{7.5, 10.5}, {10.0, 13.5}, {15.0, 6.5}}));
+        };
     case TCommandPicture::Export:
         return [](QPainter& p) {
             Page(p, 1.5, 10.5);
@@ -364,6 +372,8 @@ QStringList CommandIconNames(TCommandPicture picture) {
         return {QStringLiteral("document-preview"), QStringLiteral("document-print-preview")};
     case TCommandPicture::Export:
         return {QStringLiteral("document-export"), QStringLiteral("document-send")};
+    case TCommandPicture::CheckUnit:
+        return {QStringLiteral("run-build"), QStringLiteral("tools-check-spelling")};
     case TCommandPicture::About:
         return {QStringLiteral("help-about")};
     case TCommandPicture::HelpContents:

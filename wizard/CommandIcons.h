@@ -23,6 +23,7 @@ enum class TCommandPicture {
     FillColor,
     Preview,
     Export,
+    CheckUnit,
     About,
     HelpContents,
     ReferenceHelp,

@@ -7,6 +7,7 @@
 #include "platform/ToolsApi.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/Colors.h"
+#include "wizard/MessagesPane.h"
 #include "wizard/StatusBar.h"
 #include "wizard/WindowPlacement.h"
 
@@ -236,6 +237,11 @@ void TfrmMain::CreateLayout() {
     rightLayout->addWidget(memoCode, 1);
     FindBar1 = new TFindBar(*memoCode, rightPane);
     rightLayout->addWidget(FindBar1);
+    // Shown by the first check.
+    MessagesPane1 = new TMessagesPane(rightPane);
+    MessagesPane1->setMaximumHeight(160);
+    MessagesPane1->hide();
+    rightLayout->addWidget(MessagesPane1);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -245,6 +251,10 @@ void TfrmMain::CreateLayout() {
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    // Beside the panels rather than in one: they keep their design widths.
+    lblCheckResult = new QLabel(StatusBar1);
+    lblCheckResult->setObjectName(QStringLiteral("lblCheckResult"));
+    StatusBar1->addPermanentWidget(lblCheckResult);
 }
 
 std::array<QTreeWidget*, 4> TfrmMain::AllTrees() const {
@@ -288,6 +298,10 @@ void TfrmMain::ConnectEvents() {
     for (QTreeWidget* tree : AllTrees())
         tree->viewport()->installEventFilter(this);
     lblDeclaration->installEventFilter(this);
+    connect(MessagesPane1, &TMessagesPane::CancelClicked, this, [this] { CancelCheck(); });
+    connect(MessagesPane1, &TMessagesPane::Activated, this, [this](const unitcheck::TMessage& m) {
+        ReportErrors([&] { CheckMessageActivated(m); });
+    });
     const QAbstractItemModel* stdEvents = tvStdEvents->model();
     connect(stdEvents, &QAbstractItemModel::rowsInserted, this, [this] { UpdateStdEventsNote(); });
     connect(stdEvents, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateStdEventsNote(); });

@@ -13,6 +13,7 @@
 //   frmKiv_declarations.cpp  the property, method, message and delete commands
 //   frmKiv_editdecl.cpp   Edit Declaration
 //   frmKiv_output.cpp     unit assembly, View Output, Export, the module hand-off
+//   frmKiv_check.cpp      Check Unit and its Messages pane
 //   frmKiv_settings.cpp   persisted settings and the option commands
 //   frmKiv_help.cpp       About and help
 
@@ -46,7 +47,11 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TCodeEditor;
 class TFindBar;
+class TMessagesPane;
 class TStatusBar;
+namespace unitcheck {
+struct TMessage;
+}
 
 using TTreeNode = QTreeWidgetItem;
 
@@ -89,6 +94,8 @@ public:
     TCodeEditor* memoCode = nullptr;
     TFindBar* FindBar1 = nullptr; // find and replace in memoCode
     TStatusBar* StatusBar1 = nullptr;
+    TMessagesPane* MessagesPane1 = nullptr; // Check Unit's messages, under the editor
+    QLabel* lblCheckResult = nullptr;       // the last check's result, right in the status bar
 
     // Tool-bar buttons.
     QAction* btnNew = nullptr;
@@ -111,6 +118,7 @@ public:
     QAction* btnFont = nullptr;
     QAction* btnBackColor = nullptr;
     QAction* btnViewOutput = nullptr;
+    QAction* btnCheckUnit = nullptr;
     QAction* btnOutToDelphi = nullptr;
     QAction* btnAbout = nullptr;
     QAction* btnKivHelp = nullptr;
@@ -149,6 +157,7 @@ public:
     QAction* SetDefinitionDirectory1 = nullptr;
     QAction* SetUnitDirectory1 = nullptr;
     QAction* mnuViewOutputCode1 = nullptr;
+    QAction* mnuCheckUnit1 = nullptr;
     QAction* mnuExportToDelphi1 = nullptr;
     QAction* mnuAboutKiv1 = nullptr;
     QAction* mnuKivHelp1 = nullptr;
@@ -195,6 +204,8 @@ public:
     void SetDefinitionDirectory1Click(QObject* Sender);
     void SetUnitDirectory1Click(QObject* Sender);
     void btnViewOutputClick(QObject* Sender);
+    // Check Unit: compiles the unit in the background; its messages go to the Messages pane.
+    void btnCheckUnitClick(QObject* Sender);
     void btnOutToDelphiClick(QObject* Sender);
     void btnAboutClick(QObject* Sender);
     void btnKivHelpClick(QObject* Sender);
@@ -256,6 +267,16 @@ public:
     QString GetEventParams(PTypeInfo TypeInfo);
     QString GetHandlerName(const QString& EventName, const QString& ParamText) const;
     void AddEventNodes();
+
+    // Check Unit plumbing.
+    // Enter or a double-click on a message: its declaration's node selected and, for a message
+    // in a body, the cursor on its line of the code.
+    void CheckMessageActivated(const unitcheck::TMessage& Message);
+    // Stops a running check; its messages are not shown.
+    void CancelCheck();
+    // Before Export: false when the unit, checked now because it changed since its last check,
+    // has errors and the user keeps it from export. True without a compiler.
+    bool CheckBeforeExport();
 
     // Settings.
     void LoadFormSettings();
@@ -364,6 +385,10 @@ private:
     // there, wherever the cursor has gone since: a declaration scan, a lookup by a command.
     int FCodeKey = 0;
     QSize FLastSize;
+    // The check running in the background, null while none is.
+    struct TCheckRun;
+    std::shared_ptr<TCheckRun> FCheck;
+    QString FCheckedText; // the unit as last checked, compared with the unit before Export
 };
 
 // The main window of the current run, set by RunExpert; null again once that window is freed.

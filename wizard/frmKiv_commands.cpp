@@ -102,6 +102,9 @@ const Command Commands[] = {
     {&TfrmMain::btnViewOutput, "btnViewOutput", Std(TCommandPicture::Preview), "View Output",
      &TfrmMain::mnuViewOutputCode1, "mnuViewOutputCode1", "&View Output Code", false,
      &TfrmMain::btnViewOutputClick, 7},
+    {&TfrmMain::btnCheckUnit, "btnCheckUnit", Std(TCommandPicture::CheckUnit), "Check Unit",
+     &TfrmMain::mnuCheckUnit1, "mnuCheckUnit1", "Check &Unit", false, &TfrmMain::btnCheckUnitClick,
+     7},
     {&TfrmMain::btnOutToDelphi, "btnOutToDelphi", Std(TCommandPicture::Export),
      "Export to Delphi & Exit", &TfrmMain::mnuExportToDelphi1, "mnuExportToDelphi1",
      "&Export to Delphi and Exit", false, &TfrmMain::btnOutToDelphiClick, 7},
@@ -256,7 +259,8 @@ void TfrmMain::CreateMenu() {
     Edit2->addAction(mnuDeletePropEvent1);
 
     Code1 = MenuKiv->addMenu(QStringLiteral("&Code"));
-    Code1->addActions({mnuViewOutputCode1, mnuExportToDelphi1});
+    // Export stays the item after View Output, where the keyboard has always found it.
+    Code1->addActions({mnuViewOutputCode1, mnuExportToDelphi1, mnuCheckUnit1});
 
     Options1 = MenuKiv->addMenu(QStringLiteral("&Options"));
     BackgroundColor1 = Options1->addMenu(QStringLiteral("&Background Color"));
@@ -284,6 +288,8 @@ void TfrmMain::CreateKeys() {
         {mnuMethod1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
         {mnuMsg1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
         {mnuSaveCodeChanges1, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        // The key Pascal programmers compile with.
+        {mnuCheckUnit1, QKeySequence(Qt::CTRL | Qt::Key_F9)},
     };
     for (const auto& [item, key] : keys)
         item->setShortcut(key);
@@ -353,6 +359,9 @@ void TfrmMain::EnableProjectCommands(bool on) {
         ShowTargetTexts(false);
     EnablePair(btnViewOutput, mnuViewOutputCode1, on);
     EnablePair(btnOutToDelphi, mnuExportToDelphi1, on);
+    EnablePair(btnCheckUnit, mnuCheckUnit1, on);
+    if (!on)
+        CancelCheck();
     EnablePair(btnExpandTree, mnuExpandTree1, on);
     EnablePair(btnCollapseTree, mnuCollapseTree1, on);
     EnablePair(btnCloseProject, mnuCloseProject1, on);

@@ -68,6 +68,8 @@ void TfrmMain::btnOutToDelphiClick(QObject* Sender) {
     IOTAActionServices* actions =
         BorlandIDEServices ? BorlandIDEServices->ActionServices() : nullptr;
     ShowUnit(*this, Sender);
+    if (!CheckBeforeExport())
+        return;
     if (QFileInfo::exists(FUnitFileName)) {
         switch (ConfirmYesNoCancel(
             FUnitFileName + QStringLiteral(" already exists. Do you want to replace it?"), mrNo)) {

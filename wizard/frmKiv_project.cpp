@@ -232,6 +232,7 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
     setWindowTitle(QStringLiteral("Kiv2 - ") + path);
     EnablePair(btnViewOutput, mnuViewOutputCode1, true);
     EnablePair(btnOutToDelphi, mnuExportToDelphi1, true);
+    EnablePair(btnCheckUnit, mnuCheckUnit1, true);
     EnablePair(btnExpandTree, mnuExpandTree1, true);
     EnablePair(btnCollapseTree, mnuCollapseTree1, true);
     EnablePair(btnDeleteDB, mnuDeleteProject1, true);

@@ -5,6 +5,7 @@
 #include "core/UnitNames.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/MessagesPane.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -51,6 +52,11 @@ std::unique_ptr<TTable> TfrmMain::OpenDB(const QString& Path) {
 }
 
 void TfrmMain::CloseDB() {
+    // A check's messages are about the project it was started on.
+    CancelCheck();
+    FCheckedText.clear();
+    MessagesPane1->SetMessages({});
+    MessagesPane1->hide();
     for (QTreeWidget* tree : AllTrees()) {
         if (tree->topLevelItemCount() > 0)
             tree->clear();

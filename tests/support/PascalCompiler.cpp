@@ -1,6 +1,6 @@
 #include "support/PascalCompiler.h"
 
-#include "support/PascalStubs.h"
+#include "core/UnitCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +16,6 @@
 namespace {
 
 constexpr int CompileTimeoutMs = 120000;
-
-// Options shared by every run: Delphi syntax, no linking, units found only where given.
-QStringList FpcArgs(const QString& unitPath, const QString& outputDir, const QString& source) {
-    return {QStringLiteral("-Mdelphi"), QStringLiteral("-Cn"), QStringLiteral("-Fu") + unitPath,
-            QStringLiteral("-FU") + outputDir, source};
-}
 
 struct TRun {
     std::unique_ptr<QTemporaryDir> Dir;
@@ -63,57 +57,30 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The check's own stand-ins, built as Check Unit builds them but into a directory of the
+// process's own rather than the user's cache.
 struct TLibrary {
     QTemporaryDir Dir;
-    QString PpuDir;
+    unitcheck::TLibrary Units;
     TCompileResult Build;
 };
 
-TLibrary BuildLibrary(const QString& fpc) {
-    TLibrary lib;
-    const QString src = lib.Dir.filePath(QStringLiteral("src"));
-    lib.PpuDir = lib.Dir.filePath(QStringLiteral("ppu"));
-    if (!lib.Dir.isValid() || !QDir().mkpath(src) || !QDir().mkpath(lib.PpuDir)) {
-        lib.Build = {false, QStringLiteral("No temporary directory for the class library")};
-        return lib;
-    }
-    std::vector<TPascalUnit> units;
+std::unique_ptr<TLibrary> BuildLibrary(const QString& fpc) {
+    auto lib = std::make_unique<TLibrary>();
     try {
-        units = ClassLibraryUnits(TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue)),
-                                  ReadMessageNames(ShippedMessageNamesFile()));
+        lib->Units = unitcheck::StandInLibrary(
+            fpc, TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue)), lib->Dir.path());
     } catch (const Exception& e) {
-        lib.Build = {false, e.Message()};
-        return lib;
+        lib->Units.Problem = e.Message();
     }
-    // One unit that uses all of them, so that a single run builds the whole library.
-    QStringList names;
-    for (const TPascalUnit& u : units) {
-        names << u.Name;
-        if (!WriteFile(src + QLatin1Char('/') + u.Name + QStringLiteral(".pas"), u.Text.toUtf8())) {
-            lib.Build = {false, QStringLiteral("Cannot write the unit ") + u.Name};
-            return lib;
-        }
-    }
-    const QString all = QStringLiteral("KivClassLibrary");
-    const QString allText = QStringLiteral("unit %1;\n\ninterface\n\nuses\n  %2;\n\n"
-                                           "implementation\n\nend.\n")
-                                .arg(all, names.join(QStringLiteral(",\n  ")));
-    if (!WriteFile(src + QLatin1Char('/') + all + QStringLiteral(".pas"), allText.toUtf8())) {
-        lib.Build = {false, QStringLiteral("Cannot write the unit ") + all};
-        return lib;
-    }
-    TRun run;
-    run.Ppu = lib.PpuDir + QLatin1Char('/') + all + QStringLiteral(".ppu");
-    Start(run, fpc, FpcArgs(src, lib.PpuDir, all + QStringLiteral(".pas")), src);
-    Finish(run);
-    lib.Build = run.Result;
+    lib->Build = {lib->Units.Problem.isEmpty(), lib->Units.Problem};
     return lib;
 }
 
 const TLibrary& Library(const QString& fpc) {
     static std::once_flag once;
     static std::unique_ptr<TLibrary> library;
-    std::call_once(once, [&] { library = std::make_unique<TLibrary>(BuildLibrary(fpc)); });
+    std::call_once(once, [&] { library = BuildLibrary(fpc); });
     return *library;
 }
 
@@ -178,7 +145,7 @@ std::vector<TCompileResult> CompileUnits(const std::vector<TPascalSource>& sourc
                                      Library(fpc).Build.Output};
         } else if (PrepareRun(run, s)) {
             const QString dir = run.Dir->path();
-            Start(run, fpc, FpcArgs(lib->PpuDir, dir, s.FileName), dir);
+            Start(run, fpc, unitcheck::CompilerArguments(lib->Units, dir, s.FileName), dir);
         }
     }
     std::vector<TCompileResult> results;

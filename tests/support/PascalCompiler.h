@@ -1,10 +1,11 @@
 #pragma once
 
 // Compiles Object Pascal units with Free Pascal in Delphi mode, compile only (no linking),
-// against the class library's interface units of support/PascalStubs.h, so that tests can
-// prove that the units Kiv2 generates compile. Each unit compiles in a directory of its own;
-// the library's units are built once per process, from the shipped catalogue. Units for the
-// Lazarus LCL compile against the real LCL units instead.
+// against the class library's interface units of core/PascalStubs.h with Check Unit's own
+// arguments (core/UnitCheck.h), so that tests can prove that the units Kiv2 generates compile.
+// Each unit compiles in a directory of its own; the library's units are built once per process,
+// from the shipped catalogue. Units for the Lazarus LCL compile against the real LCL units
+// instead.
 
 #include <QString>
 #include <QStringList>

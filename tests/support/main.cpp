@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir configDir;
     setenv("KIV2_CONFIG_DIR", configDir.path().toLocal8Bit().constData(), 1);
+    // Check Unit's stand-ins are built here, never in the user's cache.
+    QTemporaryDir cacheDir;
+    setenv("KIV2_CACHE_DIR", cacheDir.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     const TScopedPrompter prompter(std::make_unique<ScriptedPrompter>());
     const TScopedModalRunner runner(std::make_unique<ScriptedModal>());

@@ -21,13 +21,13 @@ struct TPascalUnit {
 };
 
 // The message names and message record types the units declare: the names of
-// tests/pascal/messages.txt. Raises Exception when the file cannot be read.
+// core/messages.txt. Raises Exception when the file cannot be read.
 struct TMessageNames {
     QStringList Constants;
     QStringList Records;
 };
 TMessageNames ReadMessageNames(const QString& path);
-QString ShippedMessageNamesFile(); // tests/pascal/messages.txt of the source tree
+QString ShippedMessageNamesFile(); // core/messages.txt, built into the program
 
 // Every unit of the catalogue (System excepted: the compiler has its own) plus the hand-written
 // Windows and Messages parts, in an order in which each unit uses only units before it.

@@ -1,4 +1,4 @@
-#include "support/PascalStubs.h"
+#include "core/PascalStubs.h"
 
 #include <QFile>
 #include <QHash>
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -662,8 +663,16 @@ TMessageNames ReadMessageNames(const QString& path) {
     return names;
 }
 
+// Outside any namespace, as Qt's resource initialiser must be called.
+static void InitCoreResources() {
+    Q_INIT_RESOURCE(core);
+}
+
 QString ShippedMessageNamesFile() {
-    return QStringLiteral(KIV2_TEST_PASCAL_DIR "/messages.txt");
+    // A static library's resources are registered only when asked for.
+    static std::once_flag once;
+    std::call_once(once, InitCoreResources);
+    return QStringLiteral(":/core/messages.txt");
 }
 
 std::vector<TPascalUnit> ClassLibraryUnits(const TTypeCatalogue& catalogue,

@@ -1,0 +1,373 @@
+// Check Unit compiles a project's unit with Free Pascal and names, for each of the compiler's
+// messages, the record and the part of its declaration the message is about; kiv2 --check does
+// the same without a window.
+#include "core/Project.h"
+#include "core/SettingsKeys.h"
+#include "core/UnitCheck.h"
+#include "support/PascalCompiler.h"
+#include "support/ProjectFixture.h"
+#include "support/ScriptedPrompter.h"
+
+#include "platform/Registry.h"
+#include "wizard/CodeEditor.h"
+#include "wizard/MessagesPane.h"
+#include "wizard/StatusBar.h"
+#include "wizard/TreeNodes.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+using unitcheck::TPart;
+using unitcheck::TSeverity;
+
+// The stand-ins are built into a directory of the test's own, never into the user's cache.
+const QString& TestCache() {
+    static QTemporaryDir dir;
+    static const QString path = dir.path();
+    return path;
+}
+
+unitcheck::TResult Check(TfrmMain& form, TTarget target = tgVcl) {
+    const TProject project(*form.State().FTable);
+    return unitcheck::CheckUnit(project, target, FreePascalCompiler(), TestCache());
+}
+
+std::string Show(const unitcheck::TResult& r) {
+    std::string text = r.Problem.toStdString();
+    for (const unitcheck::TMessage& m : r.Messages)
+        text += "\n" + unitcheck::CompilerLine(m, r.FileName).toStdString() + " [key " +
+                std::to_string(m.Key) + ", part " + std::to_string(static_cast<int>(m.Part)) +
+                ", code line " + std::to_string(m.CodeLine) + "]";
+    return text;
+}
+
+int AddRecord(TfrmMain& form, int section, TDecType kind, const char* name, const char* decl,
+              const char* code = "") {
+    TTreeNode* node =
+        form.AddDecNode(SectionNode(form, section), kind, QString::fromUtf8(name),
+                        QString::fromUtf8(name), {}, {}, {}, QString::fromUtf8(decl),
+                        QString::fromUtf8(code), *code ? img::WriteMember : img::Field, 0, 0);
+    EXPECT_TRUE(node) << name;
+    return node ? NodeKey(node) : 0;
+}
+
+struct Fault {
+    const char* What;
+    std::function<int(TfrmMain&)> Seed; // the Key of the record the error belongs to
+    TPart Part;
+    int CodeLine; // within the record's code, for a body; -1 else
+};
+
+TEST(UnitCheck, EachFaultIsCaughtAndNamesItsRecordAndPart) {
+    KIV2_SKIP_WITHOUT_FPC();
+    const Fault faults[] = {
+        {"a default on a string property",
+         [](TfrmMain& f) {
+             AddRecord(f, 0, dtIntVariable, "FTitle", "FTitle: string;");
+             return AddRecord(f, 3, dtProperty, "Title",
+                              "property Title: string read FTitle write FTitle default 'x';");
+         },
+         TPart::Default, -1},
+        {"override of a method the ancestor lacks",
+         [](TfrmMain& f) {
+             return AddRecord(f, 1, dtMethod, "Frobnicate", "procedure Frobnicate; override;",
+                              "procedure TMyEdit.Frobnicate;\r\nbegin\r\n  inherited "
+                              "Frobnicate;\r\nend;\r\n");
+         },
+         TPart::Directive, -1},
+        {"two members whose names differ only in case",
+         [](TfrmMain& f) {
+             AddRecord(f, 0, dtIntVariable, "FCount", "FCount: Integer;");
+             return AddRecord(f, 0, dtIntVariable, "fcount", "fcount: Integer;");
+         },
+         TPart::Name, -1},
+        {"an unknown type",
+         [](TfrmMain& f) {
+             return AddRecord(f, 0, dtIntVariable, "FThing", "FThing: TNoSuchThing;");
+         },
+         TPart::Type, -1},
+        {"a misspelled parameter type",
+         [](TfrmMain& f) {
+             return AddRecord(f, 2, dtMethod, "Resize", "procedure Resize(Factor: Intger);",
+                              "procedure TMyEdit.Resize(Factor: Intger);\r\nbegin\r\nend;\r\n");
+         },
+         TPart::Type, -1},
+        {"a syntax error in a member's body",
+         [](TfrmMain& f) {
+             return AddRecord(f, 2, dtMethod, "Reset", "procedure Reset;",
+                              "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := ;\r\nend;\r\n");
+         },
+         TPart::Body, 2},
+        {"an identifier in a body that nothing declares",
+         [](TfrmMain& f) {
+             return AddRecord(
+                 f, 2, dtMethod, "Reset", "procedure Reset;",
+                 "procedure TMyEdit.Reset;\r\nvar\r\n  N: Integer;\r\nbegin\r\n  N := 1;\r\n"
+                 "  Text := Undeclared;\r\nend;\r\n");
+         },
+         TPart::Body, 5},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.What);
+        ProjectFixture project;
+        const int key = fault.Seed(project.Form);
+        const unitcheck::TResult r = Check(project.Form);
+        ASSERT_TRUE(r.Checked) << Show(r);
+        ASSERT_GE(r.Errors, 1) << Show(r);
+        const unitcheck::TMessage& first = r.Messages.front();
+        EXPECT_EQ(first.Severity, TSeverity::Error) << Show(r);
+        EXPECT_EQ(first.Key, key) << Show(r);
+        EXPECT_EQ(first.Part, fault.Part) << Show(r);
+        EXPECT_EQ(first.CodeLine, fault.CodeLine) << Show(r);
+    }
+}
+
+// Every message of the result that is an error, shown.
+std::string Errors(const unitcheck::TResult& r) {
+    std::string text = r.Problem.toStdString();
+    for (const unitcheck::TMessage& m : r.Messages)
+        if (m.Severity == TSeverity::Error)
+            text += "\n" + unitcheck::CompilerLine(m, r.FileName).toStdString();
+    return text;
+}
+
+// The new-project unit of every palette component of a target checks clean.
+void EveryPaletteAncestorChecksClean(TTarget target) {
+    struct Unit {
+        QString Component, FileName;
+        TAssembledUnit Assembled;
+    };
+    std::vector<Unit> units;
+    for (const TPackageInfo& package : Catalogue(target).Packages())
+        for (const QString& component : package.ComponentNames) {
+            ProjectFixture fixture(QStringLiteral("TKiv") + component.mid(1), component, target);
+            const TProject project(*fixture.Form.State().FTable);
+            units.push_back({component, fixture.Form.State().FUnitName + QStringLiteral(".pas"),
+                             AssembleUnit(project, target)});
+        }
+    ASSERT_GT(units.size(), 50u);
+    const QString fpc = FreePascalCompiler();
+    // The library first, so that the checks below only compile their units.
+    ASSERT_EQ(unitcheck::PrepareLibrary(fpc, target, TestCache()).Problem, QString());
+    std::vector<std::future<unitcheck::TResult>> checks;
+    for (const Unit& u : units)
+        checks.push_back(std::async(std::launch::async, [&u, target, &fpc] {
+            return unitcheck::CheckAssembled(u.Assembled, u.FileName, target, fpc, TestCache());
+        }));
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const unitcheck::TResult r = checks[i].get();
+        EXPECT_TRUE(r.Checked && r.Errors == 0) << units[i].Component.toStdString() << Errors(r);
+    }
+}
+
+TEST(UnitCheck, TheNewProjectOfEveryVclPaletteComponentChecksClean) {
+    KIV2_SKIP_WITHOUT_FPC();
+    EveryPaletteAncestorChecksClean(tgVcl);
+}
+
+TEST(UnitCheck, TheNewProjectOfEveryLclPaletteComponentChecksClean) {
+    KIV2_SKIP_WITHOUT_LCL();
+    EveryPaletteAncestorChecksClean(tgLcl);
+}
+
+struct ProgramRun {
+    int ExitCode = -1;
+    QString Out, Err;
+};
+
+ProgramRun RunCheck(const QString& project, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KIV2_BINARY), {QStringLiteral("--check"), project});
+    ProgramRun run;
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << "kiv2 did not finish";
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray Digest(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The program's environment: no display, the settings and the cache in directories of the
+// test's own.
+QProcessEnvironment CheckEnvironment(const QString& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("KIV2_CACHE_DIR"), dir + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("KIV2_CONFIG_DIR"), dir + QStringLiteral("/config"));
+    return env;
+}
+
+TEST(CheckCommand, ExitsWithWhatTheCompilerFoundAndNamesTheDeclaration) {
+    KIV2_SKIP_WITHOUT_FPC();
+    ProjectFixture project;
+    QTemporaryDir dir;
+    const QProcessEnvironment env = CheckEnvironment(dir.path());
+    project.Form.CloseDB();
+    ProgramRun clean = RunCheck(project.DbPath, env);
+    EXPECT_EQ(clean.ExitCode, 0) << clean.Out.toStdString() << clean.Err.toStdString();
+    EXPECT_FALSE(clean.Out.contains(QStringLiteral("Error:"))) << clean.Out.toStdString();
+
+    ProjectFixture faulty;
+    AddRecord(faulty.Form, 2, dtMethod, "Reset", "procedure Reset;",
+              "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := Undeclared;\r\nend;\r\n");
+    faulty.Form.CloseDB();
+    const QByteArray before = Digest(faulty.DbPath);
+    const ProgramRun failed = RunCheck(faulty.DbPath, env);
+    EXPECT_EQ(failed.ExitCode, 1) << failed.Err.toStdString();
+    EXPECT_TRUE(failed.Out.contains(QRegularExpression(
+        QStringLiteral("^MyEdit\\.pas\\(\\d+,\\d+\\) Error: Identifier not found \"Undeclared\"\n"
+                       "  in line 3 of the code of Reset\n"),
+        QRegularExpression::MultilineOption)))
+        << failed.Out.toStdString();
+    EXPECT_EQ(Digest(faulty.DbPath), before);
+}
+
+TEST(CheckCommand, WithoutACompilerSaysWhatToInstallAndChangesNothing) {
+    ProjectFixture project;
+    project.Form.CloseDB();
+    const QByteArray before = Digest(project.DbPath);
+    QTemporaryDir dir;
+    QProcessEnvironment env = CheckEnvironment(dir.path());
+    env.insert(QStringLiteral("PATH"), dir.path()); // an fpc nowhere to be found
+    const ProgramRun run = RunCheck(project.DbPath, env);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("fp-compiler")) &&
+                run.Err.contains(QStringLiteral("\"Compiler\"")))
+        << run.Err.toStdString();
+    EXPECT_EQ(Digest(project.DbPath), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/cache")));
+}
+
+// Runs Check Unit in the window and waits, with the event loop running, for its messages.
+void CheckInTheWindow(TfrmMain& form) {
+    form.btnCheckUnit->trigger();
+    EXPECT_TRUE(form.MessagesPane1->isVisibleTo(&form));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.MessagesPane1->Busy(); }, 60000));
+}
+
+TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
+    KIV2_SKIP_WITHOUT_FPC();
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    CheckInTheWindow(form);
+    // The hints on the unused units of the standard uses line, which the user can hide.
+    EXPECT_GT(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
+    form.MessagesPane1->cbShowHints->setChecked(false);
+    EXPECT_EQ(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
+    EXPECT_TRUE(form.lblCheckResult->text().startsWith(QStringLiteral("Unit checked: no errors")))
+        << form.lblCheckResult->text().toStdString();
+
+    const int reset =
+        AddRecord(form, 2, dtMethod, "Reset", "procedure Reset;",
+                  "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := Undeclared;\r\nend;\r\n");
+    CheckInTheWindow(form);
+    QTreeWidget& list = *form.MessagesPane1->lvMessages;
+    ASSERT_GE(list.topLevelItemCount(), 1);
+    QTreeWidgetItem* first = list.topLevelItem(0); // errors first
+    EXPECT_TRUE(
+        first->text(0).contains(QStringLiteral("Error: Identifier not found \"Undeclared\"")) &&
+        first->text(0).contains(QStringLiteral("line 3 of the code of Reset")))
+        << first->text(0).toStdString();
+    EXPECT_TRUE(form.lblCheckResult->text().contains(QStringLiteral("Unit checked: 1 error (")))
+        << form.lblCheckResult->text().toStdString();
+
+    // The progress dialog of the first check, shown on a slow run, may have taken the focus.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    list.setFocus();
+    list.setCurrentItem(first);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(form.tvExplore->currentItem());
+    EXPECT_EQ(NodeKey(form.tvExplore->currentItem()), reset);
+    int line = -1, index = -1;
+    form.memoCode->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 2);
+    EXPECT_TRUE(form.memoCode->hasFocus());
+}
+
+TEST(CheckUnitWindow, CancelStopsTheCheckAndItsMessagesNeverCome) {
+    KIV2_SKIP_WITHOUT_FPC();
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    AddRecord(form, 2, dtMethod, "Reset", "procedure Reset;",
+              "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := Undeclared;\r\nend;\r\n");
+    form.show();
+    form.btnCheckUnit->trigger();
+    // The compiler runs on while the window takes events: Cancel is there to press.
+    ASSERT_TRUE(form.MessagesPane1->Busy());
+    ASSERT_TRUE(form.MessagesPane1->btnCancel->isVisibleTo(&form));
+    form.MessagesPane1->btnCancel->click();
+    EXPECT_FALSE(form.MessagesPane1->Busy());
+    QTest::qWait(500); // longer than the compiler takes
+    EXPECT_EQ(form.MessagesPane1->lvMessages->topLevelItemCount(), 0);
+    EXPECT_EQ(form.lblCheckResult->text(), QStringLiteral("Check Unit cancelled"));
+    // A new check runs as ever.
+    CheckInTheWindow(form);
+    EXPECT_GE(form.MessagesPane1->lvMessages->topLevelItemCount(), 1);
+}
+
+TEST(CheckUnitWindow, ExportOfAUnitWithErrorsAsksFirstAndNoKeepsItBack) {
+    KIV2_SKIP_WITHOUT_FPC();
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    AddRecord(form, 2, dtMethod, "Reset", "procedure Reset;",
+              "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := Undeclared;\r\nend;\r\n");
+    form.show();
+    {
+        ScopedPrompter prompts;
+        prompts->AnswerConfirm(mrNo);
+        form.btnOutToDelphi->trigger();
+        EXPECT_EQ(prompts->Texts(), QStringList{"The unit has 1 errors. Export anyway?"});
+        EXPECT_EQ(prompts->Last().DefaultButton, mrNo);
+    }
+    EXPECT_TRUE(form.isVisible());
+
+    // Without a compiler nothing is asked: the export goes on (here to no IDE, which it says).
+    {
+        TRegIniFile store(kiv2settings::KeyPath);
+        store.WriteString(kiv2settings::Section, kiv2settings::Compiler,
+                          QStringLiteral("/nonexistent/fpc"));
+    }
+    AddRecord(form, 2, dtMethod, "Again", "procedure Again;",
+              "procedure TMyEdit.Again;\r\nbegin\r\n  Again := 1;\r\nend;\r\n");
+    {
+        ScopedPrompter prompts;
+        form.btnOutToDelphi->trigger();
+        EXPECT_EQ(prompts->Texts(), QStringList{"There is no IDE to take the unit."});
+    }
+    TRegIniFile(kiv2settings::KeyPath)
+        .WriteString(kiv2settings::Section, kiv2settings::Compiler, QString());
+}
+
+} // namespace
