@@ -341,9 +341,11 @@ TEST(CheckUnitWindow, ExportOfAUnitWithErrorsAsksFirstAndNoKeepsItBack) {
     KIV2_SKIP_WITHOUT_FPC();
     ProjectFixture project;
     TfrmMain& form = project.Form;
+    form.show();
+    // Export waits for a compile only once Check Unit has the library at hand in this run.
+    CheckInTheWindow(form);
     AddRecord(form, 2, dtMethod, "Reset", "procedure Reset;",
               "procedure TMyEdit.Reset;\r\nbegin\r\n  Text := Undeclared;\r\nend;\r\n");
-    form.show();
     {
         ScopedPrompter prompts;
         prompts->AnswerConfirm(mrNo);

@@ -195,6 +195,10 @@ bool TfrmMain::CheckBeforeExport() {
     const TAssembledUnit unit = AssembleUnit(TProject(*FTable), FTarget, unitClass);
     if (unit.Text == FCheckedText)
         return true;
+    // Export waits for a compile, never for a library that is still to be looked up or built
+    // (seconds for the LCL): that first time is Check Unit's, with its progress dialog.
+    if (!unitcheck::LibraryReady(fpc, FTarget))
+        return true;
     CancelCheck();
     const unitcheck::TLibrary lib = Library(this, fpc, FTarget);
     if (!lib.Problem.isEmpty())
