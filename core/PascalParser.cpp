@@ -365,6 +365,9 @@ void TParser::ParseClass(TParsedClass& c) {
         } else if (FieldAhead()) {
             for (const TParsedField& f : ParseFieldDecl(visibility))
                 c.Fields.push_back(f);
+        } else if (IsName(P)) {
+            // A name that begins no field: the type's colon is what is missing.
+            Fail(QStringLiteral("\":\""), P + 1);
         } else {
             Fail(QStringLiteral("\"end\""), P);
         }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <QCoreApplication>
@@ -245,7 +246,7 @@ private:
     QString DeclarationText(const TSourceRange& range);
     qsizetype CommentsAbove(qsizetype begin) const;
     void MatchRoutines();
-    QString CodeOf(const TParsedHeading& h);
+    QString CodeOf(std::size_t method);
     TMember* FindField(const QString& name);
     int FindMethod(const QString& name);
     void ImportDefaults();
@@ -276,6 +277,8 @@ private:
     std::vector<TGroup> Groups;
     std::vector<TImportRecord> Defaults;
     std::vector<TPasToken> Tokens;
+    // Members, types and constants by name in lower case.
+    QHash<QString, std::vector<int>> FieldsByName, MethodsByName, TypesByName, ConstsByName;
     // The runs of the source that records took, as [begin, end).
     std::vector<std::pair<qsizetype, qsizetype>> Covered;
 };
@@ -414,12 +417,15 @@ void TImporter::CollectMembers() {
         m.Declaration = DeclarationText(pp.Range);
         Properties.push_back(m);
     }
-    for (const TParsedType& t : U.Types) {
+    for (std::size_t i = 0; i < U.Types.size(); ++i) {
+        const TParsedType& t = U.Types[i];
         TMember m;
         m.Name = t.Name;
         m.Position = t.Range.Begin;
         m.Line = t.Range.Line;
-        m.Declaration = DeclarationText(t.Range);
+        // The class line is the assembly's: comments above it have no record to go with.
+        if (static_cast<int>(i) != TypeIndex)
+            m.Declaration = DeclarationText(t.Range);
         Types.push_back(m);
     }
     for (const TParsedConst& k : U.Consts) {
@@ -430,6 +436,14 @@ void TImporter::CollectMembers() {
         m.Declaration = DeclarationText(k.Range);
         Consts.push_back(m);
     }
+    auto index = [](const std::vector<TMember>& members, QHash<QString, std::vector<int>>& byName) {
+        for (std::size_t i = 0; i < members.size(); ++i)
+            byName[members[i].Name.toLower()].push_back(static_cast<int>(i));
+    };
+    index(Fields, FieldsByName);
+    index(Methods, MethodsByName);
+    index(Types, TypesByName);
+    index(Consts, ConstsByName);
 }
 
 namespace {
@@ -496,35 +510,40 @@ void TImporter::MatchRoutines() {
     }
 }
 
-QString TImporter::CodeOf(const TParsedHeading& h) {
-    for (std::size_t m = 0; m < C->Methods.size(); ++m) {
-        if (&C->Methods[m].Heading != &h)
-            continue;
-        const int r = RoutineOfMethod[m];
-        if (r < 0)
-            return {};
-        const TSourceRange& range = U.Routines[static_cast<std::size_t>(r)].Range;
-        const qsizetype begin = RoutineStart[static_cast<std::size_t>(r)];
-        Covered.emplace_back(begin, range.End);
-        return QString::fromUtf8(U.Source.mid(begin, range.End - begin));
-    }
-    return {};
+QString TImporter::CodeOf(std::size_t method) {
+    const int r = RoutineOfMethod[method];
+    if (r < 0)
+        return {};
+    const TSourceRange& range = U.Routines[static_cast<std::size_t>(r)].Range;
+    const qsizetype begin = RoutineStart[static_cast<std::size_t>(r)];
+    Covered.emplace_back(begin, range.End);
+    return QString::fromUtf8(U.Source.mid(begin, range.End - begin));
 }
 
-TMember* TImporter::FindField(const QString& name) {
-    for (TMember& f : Fields) {
-        if (!f.Taken && Same(f.Name, name))
-            return &f;
+namespace {
+
+// The first member of that name a record has not taken.
+int FindUntaken(const std::vector<TMember>& members, const QHash<QString, std::vector<int>>& byName,
+                const QString& name) {
+    const auto it = byName.constFind(name.toLower());
+    if (it == byName.constEnd())
+        return -1;
+    for (const int i : *it) {
+        if (!members[static_cast<std::size_t>(i)].Taken)
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+} // namespace
+
+TMember* TImporter::FindField(const QString& name) {
+    const int f = FindUntaken(Fields, FieldsByName, name);
+    return f < 0 ? nullptr : &Fields[static_cast<std::size_t>(f)];
 }
 
 int TImporter::FindMethod(const QString& name) {
-    for (std::size_t m = 0; m < Methods.size(); ++m) {
-        if (!Methods[m].Taken && Same(Methods[m].Name, name))
-            return static_cast<int>(m);
-    }
-    return -1;
+    return FindUntaken(Methods, MethodsByName, name);
 }
 
 // The record a builder made for a member, with the member's own declaration and code: its
@@ -596,7 +615,7 @@ void TImporter::ImportDefaults() {
             if (Methods[m].Taken || !is(h))
                 continue;
             TImportRecord r;
-            r.Record = Taken(built, Methods[m], CodeOf(h));
+            r.Record = Taken(built, Methods[m], CodeOf(m));
             r.Folder = Methods[m].Folder;
             Defaults.push_back(r);
             return;
@@ -618,16 +637,17 @@ void TImporter::ImportDefaults() {
 
 namespace {
 
-// The value of the constructor's "F<name> := <value>;" line, which Add Property writes for a
-// default.
-std::optional<QString> ConstructorDefault(const QString& code, const QString& propName) {
-    const QString start = QStringLiteral("F") + propName + QStringLiteral(" := ");
+// The values of the constructor's "F<name> := <value>;" lines, which Add Property writes for
+// defaults, by the name in lower case; the first line of a name counts.
+QHash<QString, QString> ConstructorDefaults(const QString& code) {
+    static const QRegularExpression assignment(QStringLiteral("^F(\\w+) := (.*);$"));
+    QHash<QString, QString> defaults;
     for (const QString& line : CodeLines(code)) {
-        const QString t = line.trimmed();
-        if (t.startsWith(start, Qt::CaseInsensitive) && t.endsWith(u';'))
-            return t.mid(start.size(), t.size() - start.size() - 1);
+        const QRegularExpressionMatch m = assignment.match(line.trimmed());
+        if (m.hasMatch() && !defaults.contains(m.captured(1).toLower()))
+            defaults.insert(m.captured(1).toLower(), m.captured(2));
     }
-    return std::nullopt;
+    return defaults;
 }
 
 } // namespace
@@ -638,6 +658,7 @@ void TImporter::ImportProperties() {
         if (d.Record.DeclareType == dtConstructor)
             constructorCode = d.Record.Code;
     }
+    const QHash<QString, QString> defaults = ConstructorDefaults(constructorCode);
     const TTypeCatalogue& catalogue = Catalogue(Plan.Target);
     std::vector<PPropInfo> inherited;
     GetPropList(ClassInfo(State.FAncestorClass), tkMethods, inherited);
@@ -646,11 +667,8 @@ void TImporter::ImportProperties() {
         GetClass(Plan.Target, QStringLiteral("TControl")),
         GetClass(Plan.Target, QStringLiteral("TWinControl")), Plan.Target);
     auto ownType = [&](const QString& name) -> int {
-        for (std::size_t t = 0; t < U.Types.size(); ++t) {
-            if (Same(U.Types[t].Name, name))
-                return static_cast<int>(t);
-        }
-        return -1;
+        const auto it = TypesByName.constFind(name.toLower());
+        return it == TypesByName.constEnd() ? -1 : it->front();
     };
 
     for (std::size_t i = 0; i < C->Properties.size(); ++i) {
@@ -665,8 +683,7 @@ void TImporter::ImportProperties() {
                 return;
             TMember& method = Methods[static_cast<std::size_t>(m)];
             TImportRecord r;
-            r.Record =
-                Taken(*built, method, CodeOf(C->Methods[static_cast<std::size_t>(m)].Heading));
+            r.Record = Taken(*built, method, CodeOf(static_cast<std::size_t>(m)));
             Place(group, r, method.Folder, method.Position, 0);
         };
         auto claimField = [&](const std::optional<TDecRecord>& built) {
@@ -817,7 +834,7 @@ void TImporter::ImportProperties() {
             State.FPropStored = Same(pp.Stored, QStringLiteral("True"));
         else
             State.FPropStored = !Same(pp.Stored, QStringLiteral("False"));
-        State.FPropDefault = ConstructorDefault(constructorCode, pp.Name).value_or(pp.Default);
+        State.FPropDefault = defaults.value(pp.Name.toLower(), pp.Default);
         TAddPropertyRecords built = AddPropertyRecords(State, SectionImage(folder));
         TImportRecord r;
         r.Record = Taken(built.Property, member);
@@ -846,14 +863,9 @@ void TImporter::ImportMethods() {
             State.FMsgName = h.Message;
             State.FMsgType = h.Params.empty() ? QString() : h.Params[0].Type;
             State.FMsgConst = 0;
-            int constant = -1;
-            for (std::size_t k = 0; k < U.Consts.size(); ++k) {
-                if (!Consts[k].Taken && Same(U.Consts[k].Name, h.Message) &&
-                    U.Consts[k].Type.isEmpty()) {
-                    constant = static_cast<int>(k);
-                    break;
-                }
-            }
+            int constant = FindUntaken(Consts, ConstsByName, h.Message);
+            if (constant >= 0 && !U.Consts[static_cast<std::size_t>(constant)].Type.isEmpty())
+                constant = -1;
             State.FMsgConstDisabled = constant < 0;
             if (constant >= 0) {
                 const QRegularExpressionMatch match =
@@ -864,7 +876,7 @@ void TImporter::ImportMethods() {
             TMsgHandlerRecords built = MsgHandlerRecords(State);
             built.Handler.Name = h.Name;
             TImportRecord r;
-            r.Record = Taken(built.Handler, member, CodeOf(h));
+            r.Record = Taken(built.Handler, member, CodeOf(m));
             Place(group, r, member.Folder, member.Position);
             if (built.Constant && constant >= 0) {
                 TMember& k = Consts[static_cast<std::size_t>(constant)];
@@ -887,7 +899,7 @@ void TImporter::ImportMethods() {
         State.FMethodAbstract = h.Directives.contains(QStringLiteral("abstract"));
         State.FMethodOverride = h.Directives.contains(QStringLiteral("override"));
         TImportRecord r;
-        r.Record = Taken(MethodRecord(State), member, CodeOf(h));
+        r.Record = Taken(MethodRecord(State), member, CodeOf(m));
         Place(group, r, member.Folder, member.Position);
         Groups.push_back(std::move(group));
     }
@@ -921,8 +933,12 @@ void TImporter::ImportTypesAndConsts() {
         if (member.Taken || static_cast<int>(t) == TypeIndex)
             continue;
         const bool own = Same(type.Name, C->Name);
-        if (type.Kind == TPasTypeKind::Class || (type.Kind == TPasTypeKind::ForwardClass && !own)) {
+        if (type.Kind == TPasTypeKind::Class) {
             Left(type.Range, QStringLiteral("the class ") + type.Name);
+            continue;
+        }
+        if (type.Kind == TPasTypeKind::ForwardClass && !own) {
+            Left(type.Range, QStringLiteral("the forward declaration of the class ") + type.Name);
             continue;
         }
         // The unit's types are declared before the class: one after it may need the class.
@@ -972,7 +988,8 @@ QString ExtraText(const TParsedExtra& e) {
         return QStringLiteral("the declaration of ") + e.Name +
                QStringLiteral(" in the implementation");
     case TExtraKind::NestedType:
-        return QStringLiteral("the type ") + e.Name + QStringLiteral(" nested in ") + e.Class;
+        return QStringLiteral("the declaration of ") + e.Name + QStringLiteral(" nested in ") +
+               e.Class;
     case TExtraKind::ClassVariable:
         return QStringLiteral("the class variable ") + e.Name + QStringLiteral(" of ") + e.Class;
     case TExtraKind::ClassProperty:
@@ -1032,14 +1049,21 @@ void TImporter::ListLeftOut() {
                                     QStringLiteral(": the project writes the unit ") + written});
     // Comments and directives that no record took.
     const QString modeLine = QString::fromLatin1(TargetPieces(Plan.Target).ModeLine);
-    auto covered = [&](qsizetype offset) {
-        for (const auto& [b, e] : Covered) {
-            if (offset >= b && offset < e)
-                return true;
-        }
-        return false;
-    };
     std::sort(Covered.begin(), Covered.end());
+    // The runs merged, so that one search finds whether an offset is in any of them.
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    for (const auto& run : Covered) {
+        if (!runs.empty() && run.first <= runs.back().second)
+            runs.back().second = std::max(runs.back().second, run.second);
+        else
+            runs.push_back(run);
+    }
+    auto covered = [&](qsizetype offset) {
+        auto it = std::upper_bound(
+            runs.begin(), runs.end(), offset,
+            [](qsizetype o, const std::pair<qsizetype, qsizetype>& r) { return o < r.first; });
+        return it != runs.begin() && offset < std::prev(it)->second;
+    };
     for (const TPasToken& t : Tokens) {
         if (t.Kind != TPasTokenKind::Comment && t.Kind != TPasTokenKind::Directive)
             continue;

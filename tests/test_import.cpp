@@ -228,7 +228,9 @@ TEST(Import, TheNewProjectOfEveryPaletteComponentComesBack) {
                 state.FTarget = target;
                 state.FCompClassName = QStringLiteral("TKiv") + component.mid(1);
                 state.FAncestorName = component;
-                state.FPaletteName = package.Name;
+                // A page of quotes and braces reads back from its string literal.
+                state.FPaletteName =
+                    projects == 0 ? QStringLiteral("Bob's Tools {beta}") : package.Name;
                 state.FUnitFileName =
                     path + UnitNameOf(state.FCompClassName) + QStringLiteral(".pas");
                 TTable table;
@@ -251,4 +253,124 @@ TEST(Import, TheNewProjectOfEveryPaletteComponentComesBack) {
         }
     }
     EXPECT_GT(projects, 100);
+}
+namespace {
+
+QByteArray Fixture(const QString& name) {
+    QFile file(QStringLiteral(KIV2_PASCAL_DIR "/import/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+const TDecRecord* Named(const std::vector<TDecRecord>& records, const QString& name) {
+    for (const TDecRecord& r : records) {
+        if (r.Name == name)
+            return &r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Units the wizard wrote and the user then edited by hand: each edit is kept, in the records
+// and in the unit the project writes again.
+TEST(Import, AHandEditedUnitKeepsEveryEdit) {
+    const struct {
+        const char* File;
+        void (*Check)(const std::vector<TDecRecord>&);
+    } cases[] = {
+        {"edited/EditedBodies.pas",
+         [](const std::vector<TDecRecord>& records) {
+             const TDecRecord* reset = Named(records, QStringLiteral("Reset"));
+             ASSERT_TRUE(reset);
+             EXPECT_TRUE(reset->Code.contains(QStringLiteral("  Level := ;\r\n")));
+             const TDecRecord* field = Named(records, QStringLiteral("FLevel"));
+             ASSERT_TRUE(field);
+             EXPECT_EQ(field->Declaration.toStdString(),
+                       "FLevel: Integer; // 0..100, clamped by SetLevel");
+             EXPECT_EQ(field->ParentKey, Named(records, QStringLiteral("Level"))->Key);
+         }},
+        {"edited/HandWrittenMethod.pas",
+         [](const std::vector<TDecRecord>& records) {
+             const TDecRecord* percent = Named(records, QStringLiteral("Percent"));
+             ASSERT_TRUE(percent);
+             EXPECT_EQ(percent->DeclareType, dtMethod);
+             EXPECT_EQ(percent->Parameters.toStdString(), "(Max: Integer)");
+             EXPECT_EQ(percent->DataType.toStdString(), "0");
+             EXPECT_EQ(percent->Desc.toStdString(), "Percent(Max: Integer): Integer; virtual;");
+         }},
+        {"edited/DefaultChanged.pas",
+         [](const std::vector<TDecRecord>& records) {
+             const TDecRecord* level = Named(records, QStringLiteral("Level"));
+             ASSERT_TRUE(level);
+             EXPECT_EQ(level->DefaultValue.toStdString(), "25");
+         }},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString unit = QString::fromUtf8(Fixture(QString::fromLatin1(c.File)));
+        const TImported imported =
+            Import(unit, dir.path() + u'/', dir.path() + QStringLiteral("/LevelBar.pas"));
+        EXPECT_TRUE(imported.Plan.LeftOut.empty())
+            << LeftOutLines(imported.Plan, QString::fromLatin1(c.File)).toStdString();
+        ExpectSameLines(imported.Unit.split(QStringLiteral("\r\n")),
+                        unit.split(QStringLiteral("\r\n")));
+        c.Check(imported.Records);
+    }
+}
+
+// What the import refuses, with its place, and what it lists before writing anything.
+TEST(Import, WhatCannotBeImportedIsRefusedOrListedWithItsPlace) {
+    const QByteArray unitWithoutComponent = "unit Plain;\ninterface\ntype\n"
+                                            "  TThing = class(TObjectList)\n  end;\n"
+                                            "implementation\nend.\n";
+    const QByteArray syntaxError = "unit Broken;\ninterface\ntype\n"
+                                   "  TMyEdit = class(TEdit)\n    FValue Integer;\n  end;\n"
+                                   "implementation\nend.\n";
+    const struct {
+        const char* Name;
+        QByteArray Source;
+        const char* Error;       // nullptr: imported
+        const char* ListedFirst; // of LeftOutLines, or nullptr for none
+    } cases[] = {
+        {"a syntax error in a declaration", syntaxError,
+         "unit:5:12: \":\" expected but \"Integer\" found", nullptr},
+        {"no class descending from a component", unitWithoutComponent,
+         "unit:0:0: No class of unit Plain descends from a component of the VCL.", nullptr},
+        {"two classes", Fixture(QStringLiteral("TwoClasses.pas")), nullptr,
+         "unit:1:1: the unit's name TwoClasses: the project writes the unit Blinker"},
+        {"an initialization section", Fixture(QStringLiteral("Gauge.pas")), nullptr,
+         "unit:3:1: a comment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TImportPlan plan = PlanImport(c.Source);
+        if (c.Error) {
+            EXPECT_FALSE(plan.Ok());
+            EXPECT_EQ(ErrorLine(plan, QStringLiteral("unit")).toStdString(), c.Error);
+            continue;
+        }
+        ASSERT_TRUE(plan.Ok()) << plan.Error.toStdString();
+        const QStringList listed =
+            LeftOutLines(plan, QStringLiteral("unit")).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(listed.isEmpty());
+        EXPECT_EQ(listed.front().toStdString(), c.ListedFirst);
+    }
+    const TImportPlan two = PlanImport(Fixture(QStringLiteral("TwoClasses.pas")));
+    EXPECT_EQ(two.Target, tgLcl);
+    EXPECT_EQ(two.ClassName.toStdString(), "TBlinker");
+    const QString twoListed = LeftOutLines(two, QStringLiteral("unit"));
+    for (const char* line :
+         {"unit:12:3: the forward declaration of the class TBlinkLabel",
+          "unit:17:7: the declaration of TPhase nested in TBlinker",
+          "unit:21:7: the class variable Instances of TBlinker", "unit:30:3: the class TBlinkLabel",
+          "unit:60:1: the routine TBlinkLabel.SetRate", "unit:91:1: the initialization section",
+          "unit:93:1: the finalization section"})
+        EXPECT_TRUE(twoListed.contains(QString::fromLatin1(line) + u'\n')) << line;
+    const QString gaugeListed =
+        LeftOutLines(PlanImport(Fixture(QStringLiteral("Gauge.pas"))), QStringLiteral("unit"));
+    for (const char* line : {"unit:10:3: the unit ExtCtrls of the uses clause",
+                             "unit:201:1: the initialization section"})
+        EXPECT_TRUE(gaugeListed.contains(QString::fromLatin1(line) + u'\n')) << line;
 }
