@@ -467,7 +467,14 @@ void TImporter::MatchRoutines() {
         if (U.Routines[r].HasBody && Same(h.ClassName, C->Name))
             byName.emplace(h.Name.toLower(), static_cast<int>(r));
     }
-    for (int pass = 0; pass < 2; ++pass) {
+    // The implementation may leave out the parameters' defaults, or the whole list.
+    auto signature = [](const TParsedHeading& h) {
+        QStringList params;
+        for (const TParsedParam& p : h.Params)
+            params << p.Modifier + u' ' + p.Name.toLower() + u':' + Squeezed(p.Type);
+        return params.join(u';');
+    };
+    for (int pass = 0; pass < 3; ++pass) {
         for (std::size_t m = 0; m < C->Methods.size(); ++m) {
             if (RoutineOfMethod[m] >= 0)
                 continue;
@@ -475,8 +482,9 @@ void TImporter::MatchRoutines() {
             const auto [first, last] = byName.equal_range(d.Name.toLower());
             for (auto it = first; it != last; ++it) {
                 const TParsedHeading& h = U.Routines[static_cast<std::size_t>(it->second)].Heading;
-                const bool fits =
-                    pass == 0 ? Squeezed(h.ParamsText) == Squeezed(d.ParamsText) : !h.HasParamList;
+                const bool fits = pass == 0   ? Squeezed(h.ParamsText) == Squeezed(d.ParamsText)
+                                  : pass == 1 ? signature(h) == signature(d)
+                                              : !h.HasParamList;
                 if (fits && !RoutineTaken[static_cast<std::size_t>(it->second)]) {
                     RoutineOfMethod[m] = it->second;
                     RoutineTaken[static_cast<std::size_t>(it->second)] = true;
@@ -1064,11 +1072,18 @@ void TImporter::ListLeftOut() {
             [](qsizetype o, const std::pair<qsizetype, qsizetype>& r) { return o < r.first; });
         return it != runs.begin() && offset < std::prev(it)->second;
     };
+    qsizetype listedEnd = -1;
     for (const TPasToken& t : Tokens) {
         if (t.Kind != TPasTokenKind::Comment && t.Kind != TPasTokenKind::Directive)
             continue;
         const QString text = QString::fromUtf8(TokenText(U.Source, t));
         if (IsSectionComment(TokenText(U.Source, t)) || covered(t.Offset))
+            continue;
+        // Comments one after the other are one item, listed where the first begins.
+        const bool follows = t.Kind == TPasTokenKind::Comment && listedEnd >= 0 &&
+                             U.Source.mid(listedEnd, t.Offset - listedEnd).trimmed().isEmpty();
+        listedEnd = t.Kind == TPasTokenKind::Comment ? t.Offset + t.Length : -1;
+        if (follows)
             continue;
         if (t.Kind == TPasTokenKind::Directive && !modeLine.isEmpty() &&
             modeLine.contains(text, Qt::CaseInsensitive))

@@ -9,6 +9,7 @@
 #include "core/WizardState.h"
 #include "platform/Table.h"
 #include "support/MemberScripts.h"
+#include "support/PascalCompiler.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
 #include "support/ScriptedPrompter.h"
@@ -262,9 +263,11 @@ QByteArray Fixture(const QString& name) {
     return file.readAll();
 }
 
-const TDecRecord* Named(const std::vector<TDecRecord>& records, const QString& name) {
+// The first record of that name, and of that kind when one is given.
+const TDecRecord* Named(const std::vector<TDecRecord>& records, const QString& name,
+                        std::optional<TDecType> kind = std::nullopt) {
     for (const TDecRecord& r : records) {
-        if (r.Name == name)
+        if (r.Name == name && (!kind || r.DeclareType == *kind))
             return &r;
     }
     return nullptr;
@@ -373,4 +376,54 @@ TEST(Import, WhatCannotBeImportedIsRefusedOrListedWithItsPlace) {
     for (const char* line : {"unit:10:3: the unit ExtCtrls of the uses clause",
                              "unit:201:1: the initialization section"})
         EXPECT_TRUE(gaugeListed.contains(QString::fromLatin1(line) + u'\n')) << line;
+}
+
+// A component written by hand, not by the wizard: everything in it but its heading comment has
+// a record, its own dispatch method a plain one, and the unit
+// the project writes again compiles against the class library.
+TEST(Import, AHandWrittenComponentImportsWholeAndCompilesAgain) {
+    QTemporaryDir dir;
+    const QString unit = QString::fromUtf8(Fixture(QStringLiteral("Meter.pas")));
+    const TImported imported =
+        Import(unit, dir.path() + u'/', dir.path() + QStringLiteral("/Meter.pas"));
+    ASSERT_TRUE(imported.Plan.Ok());
+    EXPECT_EQ(imported.Plan.Target, tgLcl);
+    EXPECT_EQ(imported.Plan.PaletteName.toStdString(), "Meters");
+    // The unit's own heading comment is the one thing no record holds.
+    EXPECT_EQ(LeftOutLines(imported.Plan, QStringLiteral("Meter.pas")).toStdString(),
+              "Meter.pas:5:1: a comment\n");
+    const struct {
+        const char* Name;
+        TDecType Kind;
+        const char* Owner; // the record it belongs to, or nullptr
+    } expected[] = {
+        {"Level", dtProperty, nullptr},         {"FLevel", dtIntVariable, "Level"},
+        {"SetLevel", dtNWriteMethod, "Level"},  {"OnLevel", dtEvent, nullptr},
+        {"FOnLevel", dtIntVariable, "OnLevel"}, {"DoLevel", dtMethod, nullptr},
+        {"TLevelEvent", dtType, "OnLevel"},     {"WMMeterTick", dtMsgHandler, nullptr},
+        {"Align", dtInheritedProp, nullptr},    {"OnClick", dtInheritedEvent, nullptr},
+        {"Marks", dtProperty, nullptr},         {"GetMark", dtMethod, nullptr},
+        {"TMeterStyle", dtType, nullptr},       {"MaxLevel", dtConstant, nullptr},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.Name);
+        const TDecRecord* r = Named(imported.Records, QString::fromLatin1(e.Name), e.Kind);
+        ASSERT_TRUE(r);
+        if (e.Owner) {
+            EXPECT_EQ(r->ParentKey, Named(imported.Records, QString::fromLatin1(e.Owner))->Key);
+        }
+    }
+    const TDecRecord* handler =
+        Named(imported.Records, QStringLiteral("WMMeterTick"), dtMsgHandler);
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler->MsgConstant, 7);
+    // The constructor and its comments are as written.
+    EXPECT_TRUE(imported.Unit.contains(QStringLiteral("  Width := 120; // wide enough")));
+    EXPECT_TRUE(imported.Unit.contains(QStringLiteral("{ TMeter }\n\nconstructor TMeter.Create")));
+
+    KIV2_SKIP_WITHOUT_LCL();
+    const std::vector<TCompileResult> results =
+        CompileUnitsAgainst({{imported.Unit, QStringLiteral("Meter.pas")}}, LclUnits().UnitDirs, 2);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].Ok) << imported.Unit.toStdString() << results[0].Output.toStdString();
 }
