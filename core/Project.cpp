@@ -227,6 +227,10 @@ int AddFolderRecord(TTable& table, int parent, const TDecRecord& r) {
 
 } // namespace
 
+int TProject::AddFolder(int parent, const TDecRecord& record) {
+    return AddFolderRecord(FTable, parent, record);
+}
+
 TNewProjectKeys TProject::AddNewProject(const TNewProjectRecords& r) {
     TNewProjectKeys keys;
     Write([&] {

@@ -104,6 +104,8 @@ public:
 
     // A record under parent, every field but Key from record; its Key.
     int Add(int parent, const TDecRecord& record);
+    // A folder or the class record under parent, with only the fields New Project gives them.
+    int AddFolder(int parent, const TDecRecord& record);
 
     TNewProjectKeys AddNewProject(const TNewProjectRecords& records);
     // A property under section, its field under Private, its accessors under Protected, its

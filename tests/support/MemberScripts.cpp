@@ -103,11 +103,7 @@ void RedeclareAsUser(TfrmMain& form, QTreeWidget& list, const char* entry, bool 
         form.tvInhEventsDblClick(nullptr);
 }
 
-namespace {
-
-// An edit with properties, methods, handlers of the LCL's messages and of one of its own, new
-// events and inherited ones overridden through the LCL's methods.
-void FillEdit(TfrmMain& f) {
+void FillRichLclEdit(TfrmMain& f) {
     AddPropertyAsUser(f, 3,
                       {"Size", "Integer", "10", false, false, false, false, true, std::nullopt});
     AddPropertyAsUser(f, 3, {"Flag", "Boolean", "True", false, false, false, true, true, false});
@@ -132,8 +128,7 @@ void FillEdit(TfrmMain& f) {
         RedeclareAsUser(f, *f.tvInhEvents, entry, true);
 }
 
-// A custom control publishing standard events, with the LCL's method overridden or not.
-void FillControl(TfrmMain& f) {
+void FillRichLclControl(TfrmMain& f) {
     RedeclareAsUser(f, *f.tvStdEvents, "OnClick: TNotifyEvent", false);
     for (const char* entry :
          {"OnEnter: TNotifyEvent", "OnKeyPress: TKeyPressEvent", "OnStartDock: TStartDockEvent",
@@ -142,6 +137,8 @@ void FillControl(TfrmMain& f) {
         RedeclareAsUser(f, *f.tvStdEvents, entry, true);
 }
 
+namespace {
+
 struct RichProject {
     const char* ClassName;
     const char* Ancestor;
@@ -149,8 +146,8 @@ struct RichProject {
 };
 
 const RichProject RichProjects[] = {
-    {"TMyEdit", "TEdit", FillEdit},
-    {"TMyCtl", "TCustomControl", FillControl},
+    {"TMyEdit", "TEdit", FillRichLclEdit},
+    {"TMyCtl", "TCustomControl", FillRichLclControl},
 };
 
 } // namespace

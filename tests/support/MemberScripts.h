@@ -36,6 +36,11 @@ void NewEventAsUser(TfrmMain& form, int section, const char* name, const char* t
 // or not, then OK.
 void RedeclareAsUser(TfrmMain& form, QTreeWidget& list, const char* entry, bool override);
 
+// The members of the two LCL projects below, added to an open "TMyEdit: TEdit" and
+// "TMyCtl: TCustomControl" project.
+void FillRichLclEdit(TfrmMain& form);
+void FillRichLclControl(TfrmMain& form);
+
 // The units of two LCL projects with members of every kind, added through the commands: an edit
 // with properties, methods, handlers of the LCL's messages and of one of its own, new events and
 // inherited ones overridden through the LCL's methods; a custom control publishing standard
