@@ -9,9 +9,11 @@
 #include "wizard/CodeEditor.h"
 #include "wizard/MessagesPane.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -123,7 +125,10 @@ TEST(ImportDialog, CancelAndASyntaxErrorWriteNothing) {
         prompts->AnswerOpenFile(unitPath);
         ScopedModal modal;
         modal->Then<TfrmImportUnit>([](TfrmImportUnit& dlg) {
-            dlg.btnCancel->click();
+            // Enter in the list, where the focus starts, is Cancel.
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(dlg.lbLeftOut, &enter);
+            EXPECT_EQ(dlg.result(), mrCancel);
             return ScriptedModal::Result(dlg);
         });
         f.Form.mnuImportUnitClick(f.Form.mnuImportUnit);
