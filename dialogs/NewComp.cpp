@@ -366,7 +366,10 @@ QString TfrmNewComp::TablePath() const {
 }
 
 bool TfrmNewComp::MayReplaceTable() const {
-    const QString path = TablePath();
+    return MayReplaceProjectFile(TablePath());
+}
+
+bool MayReplaceProjectFile(const QString& path) {
     if (!QFileInfo::exists(path))
         return true;
     if (IsReadOnlyFile(path)) {

@@ -10,6 +10,11 @@ class QLineEdit;
 class QPushButton;
 struct TWizardState;
 
+// Before a new project's table takes the place of the file at path: true when there is none or
+// the user wants it replaced (No is the default); false, with the refusal shown, when the file is
+// read-only.
+bool MayReplaceProjectFile(const QString& path);
+
 // The new-project dialog: ancestor, class name, palette page, unit file and definition file.
 // It reads the default directories of the wizard state it is given; the change handlers only
 // fill and enable controls, btnOKClick alone writes that state and then closes with mrOk.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -29,6 +30,7 @@ QString HelpText(const QCommandLineParser& parser) {
         QStringLiteral("Usage: %1 [options] [files...]\n"
                        "       %1 --unit PROJECT.DB [--lf]\n"
                        "       %1 --check PROJECT.DB\n"
+                       "       %1 --import UNIT.pas PROJECT.DB [--target vcl|lcl] [--force]\n"
                        "       %1 --expert [--target vcl|lcl] [--dir DIR] [PROJECT.DB]")
             .arg(ProgramName);
     return lineEnd < 0 ? usage + u'\n' : usage + text.mid(lineEnd);
@@ -71,6 +73,16 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                        "belongs to; exits with 0 when the unit compiles, 1 when it does not, 2 "
                        "when it cannot be checked. Needs no display; the project is not changed."),
         QStringLiteral("PROJECT.DB"));
+    const QCommandLineOption import(
+        QStringLiteral("import"),
+        QStringLiteral("Reads the component unit UNIT.pas into a new project PROJECT.DB, which "
+                       "must not exist yet, and exits: 0 when it is written, 1 when parts of the "
+                       "unit no record can hold were listed and nothing was written, 2 when the "
+                       "unit cannot be imported. Needs no display; the unit is not changed."),
+        QStringLiteral("UNIT.pas"));
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("With --import: imports also when parts of the unit are left out."));
     const QCommandLineOption lf(QStringLiteral("lf"),
                                 QStringLiteral("With --unit: LF line ends instead of CR LF."));
     const QCommandLineOption expert(
@@ -80,7 +92,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                        "nothing and exits with 1."));
     const QCommandLineOption target(
         QStringLiteral("target"),
-        QStringLiteral("With --expert: the class library New Project proposes, vcl or lcl."),
+        QStringLiteral("With --expert: the class library New Project proposes, vcl or lcl. With "
+                       "--import: the unit's, whatever the unit says."),
         QStringLiteral("vcl|lcl"));
     const QCommandLineOption dir(
         QStringLiteral("dir"),
@@ -90,6 +103,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOption(version);
     parser.addOption(unit);
     parser.addOption(check);
+    parser.addOption(import);
+    parser.addOption(force);
     parser.addOption(lf);
     parser.addOption(expert);
     parser.addOption(target);
@@ -137,6 +152,40 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                          .arg(ProgramName, problem);
         return result;
     };
+    const auto targetNamed = [&]() -> std::optional<TTarget> {
+        const QString name = parser.value(target).toLower();
+        if (name == QLatin1String("vcl"))
+            return tgVcl;
+        if (name == QLatin1String("lcl"))
+            return tgLcl;
+        return std::nullopt;
+    };
+    const auto badTarget = [&] {
+        return usageError(
+            QStringLiteral("--target is vcl or lcl, not '%1'.").arg(parser.value(target)));
+    };
+    if (parser.isSet(import)) {
+        for (const QCommandLineOption* other : {&unit, &check, &expert, &lf, &dir}) {
+            if (parser.isSet(*other))
+                return usageError(
+                    QStringLiteral("--import does not go with --%1.").arg(other->names().front()));
+        }
+        if (parser.positionalArguments().size() != 1)
+            return usageError(QStringLiteral("--import writes one new project: kiv2 --import "
+                                             "UNIT.pas PROJECT.DB."));
+        result.Action = TCommandLine::Import;
+        result.UnitFile = parser.value(import);
+        result.Project = parser.positionalArguments().front();
+        result.Force = parser.isSet(force);
+        if (parser.isSet(target)) {
+            result.ImportTarget = targetNamed();
+            if (!result.ImportTarget)
+                return badTarget();
+        }
+        return result;
+    }
+    if (parser.isSet(force))
+        return usageError(QStringLiteral("--force goes with --import."));
     if (parser.isSet(check)) {
         if (!parser.positionalArguments().isEmpty())
             return usageError(QStringLiteral("--check takes no files to open."));
@@ -178,11 +227,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         return usageError(QStringLiteral("--expert opens one project at a time."));
     result.Action = TCommandLine::Expert;
     if (parser.isSet(target)) {
-        const QString name = parser.value(target).toLower();
-        if (name != QLatin1String("vcl") && name != QLatin1String("lcl"))
-            return usageError(
-                QStringLiteral("--target is vcl or lcl, not '%1'.").arg(parser.value(target)));
-        result.Target = name == QLatin1String("lcl") ? tgLcl : tgVcl;
+        const std::optional<TTarget> named = targetNamed();
+        if (!named)
+            return badTarget();
+        result.Target = *named;
     }
     if (parser.isSet(dir)) {
         const QFileInfo info(parser.value(dir));

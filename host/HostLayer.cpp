@@ -5,6 +5,7 @@
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
 #include "host/HostWindow.h"
+#include "host/ImportCommand.h"
 #include "host/UnitCommand.h"
 #include "host/WizardStart.h"
 #include "package/Kiv2.h"
@@ -57,6 +58,9 @@ int RunHost(int argc, char** argv) {
         return RunUnitCommand(commandLine.Project, commandLine.Lf);
     if (commandLine.Action == TCommandLine::Check)
         return RunCheckCommand(commandLine.Project);
+    if (commandLine.Action == TCommandLine::Import)
+        return RunImportCommand(commandLine.UnitFile, commandLine.Project, commandLine.ImportTarget,
+                                commandLine.Force);
 
     QApplication app(argc, argv);
     // The name titles the message boxes. No display name: Qt would append it to every window's

@@ -179,7 +179,8 @@ QString ErrnoText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// How the command words a file it cannot look at: in lower case, as the rest of its line.
+} // namespace
+
 QString StatProblem(int error) {
     switch (error) {
     case ENOENT:
@@ -195,8 +196,6 @@ QString StatProblem(int error) {
     }
     }
 }
-
-} // namespace
 
 TUnitOutput ReadProjectCopy(const QString& path,
                             const std::function<void(const TProject&, TTarget)>& use) {
@@ -303,10 +302,6 @@ TUnitOutput ProjectUnit(const QString& path, bool lf) {
     return out;
 }
 
-namespace {
-
-// Qt Core alone: no window, no display, no platform plugin. False, with the reason printed,
-// when the catalogue cannot be used.
 bool LoadCatalogue() {
     try {
         Catalogue();
@@ -318,8 +313,6 @@ bool LoadCatalogue() {
     }
     return true;
 }
-
-} // namespace
 
 int RunUnitCommand(const QString& path, bool lf) {
     static char program[] = "kiv2";

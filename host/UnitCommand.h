@@ -3,6 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+// What the commands say of a file they cannot look at (stat's errno), in lower case, as the rest
+// of their line: "no such file", "cannot be read (permission denied)"...
+QString StatProblem(int error);
+// Qt Core alone: no window, no display, no platform plugin. False, with the reason printed,
+// when the catalogue cannot be used.
+bool LoadCatalogue();
+
 // `kiv2 --unit PROJECT.DB`: the unit of a saved project, as View Output shows it, without a
 // window on screen.
 struct TUnitOutput {

@@ -124,8 +124,8 @@ TEST_F(MainWindowTest, ToolBarAndMenuCarryTheHintsAndCaptions) {
             fileItems << a->text();
     }
     EXPECT_EQ(fileItems,
-              (QStringList{"&New...", "New &Project", "&Open Project", "&Save Code Changes",
-                           "&Close Project", "&Delete Project", "E&xit"}));
+              (QStringList{"&New...", "New &Project", "&Open Project", "&Import Unit...",
+                           "&Save Code Changes", "&Close Project", "&Delete Project", "E&xit"}));
     QStringList helpItems;
     for (QAction* a : f.Help1->actions())
         helpItems << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -201,8 +201,8 @@ TEST_F(MainWindowTest, TheToolBarAndMenusFollowTheCommandTable) {
     // are fixed.
     EXPECT_EQ(Entries(f.File1->actions(), false),
               (QStringList{"&New...", "{", "Property", "Event", "Method", "Message Handler", "}",
-                           "New &Project", "&Open Project", "&Save Code Changes", "&Close Project",
-                           "&Delete Project", "E&xit"}));
+                           "New &Project", "&Open Project", "&Import Unit...", "&Save Code Changes",
+                           "&Close Project", "&Delete Project", "E&xit"}));
     EXPECT_EQ(Entries(f.Edit2->actions(), true),
               (QStringList{"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "&Expand Tree",
                            "Collapse T&ree", "-", "Ed&it Declaration", "Delete Ne&w Declaration"}));

@@ -9,6 +9,7 @@
 //   frmKiv_editing.cpp    selection handling, code editing, Undo, Save, Expand/Collapse
 //   frmKiv_codegen.cpp    GetCode, UpdateConstructor
 //   frmKiv_project.cpp    New, Open, Close and Delete Project
+//   frmKiv_import.cpp     Import Unit
 //   frmKiv_events.cpp     the event type catalogue, ancestor introspection, the event commands
 //   frmKiv_declarations.cpp  the property, method, message and delete commands
 //   frmKiv_editdecl.cpp   Edit Declaration
@@ -135,6 +136,7 @@ public:
     QMenu* Help1 = nullptr;
     QAction* mnuNewProject1 = nullptr;
     QAction* mnuOpen1 = nullptr;
+    QAction* mnuImportUnit = nullptr;
     QAction* mnuCloseProject1 = nullptr;
     QAction* mnuDeleteProject1 = nullptr;
     QAction* mnuExpandTree1 = nullptr;
@@ -183,6 +185,8 @@ public:
     // Commands (each tool button and its menu item run the same handler).
     void btnNewClick(QObject* Sender);
     void btnOpenClick(QObject* Sender);
+    // Import Unit: a component unit read into a new project, which is then opened.
+    void mnuImportUnitClick(QObject* Sender);
     void btnCloseProjectClick(QObject* Sender);
     void btnDeleteDBClick(QObject* Sender);
     void btnExpandTreeClick(QObject* Sender);
@@ -330,6 +334,9 @@ private:
 
     // Project commands plumbing.
     QString FOpenDialogFileName; // the file name the open dialog remembers
+    // Open Project past its dialog: the project at path shown, or, when it cannot be shown
+    // whole, the error and no project.
+    void OpenProjectFile(const QString& path);
     // Lists the ancestor's inherited properties and events and the standard events it lacks.
     void FillInheritedLists();
     // Caption, commands and left pane of the no-project state; the table is already gone.

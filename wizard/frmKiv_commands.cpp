@@ -57,6 +57,8 @@ const Command Commands[] = {
      &TfrmMain::mnuNewProject1, "mnuNewProject1", "New &Project", true, &TfrmMain::btnNewClick, 0},
     {&TfrmMain::btnOpen, "btnOpen", Std(TCommandPicture::OpenDocument), "Open Project",
      &TfrmMain::mnuOpen1, "mnuOpen1", "&Open Project", true, &TfrmMain::btnOpenClick, 0},
+    {nullptr, "", NoButton, "", &TfrmMain::mnuImportUnit, "mnuImportUnit", "&Import Unit...", true,
+     &TfrmMain::mnuImportUnitClick, 0},
     {&TfrmMain::btnCloseProject, "btnCloseProject", Std(TCommandPicture::CloseDocument),
      "Close Project", &TfrmMain::mnuCloseProject1, "mnuCloseProject1", "&Close Project", false,
      &TfrmMain::btnCloseProjectClick, 0},
@@ -240,6 +242,7 @@ void TfrmMain::CreateMenu() {
     File1->addSeparator();
     File1->addAction(mnuNewProject1);
     File1->addAction(mnuOpen1);
+    File1->addAction(mnuImportUnit);
     File1->addSeparator();
     File1->addAction(mnuSaveCodeChanges1);
     File1->addSeparator();

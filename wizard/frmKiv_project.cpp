@@ -191,9 +191,11 @@ void TfrmMain::btnOpenClick(QObject* Sender) {
     const std::optional<QString> chosen = Prompter().OpenFile(request);
     if (!chosen)
         return;
-    const QString path = *chosen;
-    FOpenDialogFileName = path;
+    FOpenDialogFileName = *chosen;
+    OpenProjectFile(*chosen);
+}
 
+void TfrmMain::OpenProjectFile(const QString& path) {
     tvExplore->clear();
     if (FTable)
         CloseDB();
