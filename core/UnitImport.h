@@ -74,7 +74,8 @@ QString ErrorLine(const TImportPlan& plan, const QString& fileName);
 void WriteImport(TProject& project, const TImportPlan& plan, const QString& unitFileName);
 
 // A new project file at dbPath holding the plan: written beside it under another name and put
-// in place once complete, so that a failed import leaves no file and replaces none. Replaces a
-// file at dbPath when one is there. The error's text, or nothing.
+// in place once complete, so that a failed import leaves no file and replaces none. A file at
+// dbPath is replaced when replace is set, unless another window holds it open; otherwise it is
+// refused. The error's text, or nothing.
 std::optional<QString> CreateImportedProject(const TImportPlan& plan, const QString& dbPath,
-                                             const QString& unitFileName);
+                                             const QString& unitFileName, bool replace = true);

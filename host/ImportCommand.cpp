@@ -65,7 +65,7 @@ TImportOutcome ImportUnitFile(const QString& unitPath, const QString& dbPath,
         return out;
     }
     if (const std::optional<QString> error =
-            CreateImportedProject(plan, dbPath, QFileInfo(unitPath).absoluteFilePath()))
+            CreateImportedProject(plan, dbPath, QFileInfo(unitPath).absoluteFilePath(), false))
         return fail(dbPath, *error);
     for (const QString& note : plan.Notes)
         out.Err += QStringLiteral("kiv2: %1\n").arg(note);

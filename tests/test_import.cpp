@@ -419,7 +419,7 @@ TEST(Import, AHandWrittenComponentImportsWholeAndCompilesAgain) {
     EXPECT_EQ(handler->MsgConstant, 7);
     // The constructor and its comments are as written.
     EXPECT_TRUE(imported.Unit.contains(QStringLiteral("  Width := 120; // wide enough")));
-    EXPECT_TRUE(imported.Unit.contains(QStringLiteral("{ TMeter }\n\nconstructor TMeter.Create")));
+    EXPECT_TRUE(imported.Unit.contains(QStringLiteral("{ TMeter }\r\n\r\nconstructor TMeter.Create")));
 
     KIV2_SKIP_WITHOUT_LCL();
     const std::vector<TCompileResult> results =

@@ -105,8 +105,8 @@ TEST(ImportDialog, ImportAnywayWritesAndOpensTheProject) {
     ASSERT_TRUE(create);
     f.Form.tvExplore->setCurrentItem(create);
     EXPECT_EQ(f.Form.memoCode->CodeText(),
-              QStringLiteral("constructor TBlinker.Create(AOwner: TComponent);\nbegin\n"
-                             "  inherited Create(AOwner);\n  Inc(Instances);\nend;\n"));
+              QStringLiteral("constructor TBlinker.Create(AOwner: TComponent);\r\nbegin\r\n"
+                             "  inherited Create(AOwner);\r\n  Inc(Instances);\r\nend;\r\n"));
     EXPECT_EQ(f.Form.State().FUnitFileName, unitPath);
     EXPECT_TRUE(f.Form.mnuViewOutputCode1->isEnabled());
     EXPECT_EQ(f.Files(), (QStringList{"TwoClasses.DB", "TwoClasses.pas"}));
