@@ -40,6 +40,7 @@ struct TMember {
     TImportFolder Folder = TImportFolder::Private;
     qsizetype Position = 0; // byte offset of its declaration
     int Line = 0;
+    int Column = 1;
     QString Declaration; // as written, with comments on its lines
     bool Taken = false;
 };

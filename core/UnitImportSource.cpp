@@ -240,6 +240,7 @@ void TImporter::CollectMembers() {
         m.Folder = FolderOf(f.Visibility);
         m.Position = f.Range.Begin;
         m.Line = f.Range.Line;
+        m.Column = f.Range.Column;
         m.Declaration = shared[f.Range.Begin] > 1 ? f.Name + QStringLiteral(": ") + f.Type + u';'
                                                   : DeclarationText(f.Range);
         Fields.push_back(m);
@@ -250,6 +251,7 @@ void TImporter::CollectMembers() {
         m.Folder = FolderOf(pm.Visibility);
         m.Position = pm.Heading.Range.Begin;
         m.Line = pm.Heading.Range.Line;
+        m.Column = pm.Heading.Range.Column;
         m.Declaration = DeclarationText(pm.Heading.Range);
         Methods.push_back(m);
     }
@@ -259,6 +261,7 @@ void TImporter::CollectMembers() {
         m.Folder = FolderOf(pp.Visibility);
         m.Position = pp.Range.Begin;
         m.Line = pp.Range.Line;
+        m.Column = pp.Range.Column;
         m.Declaration = DeclarationText(pp.Range);
         Properties.push_back(m);
     }
@@ -268,6 +271,7 @@ void TImporter::CollectMembers() {
         m.Name = t.Name;
         m.Position = t.Range.Begin;
         m.Line = t.Range.Line;
+        m.Column = t.Range.Column;
         // The class line is the assembly's: comments above it have no record to go with.
         if (static_cast<int>(i) != TypeIndex)
             m.Declaration = DeclarationText(t.Range);
@@ -278,6 +282,7 @@ void TImporter::CollectMembers() {
         m.Name = k.Name;
         m.Position = k.Range.Begin;
         m.Line = k.Range.Line;
+        m.Column = k.Range.Column;
         m.Declaration = DeclarationText(k.Range);
         Consts.push_back(m);
     }
@@ -407,7 +412,7 @@ TDecRecord TImporter::Taken(TDecRecord built, TMember& member, const QString& co
     const QString written = WithCrLf(member.Declaration);
     // The table would cut it, and the unit with it.
     if (StoredText(fld::Declaration, written) != written)
-        Plan.LeftOut.push_back({member.Line, 1,
+        Plan.LeftOut.push_back({member.Line, member.Column,
                                 QStringLiteral("the declaration of ") + member.Name +
                                     QStringLiteral(", longer than a record holds")});
     if (built.Desc == built.Declaration) {

@@ -331,6 +331,13 @@ TEST(Import, WhatCannotBeImportedIsRefusedOrListedWithItsPlace) {
     const QByteArray syntaxError = "unit Broken;\ninterface\ntype\n"
                                    "  TMyEdit = class(TEdit)\n    FValue Integer;\n  end;\n"
                                    "implementation\nend.\n";
+    const QByteArray longDeclaration =
+        "unit MyEdit;\ninterface\nuses\n"
+        "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
+        "type\n  TMyEdit = class(TEdit)\n  public\n    procedure Run(" +
+        QByteArray("A: Integer; ").repeated(25) +
+        "Z: Integer);\n  end;\n"
+        "procedure Register;\nimplementation\nend.\n";
     const struct {
         const char* Name;
         QByteArray Source;
@@ -345,6 +352,8 @@ TEST(Import, WhatCannotBeImportedIsRefusedOrListedWithItsPlace) {
          "unit:1:1: the unit's name TwoClasses: the project writes the unit Blinker"},
         {"an initialization section", Fixture(QStringLiteral("Gauge.pas")), nullptr,
          "unit:3:1: a comment"},
+        {"a declaration longer than a record holds", longDeclaration, nullptr,
+         "unit:8:5: the declaration of Run, longer than a record holds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -419,7 +428,8 @@ TEST(Import, AHandWrittenComponentImportsWholeAndCompilesAgain) {
     EXPECT_EQ(handler->MsgConstant, 7);
     // The constructor and its comments are as written.
     EXPECT_TRUE(imported.Unit.contains(QStringLiteral("  Width := 120; // wide enough")));
-    EXPECT_TRUE(imported.Unit.contains(QStringLiteral("{ TMeter }\r\n\r\nconstructor TMeter.Create")));
+    EXPECT_TRUE(
+        imported.Unit.contains(QStringLiteral("{ TMeter }\r\n\r\nconstructor TMeter.Create")));
 
     KIV2_SKIP_WITHOUT_LCL();
     const std::vector<TCompileResult> results =
