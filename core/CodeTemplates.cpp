@@ -1,5 +1,7 @@
 #include "core/CodeTemplates.h"
 
+#include <functional>
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -162,6 +164,29 @@ QString AddConstructorDefault(const QString& code, const QString& propName,
     // to insert at, so follow the inherited call wherever the user moved it.
     constexpr qsizetype TemplateSlot = 3;
     qsizetype at = TemplateSlot;
+    auto firstLine = [&](const std::function<bool(const QString&)>& is) -> qsizetype {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (is(lines.at(i)))
+                return i;
+        }
+        return -1;
+    };
+    auto inherited = [](const QString& line) {
+        return line.contains(QLatin1String("inherited"), Qt::CaseInsensitive);
+    };
+    // Code shaped otherwise (a comment above the heading, local declarations, as an imported
+    // unit may have it): the slot would fall before "begin", which does not compile.
+    if (lines.size() > TemplateSlot && !inherited(lines.at(2))) {
+        if (const qsizetype call = firstLine(inherited); call >= 0) {
+            at = call + 1;
+        } else if (const qsizetype begin = firstLine([](const QString& line) {
+                       return line.trimmed().compare(QLatin1String("begin"), Qt::CaseInsensitive) ==
+                              0;
+                   });
+                   begin >= 0) {
+            at = begin + 1;
+        }
+    }
     if (lines.size() < TemplateSlot) {
         at = lines.isEmpty() ? 0 : lines.size() - 1;
         for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -169,6 +169,34 @@ TEST(AddConstructorDefaultTest, CutDownCodeKeepsEveryLine) {
     }
 }
 
+// A constructor the user or an imported unit shaped otherwise gets the line inside its block,
+// after the inherited call, else after "begin".
+TEST(AddConstructorDefaultTest, CodeShapedByHandGetsItInsideTheBlock) {
+    struct Case {
+        QStringList Before;
+        QStringList After;
+    };
+    const Case cases[] = {
+        {{"{ TMeter }", "", "constructor TMeter.Create(AOwner: TComponent);", "begin",
+          "  inherited Create(AOwner);", "  Width := 1;", "end;"},
+         {"{ TMeter }", "", "constructor TMeter.Create(AOwner: TComponent);", "begin",
+          "  inherited Create(AOwner);", "  FA := 1;", "  Width := 1;", "end;"}},
+        {{"constructor TMeter.Create(AOwner: TComponent);", "var", "  I: Integer;", "begin",
+          "  inherited;", "end;"},
+         {"constructor TMeter.Create(AOwner: TComponent);", "var", "  I: Integer;", "begin",
+          "  inherited;", "  FA := 1;", "end;"}},
+        {{"constructor TMeter.Create(AOwner: TComponent);", "var", "  I: Integer;", "Begin",
+          "  I := 0;", "end;"},
+         {"constructor TMeter.Create(AOwner: TComponent);", "var", "  I: Integer;", "Begin",
+          "  FA := 1;", "  I := 0;", "end;"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AddConstructorDefault(Crlf(c.Before), QStringLiteral("A"), QStringLiteral("1")),
+                  Crlf(c.After))
+            << c.Before.join(u'|').toStdString();
+    }
+}
+
 // Only the first constructor record in table order is rewritten, and posted.
 TEST(UpdateConstructorTest, RewritesTheFirstConstructorRecord) {
     QTemporaryDir dir;
