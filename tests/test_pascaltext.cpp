@@ -1,5 +1,6 @@
 // Parameter lists taken apart once for the catalogue and for what the user types.
 #include "core/EventParams.h"
+#include "core/PascalLexer.h"
 #include "platform/PascalText.h"
 
 #include <gtest/gtest.h>
@@ -47,4 +48,15 @@ TEST(TypedEventParams, ConstRefIsAModifierNotPartOfTheName) {
     typed.Params = ParseParamList(p.ParamText);
     EXPECT_EQ(DeriveEventParams(&typed).ParamText,
               QStringLiteral("(constref Item: TItem; S: string)"));
+}
+
+TEST(IsReservedPascalWord, ReadsTheLanguageCataloguesWordsButOut) {
+    const QStringList words =
+        TTypeCatalogue::LoadFile(QString::fromLatin1(LanguageCatalogue)).List(clReservedWords);
+    ASSERT_TRUE(words.contains(QStringLiteral("otherwise")));
+    for (const QString& word : words) {
+        const QByteArray text = word.toUpper().toLatin1();
+        EXPECT_EQ(IsReservedPascalWord(text), word != QLatin1String("out")) << text.constData();
+    }
+    EXPECT_FALSE(IsReservedPascalWord("Outer"));
 }
