@@ -11,7 +11,7 @@
 
 #include <vector>
 
-// Where c first stands outside a quoted string from from on, or -1.
+// The first c at or after from that stands outside a quoted string, or -1.
 qsizetype IndexOutsideQuotes(const QString& s, QChar c, qsizetype from = 0);
 
 // s split at every c that stands outside a quoted string; one part more than there are such c.
