@@ -1,8 +1,7 @@
 #include "core/EventParams.h"
 
 #include "core/WizardState.h"
-
-#include <QRegularExpression>
+#include "platform/PascalText.h"
 
 #include <algorithm>
 #include <array>
@@ -46,6 +45,8 @@ QString Modifier(const TParamInfo& param) {
         modifier += QStringLiteral("const ");
     if (param.Flags & pfOut)
         modifier += QStringLiteral("out ");
+    if (param.Flags & pfConstRef)
+        modifier += QStringLiteral("constref ");
     return modifier;
 }
 
@@ -188,37 +189,16 @@ QString ApplyEventParams(TWizardState& state, PTypeInfo typeInfo) {
 }
 
 std::vector<TParamInfo> ParseParamList(const QString& text) {
-    static const QRegularExpression modifier(QStringLiteral("^(var|const|out)\\s+(.*)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression openArray(QStringLiteral("^array\\s+of\\s+(.*)$"),
-                                              QRegularExpression::CaseInsensitiveOption);
     QString list = text.trimmed();
     if (list.startsWith(QLatin1Char('(')))
         list.remove(0, 1);
     if (list.endsWith(QLatin1Char(')')))
         list.chop(1);
     std::vector<TParamInfo> params;
-    for (QString group : list.split(QLatin1Char(';'))) {
-        group = group.trimmed();
-        TParamFlags flags = 0;
-        if (const auto m = modifier.match(group); m.hasMatch()) {
-            const QString word = m.captured(1).toLower();
-            flags = word == QLatin1String("var")     ? pfVar
-                    : word == QLatin1String("const") ? pfConst
-                                                     : pfOut;
-            group = m.captured(2);
-        }
-        const qsizetype colon = group.indexOf(QLatin1Char(':'));
-        QString type = colon < 0 ? QString() : group.mid(colon + 1);
-        // A default value is no part of the type.
-        type = type.left(type.indexOf(QLatin1Char('='))).trimmed();
-        if (const auto m = openArray.match(type); m.hasMatch()) {
-            flags |= pfArray;
-            type = m.captured(1).trimmed();
-        }
-        for (const QString& name : group.left(colon).split(QLatin1Char(','))) {
-            if (!name.trimmed().isEmpty())
-                params.push_back({flags, name.trimmed(), type});
+    for (const TParamGroup& group : SplitParamGroups(list)) {
+        for (const QString& name : group.Names) {
+            if (!name.isEmpty())
+                params.push_back({group.Flags, name, group.TypeName});
         }
     }
     return params;

@@ -1,8 +1,15 @@
 #include "core/PascalLexer.h"
 
+#include "platform/TypInfo.h"
+
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,71 +33,31 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Lower case: the words Delphi mode reserves.
-constexpr std::string_view ReservedWords[] = {"and",
-                                              "array",
-                                              "as",
-                                              "asm",
-                                              "begin",
-                                              "case",
-                                              "class",
-                                              "const",
-                                              "constructor",
-                                              "destructor",
-                                              "dispinterface",
-                                              "div",
-                                              "do",
-                                              "downto",
-                                              "else",
-                                              "end",
-                                              "except",
-                                              "exports",
-                                              "file",
-                                              "finalization",
-                                              "finally",
-                                              "for",
-                                              "function",
-                                              "goto",
-                                              "if",
-                                              "implementation",
-                                              "in",
-                                              "inherited",
-                                              "initialization",
-                                              "inline",
-                                              "interface",
-                                              "is",
-                                              "label",
-                                              "library",
-                                              "mod",
-                                              "nil",
-                                              "not",
-                                              "object",
-                                              "of",
-                                              "or",
-                                              "packed",
-                                              "procedure",
-                                              "program",
-                                              "property",
-                                              "raise",
-                                              "record",
-                                              "repeat",
-                                              "resourcestring",
-                                              "set",
-                                              "shl",
-                                              "shr",
-                                              "string",
-                                              "then",
-                                              "threadvar",
-                                              "to",
-                                              "try",
-                                              "type",
-                                              "unit",
-                                              "until",
-                                              "uses",
-                                              "var",
-                                              "while",
-                                              "with",
-                                              "xor"};
+// The language catalogue's reserved words in lower case, sorted for a binary search. Delphi
+// reserves "out", but Free Pascal's Delphi mode takes it for a name where it is no parameter's
+// modifier, and the parser reads it so.
+struct TReservedWords {
+    std::vector<std::string> Sorted;
+    qsizetype Longest = 0;
+};
+
+const TReservedWords& ReservedWords() {
+    static const TReservedWords words = [] {
+        TReservedWords w;
+        const TTypeCatalogue language =
+            TTypeCatalogue::LoadFile(QString::fromLatin1(LanguageCatalogue));
+        for (const QString& word : language.List(clReservedWords)) {
+            std::string lower = word.toLower().toStdString();
+            if (lower == "out")
+                continue;
+            w.Longest = std::max(w.Longest, static_cast<qsizetype>(lower.size()));
+            w.Sorted.push_back(std::move(lower));
+        }
+        std::sort(w.Sorted.begin(), w.Sorted.end());
+        return w;
+    }();
+    return words;
+}
 
 class TLexer {
 public:
@@ -343,14 +310,15 @@ bool IsPascalWord(QByteArrayView source, const TPasToken& token, QByteArrayView 
 }
 
 bool IsReservedPascalWord(QByteArrayView word) {
-    if (word.size() > 14)
+    const TReservedWords& reserved = ReservedWords();
+    if (word.size() > reserved.Longest)
         return false;
-    char lower[16];
+    QVarLengthArray<char, 32> lower(word.size());
     for (qsizetype i = 0; i < word.size(); ++i)
         lower[i] = Lower(word[i]);
-    const std::string_view w(lower, static_cast<std::size_t>(word.size()));
-    return std::find(std::begin(ReservedWords), std::end(ReservedWords), w) !=
-           std::end(ReservedWords);
+    return std::binary_search(
+        reserved.Sorted.begin(), reserved.Sorted.end(),
+        std::string_view(lower.data(), static_cast<std::size_t>(lower.size())), std::less<>());
 }
 
 QString InvalidTokenReason(QByteArrayView source, const TPasToken& token) {

@@ -46,7 +46,8 @@ enum TParamFlag : std::uint32_t {
     pfArray = 1u << 2,
     pfAddress = 1u << 3,
     pfReference = 1u << 4,
-    pfOut = 1u << 5
+    pfOut = 1u << 5,
+    pfConstRef = 1u << 6
 };
 using TParamFlags = std::uint32_t;
 

@@ -1,5 +1,7 @@
 #include "platform/TypInfoData.h"
 
+#include "platform/PascalText.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -70,29 +72,6 @@ QStringList Words(const QString& s) {
 
 QString Quoted(const QString& s) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
-
-// Where c first stands outside a quoted string, or -1: a default value may be the string ';'.
-qsizetype IndexOutsideQuotes(const QString& s, QChar c, qsizetype from = 0) {
-    bool quoted = false;
-    for (qsizetype i = from; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (!quoted && s[i] == c)
-            return i;
-    }
-    return -1;
-}
-
-QStringList SplitOutsideQuotes(const QString& s, QChar c) {
-    QStringList parts;
-    qsizetype start = 0;
-    for (qsizetype at = IndexOutsideQuotes(s, c); at >= 0; at = IndexOutsideQuotes(s, c, start)) {
-        parts.append(s.mid(start, at - start));
-        start = at + 1;
-    }
-    parts.append(s.mid(start));
-    return parts;
 }
 
 // A parameter's default as the library declares them: a constant name, a number, a string or
@@ -574,70 +553,45 @@ private:
     // per parameter name. Only a method's parameters may have defaults; a method type's cannot.
     std::vector<TParamInfo> ParseParams(const QString& text, int number,
                                         bool defaults = false) const {
-        static const QRegularExpression modifier(QStringLiteral("^(var|const|out)\\s+(.*)$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression openArray(QStringLiteral("^array\\s+of\\s+(\\S+)$"),
-                                                  QRegularExpression::CaseInsensitiveOption);
         std::vector<TParamInfo> params;
-        if (text.isEmpty())
-            return params;
         bool defaulted = false; // a parameter before had a default
-        for (QString group : SplitOutsideQuotes(text, QLatin1Char(';'))) {
-            group = group.trimmed();
-            QString defaultValue;
-            if (const qsizetype eq = IndexOutsideQuotes(group, QLatin1Char('=')); eq >= 0) {
-                defaultValue = group.mid(eq + 1).trimmed();
-                group = group.left(eq).trimmed();
+        for (const TParamGroup& group : SplitParamGroups(text)) {
+            if (group.HasDefault) {
                 if (!defaults)
                     Fail(number, QStringLiteral("syntax error: %1 has a default value, which only "
                                                 "a dispatch method's parameter may have")
-                                     .arg(Quoted(group)));
-                if (!IsDefaultValue(defaultValue))
+                                     .arg(Quoted(group.Declared)));
+                if (!IsDefaultValue(group.DefaultValue))
                     Fail(number, QStringLiteral("syntax error: bad default value %1")
-                                     .arg(Quoted(defaultValue)));
+                                     .arg(Quoted(group.DefaultValue)));
             }
-            TParamFlags flags = 0;
-            if (const auto m = modifier.match(group); m.hasMatch()) {
-                const QString word = m.captured(1).toLower();
-                flags = word == QLatin1String("var")     ? pfVar
-                        : word == QLatin1String("const") ? pfConst
-                                                         : pfOut;
-                group = m.captured(2);
-            }
-            const int colon = group.indexOf(QLatin1Char(':'));
-            if (colon < 0)
+            if (!group.HasType)
                 Fail(number, QStringLiteral("syntax error: parameter group %1 has no type")
-                                 .arg(Quoted(group)));
-            QString type = group.mid(colon + 1).trimmed();
-            if (const auto m = openArray.match(type); m.hasMatch()) {
-                flags |= pfArray;
-                type = m.captured(1);
-            }
-            if (!IsTypeRef(type))
-                Fail(number,
-                     QStringLiteral("syntax error: bad parameter type %1").arg(Quoted(type)));
-            const QString typeName = Resolve(type, number)->Name;
-            const QStringList names = group.left(colon).split(QLatin1Char(','));
-            if (!defaultValue.isEmpty()) {
-                if (names.size() > 1)
+                                 .arg(Quoted(group.Body)));
+            if (!IsTypeRef(group.TypeName))
+                Fail(number, QStringLiteral("syntax error: bad parameter type %1")
+                                 .arg(Quoted(group.TypeName)));
+            const QString typeName = Resolve(group.TypeName, number)->Name;
+            if (group.HasDefault) {
+                if (group.Names.size() > 1)
                     Fail(number, QStringLiteral("syntax error: the default value of %1 needs a "
                                                 "group of one parameter")
-                                     .arg(Quoted(group)));
-                if (flags & (pfVar | pfOut))
+                                     .arg(Quoted(group.Body)));
+                if (group.Flags & (pfVar | pfOut))
                     Fail(number, QStringLiteral("a var or out parameter cannot have a default "
                                                 "value: %1")
-                                     .arg(Quoted(group)));
+                                     .arg(Quoted(group.Body)));
             } else if (defaulted) {
                 Fail(number, QStringLiteral("%1 needs a default value: it follows a parameter "
                                             "that has one")
-                                 .arg(Quoted(group)));
+                                 .arg(Quoted(group.Body)));
             }
-            defaulted = defaulted || !defaultValue.isEmpty();
-            for (const QString& name : names) {
-                if (!IsIdent(name.trimmed()))
-                    Fail(number, QStringLiteral("syntax error: bad parameter name %1")
-                                     .arg(Quoted(name.trimmed())));
-                params.push_back({flags, name.trimmed(), typeName, defaultValue});
+            defaulted = defaulted || group.HasDefault;
+            for (const QString& name : group.Names) {
+                if (!IsIdent(name))
+                    Fail(number,
+                         QStringLiteral("syntax error: bad parameter name %1").arg(Quoted(name)));
+                params.push_back({group.Flags, name, typeName, group.DefaultValue});
             }
         }
         return params;

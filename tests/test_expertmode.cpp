@@ -6,6 +6,7 @@
 #include "host/ExpertMode.h"
 #include "host/WizardStart.h"
 #include "platform/Registry.h"
+#include "support/FileBytes.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
@@ -27,17 +28,6 @@
 namespace ks = kiv2settings;
 
 namespace {
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QString StoredDir(const QString& name) {
     return TRegIniFile(ks::KeyPath).ReadString(ks::Section, name, QStringLiteral("<absent>"));

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/frmKiv.h"
@@ -81,17 +82,6 @@ private:
 
 const QString UnitText = QStringLiteral("unit Bütton1;\r\n\r\ninterface\r\n\r\nuses\r\n"
                                         "  Classes;\r\n\r\nimplementation\r\n\r\nend.\r\n");
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 void SendKey(QWidget* widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

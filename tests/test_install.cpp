@@ -1,7 +1,9 @@
 // `cmake --install` into a temporary prefix: the program and what the desktop needs to know it,
 // validated with the desktop's own tools; and the README's Lazarus package steps, run as written.
 #include "platform/ProgramIcon.h"
+#include "support/FileBytes.h"
 #include "support/PascalCompiler.h"
+#include "support/Process.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
 
@@ -10,7 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,25 +32,15 @@ struct TRun {
     QString Output;
 };
 
-TRun RunProgram(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                const QString& workingDir = QString()) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProcessEnvironment(env);
-    if (!workingDir.isEmpty())
-        process.setWorkingDirectory(workingDir);
-    process.start(program, arguments);
-    TRun run;
-    if (!process.waitForFinished(300000)) {
-        process.kill();
-        process.waitForFinished();
-        run.Output = QStringLiteral("did not finish: ") + program;
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Output = QString::fromLocal8Bit(process.readAll());
-    return run;
+TRun RunTool(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+             const QString& workingDir = QString()) {
+    const TProgramRun run = RunProgram(
+        program, arguments,
+        {.Environment = env, .WorkingDir = workingDir, .TimeoutMs = 300000, .MergeChannels = true});
+    if (!run.Finished)
+        return {-1, QStringLiteral("did not finish: ") + program};
+    return {run.ExitCode, QString::fromLocal8Bit(run.Out)};
 }
 
 // The installed files under prefix, relative to it, sorted.
@@ -59,12 +51,6 @@ QStringList InstalledFiles(const QString& prefix) {
         files << QDir(prefix).relativeFilePath(it.next());
     files.sort();
     return files;
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 void WriteOtherDatabase(const QString& path) {
@@ -99,10 +85,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Temp.isValid());
         Prefix = Temp.filePath(QStringLiteral("prefix with blank"));
-        const TRun install =
-            RunProgram(QStringLiteral(KIV2_CMAKE),
-                       {QStringLiteral("--install"), QStringLiteral(KIV2_BUILD_DIR),
-                        QStringLiteral("--prefix"), Prefix});
+        const TRun install = RunTool(QStringLiteral(KIV2_CMAKE),
+                                     {QStringLiteral("--install"), QStringLiteral(KIV2_BUILD_DIR),
+                                      QStringLiteral("--prefix"), Prefix});
         ASSERT_EQ(install.ExitCode, 0) << install.Output.toStdString();
     }
     QString Share(const QString& path) const { return Prefix + QStringLiteral("/share/") + path; }
@@ -135,7 +120,7 @@ TEST_F(InstallTest, PutsTheProgramTheGuideAndTheDesktopFilesIntoThePrefix) {
         EXPECT_TRUE(files.contains(file)) << file.toStdString();
 
     // The installed program is the one built, and runs from there.
-    const TRun version = RunProgram(Prefix + "/bin/kiv2", {QStringLiteral("--version")});
+    const TRun version = RunTool(Prefix + "/bin/kiv2", {QStringLiteral("--version")});
     EXPECT_EQ(version.Output, QStringLiteral("kiv2 %1\n").arg(KIV2_VERSION));
 
     // The entry starts the installed program by its path and takes project files.
@@ -158,10 +143,10 @@ TEST_F(InstallTest, TheDesktopEntryAndTheMetainfoPassTheirValidators) {
     if (desktopValidate.isEmpty() || appstream.isEmpty())
         GTEST_SKIP() << "desktop-file-validate or appstreamcli is missing (Debian packages "
                         "desktop-file-utils and appstream; scripts/setup.sh installs them)";
-    const TRun entry = RunProgram(desktopValidate, {Share("applications/" + AppId + ".desktop")});
+    const TRun entry = RunTool(desktopValidate, {Share("applications/" + AppId + ".desktop")});
     EXPECT_EQ(entry.ExitCode, 0) << entry.Output.toStdString();
     EXPECT_TRUE(entry.Output.trimmed().isEmpty()) << entry.Output.toStdString(); // no hints
-    const TRun metainfo = RunProgram(
+    const TRun metainfo = RunTool(
         appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"),
                     QStringLiteral("--explain"), Share("metainfo/" + AppId + ".metainfo.xml")});
     EXPECT_EQ(metainfo.ExitCode, 0) << metainfo.Output.toStdString();
@@ -206,10 +191,10 @@ TEST_F(InstallTest, TheMimeTypeKnowsProjectsAndClaimsNoOtherDbFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Path.toStdString());
-        const TRun info = RunProgram(gio,
-                                     {QStringLiteral("info"), QStringLiteral("-a"),
-                                      QStringLiteral("standard::content-type"), c.Path},
-                                     env);
+        const TRun info = RunTool(gio,
+                                  {QStringLiteral("info"), QStringLiteral("-a"),
+                                   QStringLiteral("standard::content-type"), c.Path},
+                                  env);
         ASSERT_EQ(info.ExitCode, 0) << info.Output.toStdString();
         EXPECT_TRUE(info.Output.contains("standard::content-type: " + c.Type + u'\n'))
             << info.Output.toStdString();
@@ -252,8 +237,8 @@ TEST_F(InstallTest, UninstallRemovesWhatTheInstallPutThere) {
     manifest.close();
     ASSERT_TRUE(listed.contains(Prefix + "/bin/kiv2"));
     const TRun uninstall =
-        RunProgram(QStringLiteral("bash"), {QStringLiteral(KIV2_SOURCE_DIR "/scripts/uninstall.sh"),
-                                            QStringLiteral(KIV2_BUILD_DIR)});
+        RunTool(QStringLiteral("bash"), {QStringLiteral(KIV2_SOURCE_DIR "/scripts/uninstall.sh"),
+                                         QStringLiteral(KIV2_BUILD_DIR)});
     ASSERT_EQ(uninstall.ExitCode, 0) << uninstall.Output.toStdString();
     for (const QString& file : listed)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
@@ -295,10 +280,10 @@ TEST_F(InstallTest, TheReadmesLazarusPackageStepsBuildThePackage) {
                QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("PATH"), Prefix + "/bin:" + env.value(QStringLiteral("PATH")));
-    const TRun run = RunProgram(
-        QStringLiteral("bash"),
-        {QStringLiteral("-euo"), QStringLiteral("pipefail"), QStringLiteral("-c"), block}, env,
-        QStringLiteral(KIV2_SOURCE_DIR));
+    const TRun run =
+        RunTool(QStringLiteral("bash"),
+                {QStringLiteral("-euo"), QStringLiteral("pipefail"), QStringLiteral("-c"), block},
+                env, QStringLiteral(KIV2_SOURCE_DIR));
     ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
     const QString package = home + "/components/mycomponents/";
     EXPECT_TRUE(QFile::exists(package + "lib/x86_64-linux/MyEdit.ppu")) << run.Output.toStdString();

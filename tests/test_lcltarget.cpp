@@ -9,6 +9,7 @@
 #include "platform/Targets.h"
 #include "platform/ToolsApi.h"
 #include "support/Probe.h"
+#include "support/Process.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
@@ -21,8 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -81,17 +80,12 @@ QString StoredTarget(const QString& path) {
 
 // `kiv2 --unit path`: its standard output, or the failure.
 QString UnitCommandOutput(const QString& path) {
-    QProcess kiv2;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    kiv2.setProcessEnvironment(env);
-    kiv2.start(QStringLiteral(KIV2_BINARY), {QStringLiteral("--unit"), path});
-    if (!kiv2.waitForFinished(60000) || kiv2.exitStatus() != QProcess::NormalExit ||
-        kiv2.exitCode() != 0)
-        return QStringLiteral("kiv2 --unit failed: ") +
-               QString::fromLocal8Bit(kiv2.readAllStandardError());
-    return QString::fromUtf8(kiv2.readAllStandardOutput());
+    const TProgramRun run =
+        RunProgram(QStringLiteral(KIV2_BINARY), {QStringLiteral("--unit"), path},
+                   {.Environment = NoDisplayEnvironment()});
+    if (run.ExitCode != 0)
+        return QStringLiteral("kiv2 --unit failed: ") + QString::fromLocal8Bit(run.Err);
+    return QString::fromUtf8(run.Out);
 }
 
 // New Project "TMyEdit: TEdit" on page Samples as Kiv2 wrote it before projects had a target,

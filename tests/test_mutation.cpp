@@ -3,6 +3,7 @@
 // places, and feeds it in; a refusal is fine, a crash, a hang, a changed file or a project
 // shown without its class is not. The inputs the libFuzzer targets found (tests/fuzz/corpus)
 // are replayed as well.
+#include "support/FileBytes.h"
 #include "support/FuzzEntries.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -19,11 +20,6 @@
 #include <random>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class Mutator {
 public:
@@ -115,13 +111,13 @@ QList<QByteArray> Corpus(const char* kind) {
     QList<QByteArray> inputs;
     const QDir dir(QStringLiteral(KIV2_FUZZ_CORPUS) + u'/' + QString::fromLatin1(kind));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
-        inputs << ReadAll(dir.filePath(name));
+        inputs << ReadBytes(dir.filePath(name));
     return inputs;
 }
 
 TEST(MutationTest, TheCatalogueLoaderRefusesOrAcceptsEveryMutantWhole) {
     QTemporaryDir dir;
-    const QByteArray shipped = ReadAll(QStringLiteral(KIV2_SOURCE_DIR "/data/vcl.cat"));
+    const QByteArray shipped = ReadBytes(QStringLiteral(KIV2_SOURCE_DIR "/data/vcl.cat"));
     ASSERT_GT(shipped.size(), 10000);
     const int lines = static_cast<int>(shipped.count('\n'));
     Mutator mutator(15);
@@ -165,7 +161,7 @@ TEST(MutationTest, OpenProjectAndTheUnitCommandRefuseOrReadEveryMutantAndChangeN
             ASSERT_TRUE(project.Form.AddDecNode(SectionNode(project.Form, i % 4), r));
         }
         project.Form.CloseDB();
-        seed = ReadAll(project.DbPath);
+        seed = ReadBytes(project.DbPath);
     }
     ASSERT_GT(seed.size(), 4096 * 3);
 

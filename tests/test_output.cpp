@@ -1,4 +1,5 @@
 // View Output and Export: the unit in the wizard's editor, and its hand-off to the host.
+#include "support/FileBytes.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -35,11 +36,6 @@ void TypeText(QWidget* target, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &release);
     }
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // A project in a shown wizard window, inside the host as the program sets it up.

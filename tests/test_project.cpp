@@ -5,6 +5,7 @@
 #include "platform/TypInfo.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileAccess.h"
+#include "support/FileBytes.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
@@ -674,12 +675,6 @@ QString ProjectRowsSql(const QString& firstKey, const QString& secondKey) {
         .arg(firstKey, secondKey);
 }
 
-void WriteRaw(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 void PatchFile(const QString& path, qint64 offset, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -738,14 +733,15 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
         const char* reason; // a part of the detail text, or of the error box for "no class"
     };
     std::vector<Case> cases = {
-        {"zero-length file", [](const QString& p) { WriteRaw(p, QByteArray()); }, "holds no table"},
+        {"zero-length file", [](const QString& p) { WriteBytes(p, QByteArray()); },
+         "holds no table"},
         {"random bytes",
          [](const QString& p) {
              std::mt19937 random(15);
              QByteArray bytes(20000, '\0');
              for (char& c : bytes)
                  c = static_cast<char>(random());
-             WriteRaw(p, bytes);
+             WriteBytes(p, bytes);
          },
          "not a database"},
         {"missing column",

@@ -1,6 +1,7 @@
 #include "platform/Table.h"
 
 #include "support/FileAccess.h"
+#include "support/FileBytes.h"
 #include "support/SqlFile.h"
 
 #include <QDir>
@@ -40,17 +41,6 @@ std::map<QString, QByteArray> Snapshot(const QString& dir) {
                          : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
     }
     return files;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int Add(TTable& t, int parent, int img, const QString& desc, int parentKey = 0) {
@@ -470,7 +460,7 @@ TEST_F(TableTest, DeleteTableRemovesTheFileAndItsCompanions) {
     std::vector<int> keys;
     WriteNewProject(*t, keys);
     CopyAsCrashed(QStringLiteral("Foo.DB"), QStringLiteral("Gone.DB"));
-    WriteFile(Path(QStringLiteral("Gone.DB-journal")), QByteArray());
+    WriteBytes(Path(QStringLiteral("Gone.DB-journal")), QByteArray());
     EXPECT_THROW(t->DeleteTable(), EDatabaseError) << "an open table is not deleted";
     t->Close();
 
@@ -493,7 +483,7 @@ void MakeForeignTable(const QString& path,
     t->CreateTable();
     t->Open();
     t->Close();
-    QByteArray bytes = ReadFile(path);
+    QByteArray bytes = ReadBytes(path);
     ASSERT_GT(bytes.size(), 100);
     ASSERT_EQ(bytes.at(18), 2) << "a closed table stays in write-ahead log mode";
     ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
@@ -502,7 +492,7 @@ void MakeForeignTable(const QString& path,
         ASSERT_TRUE(bytes.contains(from)) << from.constData();
         bytes.replace(from, to);
     }
-    WriteFile(path, bytes);
+    WriteBytes(path, bytes);
 }
 
 TEST_F(TableTest, OpeningWhatIsNotATableFailsAndChangesNothing) {
@@ -513,10 +503,10 @@ TEST_F(TableTest, OpeningWhatIsNotATableFailsAndChangesNothing) {
     };
     const Case cases[] = {
         {"missing file", [](const QString&) {}, "does not exist"},
-        {"empty file", [](const QString& p) { WriteFile(p, QByteArray()); }, "holds no table"},
+        {"empty file", [](const QString& p) { WriteBytes(p, QByteArray()); }, "holds no table"},
         {"text file",
          [](const QString& p) {
-             WriteFile(p, QByteArray("unit Foo;\r\ninterface\r\n").repeated(300));
+             WriteBytes(p, QByteArray("unit Foo;\r\ninterface\r\n").repeated(300));
          },
          "file is not a database"},
         {"directory", [](const QString& p) { QDir().mkpath(p); }, "directory"},

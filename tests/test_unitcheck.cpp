@@ -5,6 +5,7 @@
 #include "core/SettingsKeys.h"
 #include "core/UnitCheck.h"
 #include "support/PascalCompiler.h"
+#include "support/Process.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
 
@@ -18,7 +19,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -191,20 +191,11 @@ struct ProgramRun {
 };
 
 ProgramRun RunCheck(const QString& project, const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KIV2_BINARY), {QStringLiteral("--check"), project});
-    ProgramRun run;
-    if (!process.waitForFinished(60000)) {
+    const TProgramRun run = RunProgram(QStringLiteral(KIV2_BINARY),
+                                       {QStringLiteral("--check"), project}, {.Environment = env});
+    if (!run.Finished)
         ADD_FAILURE() << "kiv2 did not finish";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return {run.ExitCode, QString::fromUtf8(run.Out), QString::fromUtf8(run.Err)};
 }
 
 QByteArray Digest(const QString& path) {
@@ -216,9 +207,7 @@ QByteArray Digest(const QString& path) {
 // The program's environment: no display, the settings and the cache in directories of the
 // test's own.
 QProcessEnvironment CheckEnvironment(const QString& dir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = NoDisplayEnvironment();
     env.insert(QStringLiteral("KIV2_CACHE_DIR"), dir + QStringLiteral("/cache"));
     env.insert(QStringLiteral("KIV2_CONFIG_DIR"), dir + QStringLiteral("/config"));
     return env;

@@ -1,4 +1,6 @@
 // `kiv2 --unit PROJECT.DB`: a saved project's unit on standard output, without a display.
+#include "support/FileBytes.h"
+#include "support/Process.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
 
@@ -31,34 +33,14 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QStringList Entries(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-struct ProgramRun {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
 // The environment of the program: neither a display nor a Qt platform; its temporary directory
 // the one given, if any.
 QProcessEnvironment Kiv2Environment(const QString& tempDir = QString()) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = NoDisplayEnvironment();
     if (!tempDir.isEmpty()) {
         env.insert(QStringLiteral("TMPDIR"), tempDir);
         // Else Qt makes its runtime directory in there.
@@ -70,21 +52,13 @@ QProcessEnvironment Kiv2Environment(const QString& tempDir = QString()) {
 }
 
 // Runs the program itself; one that has not finished in time is killed and fails the test.
-ProgramRun RunKiv2(const QStringList& arguments, const QString& tempDir = QString(),
-                   int timeoutMs = 60000) {
-    QProcess process;
-    process.setProcessEnvironment(Kiv2Environment(tempDir));
-    process.start(QStringLiteral(KIV2_BINARY), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(timeoutMs)) {
+TProgramRun RunKiv2(const QStringList& arguments, const QString& tempDir = QString(),
+                    int timeoutMs = 60000) {
+    const TProgramRun run =
+        RunProgram(QStringLiteral(KIV2_BINARY), arguments,
+                   {.Environment = Kiv2Environment(tempDir), .TimeoutMs = timeoutMs});
+    if (!run.Finished)
         ADD_FAILURE() << "kiv2 did not finish";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
     return run;
 }
 
@@ -146,12 +120,12 @@ TEST(UnitCommand, PrintsTheUnitViewOutputShows) {
     EXPECT_EQ(unit.Text, project.Shown.toUtf8());
     EXPECT_TRUE(unit.Error.isEmpty());
 
-    const ProgramRun crlf = RunKiv2({"--unit", path});
+    const TProgramRun crlf = RunKiv2({"--unit", path});
     EXPECT_EQ(crlf.ExitCode, 0);
     EXPECT_EQ(crlf.Out, project.Shown.toUtf8());
     EXPECT_EQ(crlf.Err, QByteArray());
 
-    const ProgramRun lf = RunKiv2({"--unit", path, "--lf"});
+    const TProgramRun lf = RunKiv2({"--unit", path, "--lf"});
     EXPECT_EQ(lf.ExitCode, 0);
     QByteArray expected = project.Shown.toUtf8();
     expected.replace("\r\n", "\n");
@@ -172,7 +146,7 @@ TEST(UnitCommand, PrintsTheUnitViewOutputShows) {
     sqlite3_close(db);
     const QByteArray rollback = ReadBytes(path);
     ASSERT_NE(rollback, bytes);
-    const ProgramRun again = RunKiv2({"--unit", path});
+    const TProgramRun again = RunKiv2({"--unit", path});
     EXPECT_EQ(again.ExitCode, 0);
     EXPECT_EQ(again.Out, project.Shown.toUtf8());
     EXPECT_EQ(ReadBytes(path), rollback);
@@ -290,7 +264,7 @@ TEST(UnitCommand, ABadFileFailsWithOneLineAndStaysAsItWas) {
         const QByteArray before = QFileInfo(path).isFile() ? ReadBytes(path) : QByteArray();
         const QStringList entries = Entries(base);
 
-        const ProgramRun run = RunKiv2({"--unit", path}, copies.path(), 20000);
+        const TProgramRun run = RunKiv2({"--unit", path}, copies.path(), 20000);
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_EQ(run.Out, QByteArray());
         const QString err = QString::fromLocal8Bit(run.Err);
@@ -331,7 +305,7 @@ TEST(UnitCommand, ReadsAProjectThroughALinkWithTheLogBesideItsFile) {
     const QStringList files = Entries(elsewhere.path());
     const QByteArray bytes = ReadBytes(real);
 
-    const ProgramRun run = RunKiv2({"--unit", link});
+    const TProgramRun run = RunKiv2({"--unit", link});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, shown);
     EXPECT_EQ(Entries(elsewhere.path()), files);
@@ -401,7 +375,7 @@ TEST(UnitCommand, AFullTemporaryDirectoryIsSaidSo) {
         while (filler.write(block) == block.size() && filler.flush()) {
         }
     }
-    const ProgramRun run = RunKiv2({"--unit", path}, mountPoint.path());
+    const TProgramRun run = RunKiv2({"--unit", path}, mountPoint.path());
     const QString err = QString::fromLocal8Bit(run.Err);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(err.startsWith(QStringLiteral("kiv2: ") + path + QStringLiteral(": ")))
