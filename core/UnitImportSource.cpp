@@ -481,6 +481,21 @@ QStringList UsesNames(const QString& clause) {
 
 } // namespace
 
+namespace {
+
+// A comment's first words, for a list that names it.
+QString Opening(const QString& comment) {
+    constexpr qsizetype Shown = 40;
+    QString first = comment.section(u'\n', 0, 0).trimmed();
+    if (first.endsWith(u'\r'))
+        first.chop(1);
+    return first.size() > Shown || comment.contains(u'\n')
+               ? first.left(Shown) + QStringLiteral("...")
+               : first;
+}
+
+} // namespace
+
 void TImporter::ListLeftOut() {
     std::set<qsizetype> listed;
     for (const TParsedExtra& e : U.Extras) {
@@ -546,7 +561,7 @@ void TImporter::ListLeftOut() {
             continue;
         const QString what = t.Kind == TPasTokenKind::Directive
                                  ? QStringLiteral("the directive ") + text
-                                 : QStringLiteral("a comment");
+                                 : QStringLiteral("the comment ") + Opening(text);
         Plan.LeftOut.push_back({t.Line, t.Column, what});
     }
     std::stable_sort(Plan.LeftOut.begin(), Plan.LeftOut.end(),

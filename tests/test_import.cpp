@@ -351,7 +351,7 @@ TEST(Import, WhatCannotBeImportedIsRefusedOrListedWithItsPlace) {
         {"two classes", Fixture(QStringLiteral("TwoClasses.pas")), nullptr,
          "unit:1:1: the unit's name TwoClasses: the project writes the unit Blinker"},
         {"an initialization section", Fixture(QStringLiteral("Gauge.pas")), nullptr,
-         "unit:3:1: a comment"},
+         "unit:3:1: the comment { A gauge written by hand: every comment..."},
         {"a declaration longer than a record holds", longDeclaration, nullptr,
          "unit:8:5: the declaration of Run, longer than a record holds"},
     };
@@ -400,7 +400,7 @@ TEST(Import, AHandWrittenComponentImportsWholeAndCompilesAgain) {
     EXPECT_EQ(imported.Plan.PaletteName.toStdString(), "Meters");
     // The unit's own heading comment is the one thing no record holds.
     EXPECT_EQ(LeftOutLines(imported.Plan, QStringLiteral("Meter.pas")).toStdString(),
-              "Meter.pas:5:1: a comment\n");
+              "Meter.pas:5:1: the comment // A level meter, written by hand: its o...\n");
     const struct {
         const char* Name;
         TDecType Kind;
