@@ -357,6 +357,12 @@ QString StoredCompilerPath() {
     return store.ReadString(kiv2settings::Section, kiv2settings::Compiler, QString());
 }
 
+void StoreCompilerPath(const QString& path) {
+    TRegIniFile store(kiv2settings::KeyPath);
+    store.WriteString(kiv2settings::Section, kiv2settings::Compiler, path);
+    store.Flush();
+}
+
 QString NoCompilerMessage() {
     return QStringLiteral(
                "Free Pascal is not installed: Check Unit needs fpc (Debian package fp-compiler: "

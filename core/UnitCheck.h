@@ -42,6 +42,8 @@ QString CompilerLine(const TMessage& message, const QString& fileName);
 QString FindCompiler(const QString& storedPath);
 // The path kept in the settings store under Compiler; empty when none is.
 QString StoredCompilerPath();
+// Keeps path under Compiler; throws Exception when the settings cannot be written.
+void StoreCompilerPath(const QString& path);
 // What Check Unit says when there is no compiler to run.
 QString NoCompilerMessage();
 

@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -444,6 +446,72 @@ TEST(CheckUnitWindow, ExportOfAUnitWithErrorsAsksFirstAndNoKeepsItBack) {
     }
     TRegIniFile(kiv2settings::KeyPath)
         .WriteString(kiv2settings::Section, kiv2settings::Compiler, QString());
+}
+
+TEST(CheckUnitWindow, OptionsCompilerKeepsAProgramForTheNextCheckAndRefusesAnythingElse) {
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    form.show();
+    const auto stored = [] { return unitcheck::StoredCompilerPath(); };
+    unitcheck::StoreCompilerPath(QStringLiteral("/nonexistent/fpc"));
+    const auto forget = qScopeGuard([] { unitcheck::StoreCompilerPath(QString()); });
+    QAction* item = nullptr;
+    for (QAction* action : form.Options1->actions())
+        if (action->text() == QStringLiteral("&Compiler..."))
+            item = action;
+    ASSERT_TRUE(item) << "no Compiler... in the Options menu";
+
+    QTemporaryDir dir;
+    // A compiler of the test's own, so that the check shows it was the one run.
+    const QString fake = dir.filePath(QStringLiteral("my fpc"));
+    const QString plain = dir.filePath(QStringLiteral("fpc.txt"));
+    for (const QString& path : {fake, plain}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho the chosen compiler ran\nexit 1\n");
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString folder = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    for (const QString& refused : {plain, folder}) {
+        SCOPED_TRACE(refused.toStdString());
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(refused);
+        item->trigger();
+        EXPECT_EQ(prompts->Texts(PromptKind::Error),
+                  QStringList{QStringLiteral("'%1' is not an executable file; the compiler Check "
+                                             "Unit runs is left as it was.")
+                                  .arg(refused)});
+        EXPECT_EQ(stored(), QStringLiteral("/nonexistent/fpc"));
+    }
+    {
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(fake);
+        item->trigger();
+        EXPECT_EQ(prompts->Count(PromptKind::Error), 0)
+            << prompts->Texts().join(u'\n').toStdString();
+        EXPECT_EQ(prompts->Last().OpenFile.Title, QStringLiteral("Free Pascal Compiler"));
+        EXPECT_EQ(stored(), fake);
+    }
+    {
+        // The request starts at the compiler kept; Cancel keeps it.
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(std::nullopt);
+        item->trigger();
+        EXPECT_EQ(prompts->Last().OpenFile.FileName, fake);
+        EXPECT_EQ(prompts->Count(), 1);
+        EXPECT_EQ(stored(), fake);
+    }
+    {
+        ScopedPrompter prompts;
+        form.btnCheckUnit->trigger();
+        ASSERT_EQ(prompts->Count(PromptKind::Error), 1)
+            << prompts->Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(prompts->Last().Text.contains(QStringLiteral("the chosen compiler ran")))
+            << prompts->Last().Text.toStdString();
+    }
 }
 
 } // namespace
