@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -172,17 +173,79 @@ QString LclBuilder() {
     return QStringLiteral(KIV2_LCL_BUILDER);
 }
 
-// The LCL units' directories, from scripts/lcl_catalogue.py units, which builds them first
-// when they are missing (and keeps them in ~/.cache/kiv2).
-TLibrary LclLibrary() {
+// Where Debian puts the LCL sources the builder reads, one folder per version; the builder
+// names its build after a version's lcl/lclversion.pas.
+const QString kLazarusRoot = QStringLiteral("/usr/lib/lazarus");
+
+void AddWitness(QCryptographicHash& hash, const QFileInfo& file) {
+    hash.addData(file.canonicalFilePath().toUtf8());
+    hash.addData(QByteArray::number(file.size()));
+    hash.addData(QByteArray::number(file.lastModified().toMSecsSinceEpoch()));
+    hash.addData("\n");
+}
+
+// What the builder's answer depends on, learnt from a few stat calls: the builder itself, the
+// compiler on PATH it runs, and the installed LCL versions.
+QByteArray LclInstallationKey(const QString& builder) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    AddWitness(hash, QFileInfo(builder));
+    AddWitness(hash, QFileInfo(QStandardPaths::findExecutable(QStringLiteral("fpc"))));
+    AddWitness(hash, QFileInfo(kLazarusRoot));
+    for (const QString& version :
+         QDir(kLazarusRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        AddWitness(hash, QFileInfo(kLazarusRoot + QLatin1Char('/') + version +
+                                   QStringLiteral("/lcl/lclversion.pas")));
+    return hash.result().toHex();
+}
+
+QString LclMemoPath(const QString& cacheRoot) {
+    return cacheRoot + QStringLiteral("/lcl-units.memo");
+}
+
+// The directories the memo holds for this key; empty when it holds another key, or names a
+// directory that is gone (the user emptied the builder's cache).
+QStringList ReadLclMemo(const QString& cacheRoot, const QByteArray& key) {
+    QFile f(LclMemoPath(cacheRoot));
+    if (!f.open(QIODevice::ReadOnly) || f.readLine().trimmed() != key)
+        return {};
+    QStringList dirs;
+    while (!f.atEnd()) {
+        const QString dir = QFile::decodeName(f.readLine().trimmed());
+        if (dir.isEmpty() || !QFileInfo(dir).isDir())
+            return {};
+        dirs << dir;
+    }
+    return dirs;
+}
+
+// A memo that cannot be written costs the next check the builder's start, nothing more.
+void WriteLclMemo(const QString& cacheRoot, const QByteArray& key, const QStringList& dirs) {
+    if (!QDir().mkpath(cacheRoot))
+        return;
+    QSaveFile f(LclMemoPath(cacheRoot));
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(key + '\n');
+    for (const QString& dir : dirs)
+        f.write(QFile::encodeName(dir) + '\n');
+    f.commit();
+}
+
+} // namespace
+
+TLibrary LclUnitLibrary(const QString& cacheRoot, const QString& builder) {
     TLibrary lib;
+    const QByteArray key = LclInstallationKey(builder);
+    lib.UnitDirs = ReadLclMemo(cacheRoot, key);
+    if (!lib.UnitDirs.isEmpty())
+        return lib;
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty()) {
         lib.Problem = QStringLiteral("python3 is not installed: the LCL units cannot be built");
         return lib;
     }
     QProcess p;
-    p.start(python, {LclBuilder(), QStringLiteral("units")});
+    p.start(python, {builder, QStringLiteral("units")});
     const bool finished = p.waitForFinished(BuildTimeoutMs);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput())
@@ -194,8 +257,11 @@ TLibrary LclLibrary() {
     }
     lines.removeLast(); // the built tree itself, for lazbuild
     lib.UnitDirs = lines;
+    WriteLclMemo(cacheRoot, key, lib.UnitDirs);
     return lib;
 }
+
+namespace {
 
 // The libraries built in this process, so that a warm check compiles the unit and nothing else.
 QMutex LibrariesLock;
@@ -291,6 +357,12 @@ QString StoredCompilerPath() {
     return store.ReadString(kiv2settings::Section, kiv2settings::Compiler, QString());
 }
 
+void StoreCompilerPath(const QString& path) {
+    TRegIniFile store(kiv2settings::KeyPath);
+    store.WriteString(kiv2settings::Section, kiv2settings::Compiler, path);
+    store.Flush();
+}
+
 QString NoCompilerMessage() {
     return QStringLiteral(
                "Free Pascal is not installed: Check Unit needs fpc (Debian package fp-compiler: "
@@ -316,7 +388,8 @@ TLibrary PrepareLibrary(const QString& fpc, TTarget target, const QString& cache
         if (it != Libraries().constEnd())
             return *it;
     }
-    TLibrary lib = target == tgLcl ? LclLibrary() : BuildStandIns(fpc, Catalogue(tgVcl), cacheRoot);
+    TLibrary lib = target == tgLcl ? LclUnitLibrary(cacheRoot, LclBuilder())
+                                   : BuildStandIns(fpc, Catalogue(tgVcl), cacheRoot);
     if (lib.Problem.isEmpty()) {
         const QMutexLocker lock(&LibrariesLock);
         Libraries().insert(id, lib);

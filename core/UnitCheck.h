@@ -42,6 +42,8 @@ QString CompilerLine(const TMessage& message, const QString& fileName);
 QString FindCompiler(const QString& storedPath);
 // The path kept in the settings store under Compiler; empty when none is.
 QString StoredCompilerPath();
+// Keeps path under Compiler; throws Exception when the settings cannot be written.
+void StoreCompilerPath(const QString& path);
 // What Check Unit says when there is no compiler to run.
 QString NoCompilerMessage();
 
@@ -61,6 +63,12 @@ TLibrary PrepareLibrary(const QString& fpc, TTarget target, const QString& cache
 // aside, so that tests can build them from a catalogue of their own.
 TLibrary StandInLibrary(const QString& fpc, const TTypeCatalogue& catalogue,
                         const QString& cacheRoot);
+// The LCL units' directories, from scripts/lcl_catalogue.py units (builder), which builds them
+// first when they are missing. Its answer is kept in a memo in cacheRoot, so that a check need
+// not start it only to be told them again; the memo stands while the builder, the compiler on
+// PATH and the installed LCL sources are those it was written for, and the directories are
+// there. The memo of PrepareLibrary aside, so that tests can run a builder of their own.
+TLibrary LclUnitLibrary(const QString& cacheRoot, const QString& builder);
 // True when PrepareLibrary would have nothing to build.
 bool LibraryReady(const QString& fpc, TTarget target, const QString& cacheRoot = CacheRoot());
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 // The file side of TTable: the SQLite file that holds the table `declarations`, its schema,
-// and the statements that write one record each. Only this unit talks to the engine; TTable
-// keeps the records in memory and moves the cursor over them.
+// and the statements that write one record each. Only the TableStore units talk to the engine;
+// TTable keeps the records in memory and moves the cursor over them.
 namespace tablestore {
 
 inline constexpr int kFieldCount = 13;

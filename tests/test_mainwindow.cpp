@@ -208,9 +208,10 @@ TEST_F(MainWindowTest, TheToolBarAndMenusFollowTheCommandTable) {
                            "Collapse T&ree", "-", "Ed&it Declaration", "Delete Ne&w Declaration"}));
     EXPECT_EQ(Entries(f.Code1->actions(), true),
               (QStringList{"&View Output Code", "&Export to Delphi and Exit", "Check &Unit"}));
-    EXPECT_EQ(Entries(f.Options1->actions(), false),
-              (QStringList{"&Background Color", "{", "E&ditor", "&Tree", "S&ynchronize Tree/Editor",
-                           "}", "&Font", "Set &Definition Directory", "Set &Unit Directory"}));
+    EXPECT_EQ(
+        Entries(f.Options1->actions(), false),
+        (QStringList{"&Background Color", "{", "E&ditor", "&Tree", "S&ynchronize Tree/Editor", "}",
+                     "&Font", "Set &Definition Directory", "Set &Unit Directory", "&Compiler..."}));
     EXPECT_EQ(Entries(f.Help1->actions(), true),
               (QStringList{"&Kiv Help", "&Delphi Help", "-", "&About Kiv"}));
 }

@@ -17,11 +17,15 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -183,6 +187,78 @@ TEST(UnitCheck, TheNewProjectOfEveryVclPaletteComponentChecksClean) {
 TEST(UnitCheck, TheNewProjectOfEveryLclPaletteComponentChecksClean) {
     KIV2_SKIP_WITHOUT_LCL();
     EveryPaletteAncestorChecksClean(tgLcl);
+}
+
+// A builder of the test's own: like scripts/lcl_catalogue.py units it makes the directories
+// it names and names its tree last; it counts its runs in a file beside it.
+struct CountingLclBuilder {
+    CountingLclBuilder() { Write(QByteArray()); }
+    void Write(const QByteArray& extra) {
+        QFile f(Script());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("import os\n"
+                "here = os.path.dirname(os.path.abspath(__file__))\n"
+                "open(os.path.join(here, 'runs'), 'a').write('run\\n')\n"
+                "for d in ('units/a', 'units/b', 'tree'):\n"
+                "    os.makedirs(os.path.join(here, d), exist_ok=True)\n"
+                "    print(os.path.join(here, d))\n" +
+                extra);
+    }
+    QString Script() const { return Dir.filePath(QStringLiteral("builder.py")); }
+    QStringList UnitDirs() const {
+        return {Dir.filePath(QStringLiteral("units/a")), Dir.filePath(QStringLiteral("units/b"))};
+    }
+    qsizetype Runs() const {
+        QFile f(Dir.filePath(QStringLiteral("runs")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    }
+    QTemporaryDir Dir;
+};
+
+TEST(UnitCheck, TheLclUnitsAreAskedOfTheBuilderOnceAndAgainWhenItsMemoIsStale) {
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    struct Stale {
+        const char* What;
+        std::function<void(CountingLclBuilder&, const QString& memo)> Make;
+    };
+    const Stale cases[] = {
+        {"the builder changed",
+         [](CountingLclBuilder& builder, const QString&) { builder.Write("# changed\n"); }},
+        {"a directory it named is gone",
+         [](CountingLclBuilder& builder, const QString&) {
+             ASSERT_TRUE(QDir(builder.UnitDirs()[1]).removeRecursively());
+         }},
+        {"the memo was written for another installation",
+         [](CountingLclBuilder& builder, const QString& memo) {
+             QFile f(memo);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("0123456789abcdef\n" + QFile::encodeName(builder.UnitDirs().join(u'\n')));
+         }},
+    };
+    for (const Stale& stale : cases) {
+        SCOPED_TRACE(stale.What);
+        CountingLclBuilder builder;
+        QTemporaryDir cache;
+        const auto units = [&] {
+            const unitcheck::TLibrary lib =
+                unitcheck::LclUnitLibrary(cache.path(), builder.Script());
+            EXPECT_EQ(lib.Problem.toStdString(), "");
+            EXPECT_EQ(lib.UnitDirs, builder.UnitDirs());
+            EXPECT_FALSE(lib.StandIns);
+        };
+        units();
+        EXPECT_EQ(builder.Runs(), 1);
+        units();
+        EXPECT_EQ(builder.Runs(), 1) << "the second check started the builder";
+        const QStringList memos = QDir(cache.path()).entryList(QDir::Files);
+        ASSERT_EQ(memos.size(), 1) << memos.join(u' ').toStdString();
+        stale.Make(builder, cache.filePath(memos[0]));
+        units();
+        EXPECT_EQ(builder.Runs(), 2);
+        units();
+        EXPECT_EQ(builder.Runs(), 2) << "the refreshed memo was not kept";
+    }
 }
 
 struct ProgramRun {
@@ -359,6 +435,72 @@ TEST(CheckUnitWindow, ExportOfAUnitWithErrorsAsksFirstAndNoKeepsItBack) {
     }
     TRegIniFile(kiv2settings::KeyPath)
         .WriteString(kiv2settings::Section, kiv2settings::Compiler, QString());
+}
+
+TEST(CheckUnitWindow, OptionsCompilerKeepsAProgramForTheNextCheckAndRefusesAnythingElse) {
+    ProjectFixture project;
+    TfrmMain& form = project.Form;
+    form.show();
+    const auto stored = [] { return unitcheck::StoredCompilerPath(); };
+    unitcheck::StoreCompilerPath(QStringLiteral("/nonexistent/fpc"));
+    const auto forget = qScopeGuard([] { unitcheck::StoreCompilerPath(QString()); });
+    QAction* item = nullptr;
+    for (QAction* action : form.Options1->actions())
+        if (action->text() == QStringLiteral("&Compiler..."))
+            item = action;
+    ASSERT_TRUE(item) << "no Compiler... in the Options menu";
+
+    QTemporaryDir dir;
+    // A compiler of the test's own, so that the check shows it was the one run.
+    const QString fake = dir.filePath(QStringLiteral("my fpc"));
+    const QString plain = dir.filePath(QStringLiteral("fpc.txt"));
+    for (const QString& path : {fake, plain}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho the chosen compiler ran\nexit 1\n");
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString folder = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    for (const QString& refused : {plain, folder}) {
+        SCOPED_TRACE(refused.toStdString());
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(refused);
+        item->trigger();
+        EXPECT_EQ(prompts->Texts(PromptKind::Error),
+                  QStringList{QStringLiteral("'%1' is not an executable file; the compiler Check "
+                                             "Unit runs is left as it was.")
+                                  .arg(refused)});
+        EXPECT_EQ(stored(), QStringLiteral("/nonexistent/fpc"));
+    }
+    {
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(fake);
+        item->trigger();
+        EXPECT_EQ(prompts->Count(PromptKind::Error), 0)
+            << prompts->Texts().join(u'\n').toStdString();
+        EXPECT_EQ(prompts->Last().OpenFile.Title, QStringLiteral("Free Pascal Compiler"));
+        EXPECT_EQ(stored(), fake);
+    }
+    {
+        // The request starts at the compiler kept; Cancel keeps it.
+        ScopedPrompter prompts;
+        prompts->AnswerOpenFile(std::nullopt);
+        item->trigger();
+        EXPECT_EQ(prompts->Last().OpenFile.FileName, fake);
+        EXPECT_EQ(prompts->Count(), 1);
+        EXPECT_EQ(stored(), fake);
+    }
+    {
+        ScopedPrompter prompts;
+        form.btnCheckUnit->trigger();
+        ASSERT_EQ(prompts->Count(PromptKind::Error), 1)
+            << prompts->Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(prompts->Last().Text.contains(QStringLiteral("the chosen compiler ran")))
+            << prompts->Last().Text.toStdString();
+    }
 }
 
 } // namespace

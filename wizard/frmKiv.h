@@ -158,6 +158,7 @@ public:
     QAction* Synchronize1 = nullptr;
     QAction* SetDefinitionDirectory1 = nullptr;
     QAction* SetUnitDirectory1 = nullptr;
+    QAction* Compiler1 = nullptr;
     QAction* mnuViewOutputCode1 = nullptr;
     QAction* mnuCheckUnit1 = nullptr;
     QAction* mnuExportToDelphi1 = nullptr;
@@ -207,6 +208,8 @@ public:
     void Synchronize1Click(QObject* Sender);
     void SetDefinitionDirectory1Click(QObject* Sender);
     void SetUnitDirectory1Click(QObject* Sender);
+    // Options > Compiler...: the fpc that Check Unit runs, kept in the settings store.
+    void Compiler1Click(QObject* Sender);
     void btnViewOutputClick(QObject* Sender);
     // Check Unit: compiles the unit in the background; its messages go to the Messages pane.
     void btnCheckUnitClick(QObject* Sender);

@@ -1,18 +1,21 @@
-// Check Unit: the unit compiled in the background, its messages in the Messages pane, and the
-// check before Export.
+// Check Unit: the unit compiled in the background, its messages in the Messages pane, the check
+// before Export and the choice of the compiler it runs.
 #include "wizard/frmKiv.h"
 
 #include "core/Project.h"
 #include "core/UnitAssembly.h"
 #include "core/UnitCheck.h"
+#include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/MessagesPane.h"
 #include "wizard/TreeNodes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressDialog>
@@ -182,6 +185,34 @@ void TfrmMain::CheckMessageActivated(const unitcheck::TMessage& Message) {
             tvExplore->setFocus();
         }
         return;
+    }
+}
+
+void TfrmMain::Compiler1Click(QObject*) {
+    TOpenFileRequest request;
+    request.Title = QStringLiteral("Free Pascal Compiler");
+    request.Filter = QStringLiteral("All files (*.*)|*.*");
+    const QString current = unitcheck::FindCompiler(unitcheck::StoredCompilerPath());
+    if (!current.isEmpty()) {
+        request.InitialDir = QFileInfo(current).absolutePath();
+        request.FileName = current;
+    }
+    const std::optional<QString> chosen = Prompter().OpenFile(request);
+    if (!chosen)
+        return;
+    // Kept only when Check Unit would run it: a stored path that is no program leaves the
+    // check without a compiler, also when one is on PATH.
+    const QString fpc = unitcheck::FindCompiler(*chosen);
+    if (fpc.isEmpty()) {
+        ErrorBox(QStringLiteral("'%1' is not an executable file; the compiler Check Unit runs is "
+                                "left as it was.")
+                     .arg(QDir::toNativeSeparators(*chosen)));
+        return;
+    }
+    try {
+        unitcheck::StoreCompilerPath(fpc);
+    } catch (const std::exception& e) {
+        ErrorBox(ExceptionMessage(e));
     }
 }
 

@@ -101,6 +101,8 @@ const Command Commands[] = {
      "Set &Definition Directory", true, &TfrmMain::SetDefinitionDirectory1Click, 6},
     {nullptr, "", NoButton, "", &TfrmMain::SetUnitDirectory1, "SetUnitDirectory1",
      "Set &Unit Directory", true, &TfrmMain::SetUnitDirectory1Click, 6},
+    {nullptr, "", NoButton, "", &TfrmMain::Compiler1, "Compiler1", "&Compiler...", true,
+     &TfrmMain::Compiler1Click, 6},
     {&TfrmMain::btnViewOutput, "btnViewOutput", Std(TCommandPicture::Preview), "View Output",
      &TfrmMain::mnuViewOutputCode1, "mnuViewOutputCode1", "&View Output Code", false,
      &TfrmMain::btnViewOutputClick, 7},
@@ -272,6 +274,8 @@ void TfrmMain::CreateMenu() {
     Options1->addAction(Font1);
     Options1->addSeparator();
     Options1->addActions({SetDefinitionDirectory1, SetUnitDirectory1});
+    Options1->addSeparator();
+    Options1->addAction(Compiler1);
 
     // The desktop's key for a program's own help.
     mnuKivHelp1->setShortcut(QKeySequence(Qt::Key_F1));
