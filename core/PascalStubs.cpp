@@ -1,12 +1,10 @@
 #include "core/PascalStubs.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 namespace {
 
@@ -26,99 +24,6 @@ bool IsSystem(const QString& unit) {
 const char* const PreferredOrder[] = {"Windows",  "Messages", "SysUtils", "Classes",
                                       "Graphics", "Controls", "Forms",    "Dialogs",
                                       "StdCtrls", "ExtCtrls", "Buttons"};
-
-// ---- What the catalogue does not record, written by hand --------------------------------
-
-// Types whose catalogue entry says too little (a record's fields, a class reference); each
-// replaces the placeholder its catalogue entry would get, or is added when not catalogued.
-struct TOverlayType {
-    const char* Unit;
-    const char* Name;
-    const char* Text;
-};
-const TOverlayType OverlayTypes[] = {
-    {"Windows", "TPoint", "TPoint = record\n    X, Y: Longint;\n  end;"},
-    {"Windows", "TRect", "TRect = record\n    Left, Top, Right, Bottom: Longint;\n  end;"},
-    {"Windows", "TMsg",
-     "TMsg = record\n    Wnd: HWND;\n    Message: Cardinal;\n    WParam, LParam: Longint;\n"
-     "    Time: Cardinal;\n    Pt: TPoint;\n  end;"},
-    {"Classes", "TPersistentClass", "TPersistentClass = class of TPersistent;"},
-    {"Classes", "TComponentClass", "TComponentClass = class of TComponent;"},
-};
-
-// Parents of classes that the catalogue knows by name only; the others descend from
-// TPersistent (or, in the units before Classes, from TObject).
-struct TOverlayParent {
-    const char* Class;
-    const char* Parent;
-};
-const TOverlayParent OverlayParents[] = {{"TStringList", "TStrings"},
-                                         {"TBitmap", "TGraphic"},
-                                         {"TIcon", "TGraphic"},
-                                         {"TDataSetField", "TField"},
-                                         {"EDatabaseError", "Exception"}};
-
-// Classes that generated units may name (the property types the wizard offers) and that the
-// catalogue may lack; each is declared only where the catalogue does not have it.
-struct TExtraClass {
-    const char* Unit;
-    const char* Name;
-};
-const TExtraClass ExtraClasses[] = {{"Graphics", "TIcon"}};
-
-enum class TSection { Protected, Public };
-
-// Methods that generated units override or call.
-struct TOverlayMethod {
-    const char* Class;
-    TSection Section;
-    const char* Decl;
-    const char* Body;
-};
-const TOverlayMethod OverlayMethods[] = {
-    {"TComponent", TSection::Public, "constructor Create(AOwner: TComponent); virtual;",
-     "constructor TComponent.Create(AOwner: TComponent);\nbegin\n  inherited Create;\nend;"},
-    {"TComponent", TSection::Public, "destructor Destroy; override;",
-     "destructor TComponent.Destroy;\nbegin\n  inherited Destroy;\nend;"},
-    {"TComponent", TSection::Protected, "procedure Loaded; virtual;",
-     "procedure TComponent.Loaded;\nbegin\nend;"},
-};
-
-// The standard events: the control classes have them protected, so that a descendant can
-// publish them with a bare "property OnClick;".
-struct TOverlayProperty {
-    const char* Class;
-    const char* Name;
-    const char* Type;
-};
-const TOverlayProperty OverlayProperties[] = {
-    {"TControl", "OnClick", "TNotifyEvent"},         {"TControl", "OnDblClick", "TNotifyEvent"},
-    {"TControl", "OnDragDrop", "TDragDropEvent"},    {"TControl", "OnDragOver", "TDragOverEvent"},
-    {"TControl", "OnEndDock", "TEndDragEvent"},      {"TControl", "OnEndDrag", "TEndDragEvent"},
-    {"TControl", "OnMouseDown", "TMouseEvent"},      {"TControl", "OnMouseMove", "TMouseMoveEvent"},
-    {"TControl", "OnMouseUp", "TMouseEvent"},        {"TControl", "OnStartDock", "TStartDockEvent"},
-    {"TControl", "OnStartDrag", "TStartDragEvent"},  {"TWinControl", "OnEnter", "TNotifyEvent"},
-    {"TWinControl", "OnExit", "TNotifyEvent"},       {"TWinControl", "OnKeyDown", "TKeyEvent"},
-    {"TWinControl", "OnKeyPress", "TKeyPressEvent"}, {"TWinControl", "OnKeyUp", "TKeyEvent"},
-};
-
-struct TOverlayRoutine {
-    const char* Unit;
-    const char* Decl;
-    const char* Body;
-};
-const TOverlayRoutine OverlayRoutines[] = {
-    {"Classes",
-     "procedure RegisterComponents(const Page: string; ComponentClasses: array of "
-     "TComponentClass);",
-     "procedure RegisterComponents(const Page: string; ComponentClasses: array of "
-     "TComponentClass);\nbegin\nend;"},
-};
-
-// Message numbers only need to be distinct constants; the control messages sit above WM_APP
-// as the library puts them.
-const char* const MessageConstantsHead = "WM_USER = $0400;\n  WM_APP = $8000;";
-const char* const ControlMessagesHead = "CM_BASE = $B000;\n  CN_BASE = $BC00;";
 
 // ---- The model of one unit ---------------------------------------------------------------
 
@@ -158,9 +63,9 @@ public:
         AddEvents();
         AddClasses();
         AddUncataloguedClasses();
-        for (const TOverlayRoutine& r : OverlayRoutines) {
-            Unit(L(r.Unit)).Routines << L(r.Decl);
-            Unit(L(r.Unit)).Bodies << L(r.Body);
+        for (const TStandIns::TRoutine& r : FCat.StandIns().Routines) {
+            Unit(r.Unit).Routines << r.Declaration;
+            Unit(r.Unit).Bodies << r.Body;
         }
         return Emit();
     }
@@ -183,9 +88,9 @@ private:
             ++FNameCount[Key(info->Name)];
     }
 
-    static const TOverlayType* OverlayType(const QString& unit, const QString& name) {
-        for (const TOverlayType& o : OverlayTypes)
-            if (Key(L(o.Unit)) == Key(unit) && Key(L(o.Name)) == Key(name))
+    const TStandIns::TType* OverlayType(const QString& unit, const QString& name) const {
+        for (const TStandIns::TType& o : FCat.StandIns().Types)
+            if (Key(o.Unit) == Key(unit) && Key(o.Name) == Key(name))
                 return &o;
         return nullptr;
     }
@@ -217,8 +122,8 @@ private:
     void AddMessages() {
         TUnitModel& messages = Unit(QStringLiteral("Messages"));
         TUnitModel& controls = Unit(QStringLiteral("Controls"));
-        messages.Consts << L(MessageConstantsHead);
-        controls.Consts << L(ControlMessagesHead);
+        for (const TStandIns::TConst& c : FCat.StandIns().Consts)
+            Unit(c.Unit).Consts << c.Text;
         int wm = 0, cm = 0, cn = 0;
         for (const QString& name : FMessages.Constants) {
             if (name.startsWith(QLatin1String("CM_")))
@@ -284,16 +189,16 @@ private:
             if (info->Kind == tkClass || info->Kind == tkMethod || IsSystem(info->UnitName))
                 continue;
             TUnitModel& u = Unit(info->UnitName);
-            if (const TOverlayType* o = OverlayType(info->UnitName, info->Name)) {
+            if (const TStandIns::TType* o = OverlayType(info->UnitName, info->Name)) {
                 done.insert(Key(info->UnitName + QLatin1Char('.') + info->Name));
-                u.Decls.push_back({info->Name, L(o->Text), {}});
+                u.Decls.push_back({info->Name, o->Text, {}});
             } else if (!HasDecl(u, info->Name)) {
                 u.Decls.push_back({info->Name, Placeholder(*info), {}});
             }
         }
-        for (const TOverlayType& o : OverlayTypes)
-            if (!done.contains(Key(L(o.Unit) + QLatin1Char('.') + L(o.Name))))
-                Unit(L(o.Unit)).Decls.push_back({L(o.Name), L(o.Text), {}});
+        for (const TStandIns::TType& o : FCat.StandIns().Types)
+            if (!done.contains(Key(o.Unit + QLatin1Char('.') + o.Name)))
+                Unit(o.Unit).Decls.push_back({o.Name, o.Text, {}});
     }
 
     static bool HasDecl(const TUnitModel& u, const QString& name) {
@@ -361,9 +266,9 @@ private:
         for (TClass c = cls->ClassParent; c; c = c->ClassParent)
             chain.push_back(c);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            for (const TOverlayProperty& o : OverlayProperties)
-                if (Key(L(o.Class)) == Key((*it)->ClassName))
-                    props.insert(Key(L(o.Name)), FCat.FindType(L(o.Type)));
+            for (const TStandIns::TEvent& o : FCat.StandIns().Events)
+                if (Key(o.Class) == Key((*it)->ClassName))
+                    props.insert(Key(o.Name), FCat.FindType(o.Type));
             for (const TPropInfo& p : (*it)->OwnProps)
                 props.insert(Key(p.Name), p.PropType);
         }
@@ -430,24 +335,24 @@ private:
                 (Publishable(p.PropType) ? publishedMembers : publicMembers)
                     << QStringLiteral("property %1: %2 read F%1 write F%1;").arg(p.Name, type);
             }
-            for (const TOverlayProperty& o : OverlayProperties) {
-                if (Key(L(o.Class)) != Key(cls->ClassName) || own.contains(Key(L(o.Name))))
+            for (const TStandIns::TEvent& o : FCat.StandIns().Events) {
+                if (Key(o.Class) != Key(cls->ClassName) || own.contains(Key(o.Name)))
                     continue;
-                PTypeInfo t = FCat.FindType(L(o.Type));
+                PTypeInfo t = FCat.FindType(o.Type);
                 if (!t)
                     throw Exception(QStringLiteral("The standard event %1 of %2 has the type %3, "
                                                    "which the catalogue does not have")
-                                        .arg(L(o.Name), cls->ClassName, L(o.Type)));
+                                        .arg(o.Name, cls->ClassName, o.Type));
                 const QString type = Ref(t, u, &decl.Needs);
-                fields << QStringLiteral("F%1: %2;").arg(L(o.Name), type);
+                fields << QStringLiteral("F%1: %2;").arg(o.Name, type);
                 protectedMembers
-                    << QStringLiteral("property %1: %2 read F%1 write F%1;").arg(L(o.Name), type);
+                    << QStringLiteral("property %1: %2 read F%1 write F%1;").arg(o.Name, type);
             }
-            for (const TOverlayMethod& m : OverlayMethods) {
-                if (Key(L(m.Class)) != Key(cls->ClassName))
+            for (const TStandIns::TMethod& m : FCat.StandIns().Methods) {
+                if (Key(m.Class) != Key(cls->ClassName))
                     continue;
-                (m.Section == TSection::Public ? publicMembers : protectedMembers) << L(m.Decl);
-                u.Bodies << L(m.Body);
+                (m.Protected ? protectedMembers : publicMembers) << m.Declaration;
+                u.Bodies << m.Body;
             }
             for (const auto& [method, body] : DispatchMethods(cls.get(), u, decl.Needs)) {
                 protectedMembers << method;
@@ -478,9 +383,9 @@ private:
         for (const auto& info : FCat.Types())
             if (info->Kind == tkClass && !info->ClassType && !IsSystem(info->UnitName))
                 AddNamedClass(info->UnitName, info->Name);
-        for (const TExtraClass& e : ExtraClasses)
-            if (!FCat.FindType(L(e.Name)))
-                AddNamedClass(L(e.Unit), L(e.Name));
+        for (const TStandIns::TClassName& e : FCat.StandIns().Classes)
+            if (!FCat.FindType(e.Name))
+                AddNamedClass(e.Unit, e.Name);
     }
 
     void AddNamedClass(const QString& unit, const QString& name) {
@@ -489,9 +394,9 @@ private:
         u.Forwards << name + QStringLiteral(" = class;");
         TTypeDecl decl{name, {}, {}};
         QString parent;
-        for (const TOverlayParent& o : OverlayParents) {
+        for (const TStandIns::TParent& o : FCat.StandIns().Parents) {
             // A catalogue without the parent (a small one of a test) gets the default parent.
-            const PTypeInfo t = Key(L(o.Class)) == Key(name) ? FCat.FindType(L(o.Parent)) : nullptr;
+            const PTypeInfo t = Key(o.Class) == Key(name) ? FCat.FindType(o.Parent) : nullptr;
             if (!t)
                 continue;
             if (Key(t->UnitName) == Key(unit))
@@ -641,38 +546,8 @@ private:
 
 } // namespace
 
-TMessageNames ReadMessageNames(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Exception(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    TMessageNames names;
-    QStringList* list = nullptr;
-    for (QString line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line == QLatin1String("[constants]"))
-            list = &names.Constants;
-        else if (line == QLatin1String("[records]"))
-            list = &names.Records;
-        else if (list)
-            *list << line;
-        else
-            throw Exception(QStringLiteral("%1: %2 stands before any section").arg(path, line));
-    }
-    return names;
-}
-
-// Outside any namespace, as Qt's resource initialiser must be called.
-static void InitCoreResources() {
-    Q_INIT_RESOURCE(core);
-}
-
-QString ShippedMessageNamesFile() {
-    // A static library's resources are registered only when asked for.
-    static std::once_flag once;
-    std::call_once(once, InitCoreResources);
-    return QStringLiteral(":/core/messages.txt");
+TMessageNames CatalogueMessageNames(const TTypeCatalogue& catalogue) {
+    return {catalogue.List(clMessages), catalogue.List(clMessageRecords)};
 }
 
 std::vector<TPascalUnit> ClassLibraryUnits(const TTypeCatalogue& catalogue,

@@ -20,17 +20,16 @@ struct TPascalUnit {
     QString Text;     // the whole unit, LF line ends
 };
 
-// The message names and message record types the units declare: the names of
-// core/messages.txt. Raises Exception when the file cannot be read.
+// The message names and message record types the units declare.
 struct TMessageNames {
     QStringList Constants;
     QStringList Records;
 };
-TMessageNames ReadMessageNames(const QString& path);
-QString ShippedMessageNamesFile(); // core/messages.txt, built into the program
+// Those the catalogue's lists offer, the message handler dialog's.
+TMessageNames CatalogueMessageNames(const TTypeCatalogue& catalogue);
 
-// Every unit of the catalogue (System excepted: the compiler has its own) plus the hand-written
-// Windows and Messages parts, in an order in which each unit uses only units before it.
+// Every unit of the catalogue (System excepted: the compiler has its own), with what its
+// "standins" block adds, in an order in which each unit uses only units before it.
 // Raises Exception when the units would have to use each other in a circle.
 std::vector<TPascalUnit> ClassLibraryUnits(const TTypeCatalogue& catalogue,
                                            const TMessageNames& messages);

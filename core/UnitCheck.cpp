@@ -87,7 +87,7 @@ TLibrary BuildStandIns(const QString& fpc, const TTypeCatalogue& catalogue,
     lib.StandIns = true;
     std::vector<TPascalUnit> units;
     try {
-        units = ClassLibraryUnits(catalogue, ReadMessageNames(ShippedMessageNamesFile()));
+        units = ClassLibraryUnits(catalogue, CatalogueMessageNames(catalogue));
     } catch (const std::exception& e) {
         lib.Problem = ExceptionMessage(e);
         return lib;

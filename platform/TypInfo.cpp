@@ -70,6 +70,10 @@ const QStringList& TTypeCatalogue::List(TCatalogueList list) const {
     return d->Lists.at(static_cast<std::size_t>(list));
 }
 
+const TStandIns& TTypeCatalogue::StandIns() const {
+    return d->StandIns;
+}
+
 const std::vector<TStandardEvent>& TTypeCatalogue::StandardEvents() const {
     return d->StandardEvents;
 }

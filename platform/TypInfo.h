@@ -143,6 +143,42 @@ struct TStandardEvent {
     bool ForControl = true; // also for a control that is not windowed
 };
 
+// What a library's catalogue records for the stand-in units the unit check compiles against,
+// beyond its classes and types: declarations the catalogue's entries say too little about,
+// written as Pascal (the "standins" block).
+struct TStandIns {
+    struct TType {
+        QString Unit, Name, Text; // Text replaces the placeholder the catalogue entry gives
+    };
+    struct TParent {
+        QString Class, Parent; // of a class the catalogue knows by name only
+    };
+    struct TClassName {
+        QString Unit, Name; // a class generated units may name and the catalogue may lack
+    };
+    struct TMethod {
+        QString Class;
+        bool Protected = false;
+        QString Declaration, Body;
+    };
+    struct TEvent {
+        QString Class, Name, Type; // a standard event the class keeps protected
+    };
+    struct TRoutine {
+        QString Unit, Declaration, Body;
+    };
+    struct TConst {
+        QString Unit, Text;
+    };
+    std::vector<TType> Types;
+    std::vector<TParent> Parents;
+    std::vector<TClassName> Classes;
+    std::vector<TMethod> Methods;
+    std::vector<TEvent> Events;
+    std::vector<TRoutine> Routines;
+    std::vector<TConst> Consts;
+};
+
 class TTypeCatalogue {
 public:
     TTypeCatalogue();
@@ -165,6 +201,7 @@ public:
     const QStringList& PalettePages() const;            // the IDE palette key's value names
     const QStringList& List(TCatalogueList list) const; // empty when the file has no such list
     const std::vector<TStandardEvent>& StandardEvents() const; // the "standard-events" list
+    const TStandIns& StandIns() const; // the "standins" block; empty without one
     // The dispatch method for eventName (ignoring case) that cls has: the nearest one on the
     // chain from cls up to TObject; nullptr when the class has none for that event.
     const TDispatchMethod* FindDispatch(TClass cls, const QString& eventName) const;

@@ -29,6 +29,7 @@ struct TCatalogueData {
     QStringList PalettePages;
     std::array<QStringList, CatalogueListCount> Lists;
     std::vector<TStandardEvent> StandardEvents;
+    TStandIns StandIns;
     QHash<QString, std::vector<Declared>> ByName; // lower-case name, declaration order
     QHash<QString, TTypeInfo*> ByQualifiedName;   // lower-case "unit.name"
     QHash<QString, TClassInfo*> ClassByName;      // lower-case name

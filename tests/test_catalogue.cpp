@@ -191,6 +191,27 @@ TEST(CatalogueParse, ReadsTheNamedListsInTheFilesOrder) {
     EXPECT_TRUE(Small().StandardEvents().empty());
 }
 
+TEST(CatalogueParse, ReadsTheStandInsAsWritten) {
+    const TTypeCatalogue c = TTypeCatalogue::Parse(
+        QStringLiteral("standins\n"
+                       "  type Windows TPoint = record X, Y: Longint; end;\n"
+                       "  method TComponent protected procedure Loaded; virtual; | "
+                       "procedure TComponent.Loaded; begin end;\n"
+                       "  const Messages WM_APP = $8000;\n"),
+        QStringLiteral("standins"));
+    const TStandIns& s = c.StandIns();
+    ASSERT_EQ(s.Types.size(), 1u);
+    EXPECT_EQ(s.Types[0].Name, QStringLiteral("TPoint"));
+    EXPECT_EQ(s.Types[0].Text, QStringLiteral("TPoint = record X, Y: Longint; end;"));
+    ASSERT_EQ(s.Methods.size(), 1u);
+    EXPECT_TRUE(s.Methods[0].Protected);
+    EXPECT_EQ(s.Methods[0].Declaration, QStringLiteral("procedure Loaded; virtual;"));
+    EXPECT_EQ(s.Methods[0].Body, QStringLiteral("procedure TComponent.Loaded; begin end;"));
+    ASSERT_EQ(s.Consts.size(), 1u);
+    EXPECT_EQ(s.Consts[0].Unit, QStringLiteral("Messages"));
+    EXPECT_EQ(s.Consts[0].Text, QStringLiteral("WM_APP = $8000;"));
+}
+
 TEST(CatalogueParse, ReadsTheOfferedEventTypesAndTheStandardEventsWithTheirTypes) {
     const QString text =
         QString::fromLatin1(SmallCatalogue) + QStringLiteral("list event-types\n"
@@ -328,6 +349,16 @@ TEST(CatalogueParse, RejectsMalformedOrInconsistentTextNamingFileAndLine) {
         {"list standard-events\n  On-Click: TNotifyEvent\n", 6, "syntax error: expected"},
         {"list standard-events\n  OnEnter: Integer\n  onenter: Integer\n", 7,
          "duplicate name 'onenter' in list standard-events (first on line 6)"},
+        {"standins x\n", 5, "syntax error: expected 'standins' alone on its line"},
+        {"standins\nstandins\n", 6, "duplicate standins block (first on line 5)"},
+        {"standins\n  record Windows TPoint\n", 6, "syntax error: unknown stand-in 'record'"},
+        {"standins\n  type Windows TPoint\n", 6, "syntax error: expected 'type <unit> <name>"},
+        {"standins\n  parent TBitmap\n", 6, "syntax error: expected 'parent <class> <parent>'"},
+        {"standins\n  method TComponent private procedure Loaded; | begin end;\n", 6,
+         "syntax error: expected 'method <class> <public|protected>"},
+        {"standins\n  routine Classes procedure Register;\n", 6,
+         "syntax error: expected 'routine <unit> <declaration> | <body>'"},
+        {"standins\n  event TControl On-Click TNotifyEvent\n", 6, "syntax error: bad name"},
     };
     for (const TMalformed& k : cases) {
         const QString text = QString::fromLatin1(root) + QString::fromLatin1(k.Text);

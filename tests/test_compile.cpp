@@ -106,7 +106,7 @@ TEST(CompileTest, EveryCataloguedComponentCanBeAnAncestor) {
     const TClass winControl = cat.FindClass(QStringLiteral("TWinControl"));
     ASSERT_TRUE(component && control && winControl);
     QStringList units;
-    for (const TPascalUnit& u : ClassLibraryUnits(cat, ReadMessageNames(ShippedMessageNamesFile())))
+    for (const TPascalUnit& u : ClassLibraryUnits(cat, CatalogueMessageNames(cat)))
         units << u.Name;
     QStringList decls, code;
     int n = 0, dispatches = 0;
@@ -410,9 +410,8 @@ TEST(CompileTest, WithoutACompilerNothingCompiles) {
 // The library's units come in an order in which each uses only units before it, the units of
 // the standard uses line in the line's order; units that would use each other are refused.
 TEST(ClassLibraryUnitsTest, EachUnitUsesOnlyUnitsBeforeIt) {
-    const std::vector<TPascalUnit> units =
-        ClassLibraryUnits(TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue)),
-                          ReadMessageNames(ShippedMessageNamesFile()));
+    const TTypeCatalogue cat = TTypeCatalogue::LoadFile(QString::fromLatin1(ShippedCatalogue));
+    const std::vector<TPascalUnit> units = ClassLibraryUnits(cat, CatalogueMessageNames(cat));
     QStringList seen;
     for (const TPascalUnit& u : units) {
         for (const QString& used : u.Uses)

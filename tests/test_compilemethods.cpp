@@ -24,11 +24,16 @@
 namespace {
 
 TEST(CompileStubs, DeclareEveryMessageAndRecordTypeTheHandlerDialogOffers) {
-    const TMessageNames stubs = ReadMessageNames(ShippedMessageNamesFile());
+    const TTypeCatalogue& cat = Catalogue(tgVcl);
+    QString declared;
+    for (const TPascalUnit& u : ClassLibraryUnits(cat, CatalogueMessageNames(cat)))
+        declared += u.Text;
     for (const QString& name : KnownMessageNames())
-        EXPECT_TRUE(stubs.Constants.contains(name)) << name.toStdString();
+        EXPECT_TRUE(declared.contains(QStringLiteral("\n  ") + name + QStringLiteral(" = ")))
+            << name.toStdString();
     for (const QString& type : MessageRecordTypes())
-        EXPECT_TRUE(stubs.Records.contains(type)) << type.toStdString();
+        EXPECT_TRUE(declared.contains(QStringLiteral("\n  ") + type + QStringLiteral(" = record")))
+            << type.toStdString();
 }
 
 struct Method {
