@@ -233,6 +233,27 @@ void WriteLclMemo(const QString& cacheRoot, const QByteArray& key, const QString
 
 } // namespace
 
+QStringList InstalledLclUnits(const QString& lazarusRoot) {
+    const QString arch = QStringLiteral("x86_64-linux");
+    QStringList versions =
+        QDir(lazarusRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // The newest first.
+    std::reverse(versions.begin(), versions.end());
+    for (const QString& version : versions) {
+        const QString top = lazarusRoot + QLatin1Char('/') + version;
+        const QStringList dirs{top + QStringLiteral("/lcl/units/") + arch +
+                                   QStringLiteral("/nogui"),
+                               top + QStringLiteral("/lcl/units/") + arch,
+                               top + QStringLiteral("/components/lazutils/lib/") + arch};
+        // lcl-nogui's widget set, lcl-units' LCL and LazUtils' units, compiled.
+        if (QFileInfo::exists(dirs[0] + QStringLiteral("/interfaces.ppu")) &&
+            QFileInfo::exists(dirs[1] + QStringLiteral("/forms.ppu")) &&
+            QFileInfo::exists(dirs[2] + QStringLiteral("/lazutilsstrconsts.ppu")))
+            return dirs;
+    }
+    return {};
+}
+
 TLibrary LclUnitLibrary(const QString& cacheRoot, const QString& builder) {
     TLibrary lib;
     const QByteArray key = LclInstallationKey(builder);
@@ -388,8 +409,15 @@ TLibrary PrepareLibrary(const QString& fpc, TTarget target, const QString& cache
         if (it != Libraries().constEnd())
             return *it;
     }
-    TLibrary lib = target == tgLcl ? LclUnitLibrary(cacheRoot, LclBuilder())
-                                   : BuildStandIns(fpc, Catalogue(tgVcl), cacheRoot);
+    TLibrary lib;
+    if (target == tgLcl) {
+        // Debian's compiled LCL needs no build; without it the builder makes one.
+        lib.UnitDirs = InstalledLclUnits(kLazarusRoot);
+        if (lib.UnitDirs.isEmpty())
+            lib = LclUnitLibrary(cacheRoot, LclBuilder());
+    } else {
+        lib = BuildStandIns(fpc, Catalogue(tgVcl), cacheRoot);
+    }
     if (lib.Problem.isEmpty()) {
         const QMutexLocker lock(&LibrariesLock);
         Libraries().insert(id, lib);

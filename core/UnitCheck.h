@@ -69,6 +69,10 @@ TLibrary StandInLibrary(const QString& fpc, const TTypeCatalogue& catalogue,
 // PATH and the installed LCL sources are those it was written for, and the directories are
 // there. The memo of PrepareLibrary aside, so that tests can run a builder of their own.
 TLibrary LclUnitLibrary(const QString& cacheRoot, const QString& builder);
+// The units of the LCL that Debian's lcl-units and lcl-nogui install below lazarusRoot, the
+// newest version's, compiled for the nogui widget set; empty when they are not installed.
+// PrepareLibrary prefers them to building the LCL.
+QStringList InstalledLclUnits(const QString& lazarusRoot);
 // True when PrepareLibrary would have nothing to build.
 bool LibraryReady(const QString& fpc, TTarget target, const QString& cacheRoot = CacheRoot());
 

@@ -4,6 +4,7 @@
 #include "core/Project.h"
 #include "core/SettingsKeys.h"
 #include "core/UnitCheck.h"
+#include "support/FileBytes.h"
 #include "support/PascalCompiler.h"
 #include "support/Process.h"
 #include "support/ProjectFixture.h"
@@ -287,6 +288,36 @@ QProcessEnvironment CheckEnvironment(const QString& dir) {
     env.insert(QStringLiteral("KIV2_CACHE_DIR"), dir + QStringLiteral("/cache"));
     env.insert(QStringLiteral("KIV2_CONFIG_DIR"), dir + QStringLiteral("/config"));
     return env;
+}
+
+// Debian's compiled LCL is used where all three of its parts are installed, the newest version's.
+TEST(UnitCheck, DebiansCompiledLclIsFoundWhereItIsWhole) {
+    QTemporaryDir root;
+    const QString arch = QStringLiteral("x86_64-linux");
+    auto install = [&](const QString& version, bool nogui) {
+        const QString top = root.path() + u'/' + version;
+        const std::pair<QString, QString> parts[] = {
+            {top + QStringLiteral("/lcl/units/") + arch + QStringLiteral("/nogui"),
+             QStringLiteral("interfaces.ppu")},
+            {top + QStringLiteral("/lcl/units/") + arch, QStringLiteral("forms.ppu")},
+            {top + QStringLiteral("/components/lazutils/lib/") + arch,
+             QStringLiteral("lazutilsstrconsts.ppu")}};
+        for (const auto& [dir, file] : parts) {
+            if (!nogui && dir.endsWith(QStringLiteral("/nogui")))
+                continue;
+            ASSERT_TRUE(QDir().mkpath(dir));
+            WriteBytes(dir + u'/' + file, "ppu");
+        }
+    };
+    EXPECT_TRUE(unitcheck::InstalledLclUnits(root.path()).isEmpty());
+    install(QStringLiteral("2.2.6"), true);
+    install(QStringLiteral("2.4.0"), false); // lcl-units without lcl-nogui
+    const QStringList dirs = unitcheck::InstalledLclUnits(root.path());
+    ASSERT_EQ(dirs.size(), 3);
+    EXPECT_EQ(dirs.front(), root.path() + QStringLiteral("/2.2.6/lcl/units/x86_64-linux/nogui"));
+    install(QStringLiteral("2.4.0"), true);
+    EXPECT_TRUE(
+        unitcheck::InstalledLclUnits(root.path()).front().contains(QStringLiteral("/2.4.0/")));
 }
 
 TEST(CheckCommand, ExitsWithWhatTheCompilerFoundAndNamesTheDeclaration) {
