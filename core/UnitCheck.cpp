@@ -326,15 +326,16 @@ TPart PartAt(const QString& line, int column) {
             .match(wordAt)
             .hasMatch())
         return TPart::Default;
-    if (IsDirective(wordAt) || before.trimmed().endsWith(QLatin1Char(';')))
-        return TPart::Directive;
+    // A parameter may bear a directive's name ("var Message: TMessage").
     const int paren = before.lastIndexOf(QLatin1Char('('));
     const bool inParams = paren >= 0 && before.indexOf(QLatin1Char(')'), paren) < 0;
+    if (!inParams && (IsDirective(wordAt) || before.trimmed().endsWith(QLatin1Char(';'))))
+        return TPart::Directive;
     const int colon = before.lastIndexOf(QLatin1Char(':'));
     if (colon >= 0 && (inParams ? colon > paren : true) &&
         !before.mid(colon).contains(QRegularExpression(QStringLiteral("\\b(read|write)\\b"))))
         return TPart::Type;
-    return TPart::Name;
+    return inParams ? TPart::Parameters : TPart::Name;
 }
 
 int SeverityOrder(TSeverity s) {
@@ -575,6 +576,9 @@ QString DeclarationText(const TProject& project, const TMessage& message) {
         break;
     case TPart::Directive:
         part = QStringLiteral("a directive of ");
+        break;
+    case TPart::Parameters:
+        part = QStringLiteral("the parameters of ");
         break;
     default:
         break;

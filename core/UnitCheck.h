@@ -21,7 +21,7 @@ namespace unitcheck {
 enum class TSeverity { Error, Warning, Note, Hint };
 
 // Which part of a generated declaration line a message points at, where that can be told.
-enum class TPart { None, Name, Type, Default, Directive, Body };
+enum class TPart { None, Name, Parameters, Type, Default, Directive, Body };
 
 struct TMessage {
     TSeverity Severity = TSeverity::Error;

@@ -112,6 +112,13 @@ TEST(UnitCheck, EachFaultIsCaughtAndNamesItsRecordAndPart) {
                               "procedure TMyEdit.Resize(Factor: Intger);\r\nbegin\r\nend;\r\n");
          },
          TPart::Type, -1},
+        {"a parameter named twice, with a directive's name",
+         [](TfrmMain& f) {
+             return AddRecord(f, 2, dtMethod, "Run", "procedure Run(Message, Message: Integer);",
+                              "procedure TMyEdit.Run(Message, Message: Integer);\r\nbegin\r\n"
+                              "end;\r\n");
+         },
+         TPart::Parameters, -1},
         {"a syntax error in a member's body",
          [](TfrmMain& f) {
              return AddRecord(f, 2, dtMethod, "Reset", "procedure Reset;",
@@ -410,6 +417,10 @@ TEST(CheckUnitWindow, EnterOnAMessageSelectsItsNodeAndLine) {
     form.memoCode->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
     EXPECT_TRUE(form.memoCode->hasFocus());
+
+    // The result is the closed project's: it goes with it.
+    form.CloseDB();
+    EXPECT_TRUE(form.lblCheckResult->text().isEmpty()) << form.lblCheckResult->text().toStdString();
 }
 
 TEST(CheckUnitWindow, CancelStopsTheCheckAndItsMessagesNeverCome) {

@@ -68,6 +68,8 @@ QString PartName(unitcheck::TPart part) {
         return QStringLiteral("a directive");
     case unitcheck::TPart::Name:
         return QStringLiteral("its name");
+    case unitcheck::TPart::Parameters:
+        return QStringLiteral("its parameters");
     default:
         return {};
     }

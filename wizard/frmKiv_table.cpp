@@ -57,6 +57,7 @@ void TfrmMain::CloseDB() {
     FCheckedText.clear();
     MessagesPane1->SetMessages({});
     MessagesPane1->hide();
+    lblCheckResult->clear();
     for (QTreeWidget* tree : AllTrees()) {
         if (tree->topLevelItemCount() > 0)
             tree->clear();
