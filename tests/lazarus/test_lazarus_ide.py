@@ -111,6 +111,10 @@ class Workspace:
         }
         if display:
             env["DISPLAY"] = display
+        # A sanitizer build's kiv2 runs with the options the test was given.
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
         if trace:
             env["KIV2IDE_TRACE"] = trace
         return env
