@@ -206,6 +206,69 @@ TEST_P(KilledWriterTest, EveryPostThatReturnedSurvivesAKill) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, KilledWriterTest, ::testing::Range(0, 4));
 
+// Kills a wizard again and again in the middle of Add Property, which writes the property, its
+// field, its two accessors and its default into the constructor: each property the file holds
+// has all of them, and no part of one is there without the rest.
+TEST(KilledCommandTest, ACommandsRecordsSurviveAKillTogetherOrNotAtAll) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/Command ü.DB");
+    std::mt19937 random(2600);
+    int properties = 0;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(KIV2_COMMAND_BURST), {path});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        QByteArray output;
+        while (!output.contains("ready\n")) {
+            ASSERT_TRUE(writer.waitForReadyRead(30000))
+                << "the writer did not start: " << output.toStdString();
+            output += writer.readAllStandardOutput();
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit)
+            << "the writer ended by itself: " << writer.readAllStandardOutput().toStdString();
+
+        TTable table;
+        table.SetDatabaseName(dir.path() + u'/');
+        table.SetTableName(QFileInfo(path).fileName());
+        table.Open();
+        table.SetIndexName(fld::ParentIndex);
+        std::map<int, QString> owners;         // property Key -> name
+        std::map<int, QStringList> dependants; // owner Key -> its records' names
+        QString constructor;
+        for (table.First(); !table.Eof(); table.Next()) {
+            const TDecRecord r = CurrentDecRecord(table);
+            if (r.DeclareType == dtProperty)
+                owners[r.Key] = r.Name;
+            else if (r.ParentKey > 0)
+                dependants[r.ParentKey] << r.Name;
+            if (r.DeclareType == dtConstructor)
+                constructor = r.Code;
+        }
+        for (const auto& [key, names] : dependants)
+            ASSERT_TRUE(owners.count(key)) << names.join(u' ').toStdString() << " without "
+                                           << "their property";
+        for (const auto& [key, name] : owners) {
+            QStringList expected{QStringLiteral("F") + name, QStringLiteral("Get") + name,
+                                 QStringLiteral("Set") + name};
+            QStringList found = dependants[key];
+            found.sort();
+            ASSERT_EQ(found, expected) << name.toStdString() << " is half-written";
+            ASSERT_TRUE(
+                constructor.contains(QStringLiteral("  F") + name + QStringLiteral(" := 1;\r\n")))
+                << name.toStdString() << " has no default";
+        }
+        properties = static_cast<int>(owners.size());
+    }
+    std::cout << "[          ] " << properties << " properties at the end\n";
+    EXPECT_GT(properties, 0);
+}
+
 // A project whose writer was killed keeps its latest records in the log beside the file. New
 // Project over it removes that log before it renames the new file into place; a crash between
 // the two must leave the old project whole, so the log goes into the file first. The rename is

@@ -351,8 +351,12 @@ private:
     // A new node in tvExplore, at its sorted place while the tree sorts by caption.
     TTreeNode* AppendExploreNode(TTreeNode* ParentNode, const QString& Caption, int Key,
                                  int ImgIndex);
-    // Runs one add operation: an error is shown and gives no node.
+    // Runs one add operation: an error is shown and gives no node. Within WriteCommand the
+    // error goes on to it.
     TTreeNode* WriteRecordAndNode(const std::function<TTreeNode*()>& write);
+    // One command's records in one transaction: they all reach the file, or, when one of them
+    // cannot, none does, the error is shown once and the tree is built again from the table.
+    bool WriteCommand(const std::function<void()>& writes);
     bool LocateKey(int Key);
     void EnableDeclarationCommands(TTreeNode* Node);
     void ShowNodeCode(TTreeNode* Node);
@@ -397,6 +401,7 @@ private:
     QSize FLastSize;
     // The check running in the background, null while none is.
     struct TCheckRun;
+    bool FInCommand = false; // WriteCommand is running
     std::shared_ptr<TCheckRun> FCheck;
     QString FCheckedText; // the unit as last checked, compared with the unit before Export
 };

@@ -35,37 +35,43 @@ void TfrmMain::btnNewPropClick(QObject* Sender) {
 
     TAddPropertyRecords records = AddPropertyRecords(State(), folderImage);
 
-    TTreeNode* property = AddDecNode(folder, records.Property);
-    if (!property)
+    TTreeNode* property = nullptr;
+    const bool written = WriteCommand([&] {
+        property = AddDecNode(folder, records.Property);
+        if (!property)
+            return;
+        AlphaSort(folder);
+        tvExplore->setCurrentItem(property);
+        const int propertyKey =
+            LocateKey(NodeKey(property)) ? FTable->FieldByName(fld::Key).AsInteger() : 0;
+
+        const TTreeNode* classNode = ClassNode(*tvExplore);
+        if (TTreeNode* privateNode = SectionNode(classNode, TSection::Private)) {
+            records.Field.ParentKey = propertyKey;
+            AddDecNode(privateNode, records.Field);
+            AlphaSort(privateNode);
+        }
+        if (records.PointerType && propertyKey != 0) {
+            records.PointerType->ParentKey = propertyKey;
+            WriteTypeRecord(*records.PointerType);
+        }
+        UpdateConstructor();
+        tvExplore->setCurrentItem(property);
+
+        TTreeNode* protectedNode = SectionNode(classNode, TSection::Protected);
+        for (std::optional<TDecRecord>* accessor :
+             {&records.ReadAccessor, &records.WriteAccessor}) {
+            if (!*accessor || !protectedNode)
+                continue;
+            TDecRecord& record = **accessor;
+            FAccessorType = record.DeclareType;
+            record.ParentKey = propertyKey;
+            AddDecNode(protectedNode, record);
+            AlphaSort(protectedNode);
+        }
+    });
+    if (!written || !property)
         return;
-    AlphaSort(folder);
-    tvExplore->setCurrentItem(property);
-    const int propertyKey =
-        LocateKey(NodeKey(property)) ? FTable->FieldByName(fld::Key).AsInteger() : 0;
-
-    const TTreeNode* classNode = ClassNode(*tvExplore);
-    if (TTreeNode* privateNode = SectionNode(classNode, TSection::Private)) {
-        records.Field.ParentKey = propertyKey;
-        AddDecNode(privateNode, records.Field);
-        AlphaSort(privateNode);
-    }
-    if (records.PointerType && propertyKey != 0) {
-        records.PointerType->ParentKey = propertyKey;
-        WriteTypeRecord(*records.PointerType);
-    }
-    UpdateConstructor();
-    tvExplore->setCurrentItem(property);
-
-    TTreeNode* protectedNode = SectionNode(classNode, TSection::Protected);
-    for (std::optional<TDecRecord>* accessor : {&records.ReadAccessor, &records.WriteAccessor}) {
-        if (!*accessor || !protectedNode)
-            continue;
-        TDecRecord& record = **accessor;
-        FAccessorType = record.DeclareType;
-        record.ParentKey = propertyKey;
-        AddDecNode(protectedNode, record);
-        AlphaSort(protectedNode);
-    }
 
     tvExplore->setCurrentItem(property);
     tvExploreChange(Sender, property);
@@ -113,19 +119,24 @@ void TfrmMain::btnNewMsgClick(QObject* Sender) {
     if (RunCheckedDialog(frmAddMsg, refusal, State(), this) != mrOk)
         return;
     const TMsgHandlerRecords records = MsgHandlerRecords(State());
-    TTreeNode* handler = AddDecNode(folder, records.Handler);
-    if (!handler)
+    TTreeNode* handler = nullptr;
+    const bool written = WriteCommand([&] {
+        handler = AddDecNode(folder, records.Handler);
+        if (!handler)
+            return;
+        // The editor shows the new record's code now; whatever was typed before is gone with it.
+        SetModified(false);
+        AlphaSort(folder);
+        if (records.Constant && LocateKey(NodeKey(handler))) {
+            TDecRecord constant = *records.Constant;
+            constant.ParentKey = NodeKey(handler);
+            TTreeNode* constVar = ConstVarNode(*tvExplore);
+            if (AddDecNode(constVar, constant))
+                AlphaSort(constVar);
+        }
+    });
+    if (!written || !handler)
         return;
-    // The editor shows the new record's code now; whatever was typed before is gone with it.
-    SetModified(false);
-    AlphaSort(folder);
-    if (records.Constant && LocateKey(NodeKey(handler))) {
-        TDecRecord constant = *records.Constant;
-        constant.ParentKey = NodeKey(handler);
-        TTreeNode* constVar = ConstVarNode(*tvExplore);
-        if (AddDecNode(constVar, constant))
-            AlphaSort(constVar);
-    }
     tvExplore->setCurrentItem(handler);
     tvExploreChange(Sender, handler);
 }

@@ -147,30 +147,35 @@ void TfrmMain::AddEventNodes() {
 
     TTreeNode* folder =
         records.Published ? SectionNode(*tvExplore, TSection::Published) : tvExplore->currentItem();
-    TTreeNode* eventNode = AddDecNode(folder, records.EventProperty);
-    // Without the event's own record its dependants would belong to nothing.
-    if (!eventNode)
-        return;
-    AlphaSort(folder);
-    tvExplore->setCurrentItem(eventNode);
-    const int key = NodeKey(eventNode);
+    TTreeNode* eventNode = nullptr;
+    const bool written = WriteCommand([&] {
+        eventNode = AddDecNode(folder, records.EventProperty);
+        // Without the event's own record its dependants would belong to nothing.
+        if (!eventNode)
+            return;
+        AlphaSort(folder);
+        tvExplore->setCurrentItem(eventNode);
+        const int key = NodeKey(eventNode);
 
-    if (records.StorageField) {
-        TTreeNode* privateNode = SectionNode(*tvExplore, TSection::Private);
-        records.StorageField->ParentKey = key;
-        AddDecNode(privateNode, *records.StorageField);
-        AlphaSort(privateNode);
-    }
-    TTreeNode* protectedNode = SectionNode(*tvExplore, TSection::Protected);
-    if (records.DispatchMethod) {
-        records.DispatchMethod->ParentKey = key;
-        AddDecNode(protectedNode, *records.DispatchMethod);
-    }
-    AlphaSort(protectedNode);
-    if (records.TypeRecord) {
-        records.TypeRecord->ParentKey = key;
-        WriteTypeRecord(*records.TypeRecord);
-    }
+        if (records.StorageField) {
+            TTreeNode* privateNode = SectionNode(*tvExplore, TSection::Private);
+            records.StorageField->ParentKey = key;
+            AddDecNode(privateNode, *records.StorageField);
+            AlphaSort(privateNode);
+        }
+        TTreeNode* protectedNode = SectionNode(*tvExplore, TSection::Protected);
+        if (records.DispatchMethod) {
+            records.DispatchMethod->ParentKey = key;
+            AddDecNode(protectedNode, *records.DispatchMethod);
+        }
+        AlphaSort(protectedNode);
+        if (records.TypeRecord) {
+            records.TypeRecord->ParentKey = key;
+            WriteTypeRecord(*records.TypeRecord);
+        }
+    });
+    if (!written || !eventNode)
+        return;
 
     PageControlMain->setCurrentWidget(tbshtExplore);
     tvExplore->setCurrentItem(eventNode);

@@ -146,26 +146,30 @@ void TfrmMain::btnNewClick(QObject* Sender) {
 
 bool TfrmMain::WriteNewProject() {
     const TNewProjectRecords records = NewProjectRecords(State());
-    bool rootsWritten = true;
-    for (const TDecRecord& folder : records.RootFolders)
-        rootsWritten = AddFolder(nullptr, 0, folder.ImgIndex, folder.Name) && rootsWritten;
-    if (!rootsWritten)
-        return false;
-    AddDecNode(ProceduresNode(*tvExplore), records.Register);
-    TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), records.ClassRecord.ImgIndex,
-                                        records.ClassRecord.Desc);
-    if (!classNode)
-        return false;
-    const int classKey = NodeKey(classNode);
-    for (const TDecRecord& section : records.Sections) {
-        if (!AddFolder(classNode, classKey, section.ImgIndex, section.Name))
-            return false;
-    }
-    SortTree(*tvExplore);
-    AddDecNode(SectionNode(classNode, TSection::Public), records.Create);
-    AddDecNode(SectionNode(classNode, TSection::Public), records.Destroy);
-    AddDecNode(SectionNode(classNode, TSection::Protected), records.Loaded);
-    return true;
+    bool whole = false;
+    // All of it or nothing: a project without its class or sections cannot be opened.
+    const bool written = WriteCommand([&] {
+        for (const TDecRecord& folder : records.RootFolders) {
+            if (!AddFolder(nullptr, 0, folder.ImgIndex, folder.Name))
+                return;
+        }
+        AddDecNode(ProceduresNode(*tvExplore), records.Register);
+        TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), records.ClassRecord.ImgIndex,
+                                            records.ClassRecord.Desc);
+        if (!classNode)
+            return;
+        const int classKey = NodeKey(classNode);
+        for (const TDecRecord& section : records.Sections) {
+            if (!AddFolder(classNode, classKey, section.ImgIndex, section.Name))
+                return;
+        }
+        SortTree(*tvExplore);
+        AddDecNode(SectionNode(classNode, TSection::Public), records.Create);
+        AddDecNode(SectionNode(classNode, TSection::Public), records.Destroy);
+        AddDecNode(SectionNode(classNode, TSection::Protected), records.Loaded);
+        whole = true;
+    });
+    return written && whole;
 }
 
 void TfrmMain::ShowNewProject() {

@@ -70,6 +70,8 @@ TTreeNode* TfrmMain::AppendExploreNode(TTreeNode* ParentNode, const QString& Cap
 }
 
 TTreeNode* TfrmMain::WriteRecordAndNode(const std::function<TTreeNode*()>& write) {
+    if (FInCommand)
+        return write();
     // A record that did not reach the table gets no node; its TRecordEdit has cancelled what
     // was left of it.
     try {
@@ -78,6 +80,25 @@ TTreeNode* TfrmMain::WriteRecordAndNode(const std::function<TTreeNode*()>& write
         ErrorBox(CurrentExceptionMessage());
         return nullptr;
     }
+}
+
+bool TfrmMain::WriteCommand(const std::function<void()>& writes) {
+    if (!FTable)
+        return false;
+    FInCommand = true;
+    try {
+        TTableTransaction transaction(*FTable);
+        writes();
+        transaction.Commit();
+    } catch (...) {
+        FInCommand = false;
+        // The rolled-back records' nodes go with them.
+        RestoreTree();
+        ErrorBox(CurrentExceptionMessage());
+        return false;
+    }
+    FInCommand = false;
+    return true;
 }
 
 TTreeNode* TfrmMain::AddFolder(TTreeNode* ParentNode, int Parent, int ImgIndex,
