@@ -5,10 +5,8 @@
 #include "core/WizardState.h"
 #include "dialogs/DialogLayout.h"
 #include "platform/Prompts.h"
-#include "platform/Registry.h"
 #include "platform/Table.h"
 #include "platform/Targets.h"
-#include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
 
 #include <QComboBox>
@@ -28,8 +26,6 @@
 TfrmNewComp* frmNewComp = nullptr;
 
 namespace {
-
-const QString BaseClass = QStringLiteral("TComponent");
 
 bool DirectoryExists(const QString& dir) {
     return !dir.isEmpty() && QFileInfo(dir).isDir();
@@ -69,59 +65,14 @@ void OfferAsDefault(QString& defaultDir, const QString& dir, const QString& kind
         defaultDir = dir;
 }
 
-// Every installed component class of the target's library with its parent chain up to
-// TComponent, and TComponent.
-QStringList AncestorNames(TTarget target) {
-    QStringList names{BaseClass};
-    const auto add = [&names](const QString& name) {
-        if (!names.contains(name, Qt::CaseInsensitive))
-            names << name;
-    };
-    IOTAPackageServices* packages =
-        BorlandIDEServices ? BorlandIDEServices->LibraryPackageServices(target) : nullptr;
-    if (packages) {
-        for (int p = 0; p < packages->GetPackageCount(); ++p) {
-            for (int c = 0; c < packages->GetComponentCount(p); ++c) {
-                for (TClass cls = GetClass(target, packages->GetComponentName(p, c)); cls;
-                     cls = cls->ClassParent) {
-                    add(cls->ClassName);
-                    if (cls->ClassName == BaseClass)
-                        break;
-                }
-            }
-        }
-    }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
-}
-
-// The palette pages of the target's library: the IDE's palette key for the VCL, the
-// catalogue's pages for another library, which keeps no key of its own.
-QStringList PaletteNames(TTarget target) {
-    QStringList pages;
-    if (const char* key = TargetPieces(target).PaletteKey; *key) {
-        TRegistry reg;
-        if (reg.OpenKey(QString::fromLatin1(key), false))
-            pages = reg.GetValueNames();
-        reg.CloseKey();
-    } else {
-        pages = Catalogue(target).PalettePages();
-    }
-    pages.removeIf([](const QString& page) {
-        return page.contains(QLatin1String("Hidden"), Qt::CaseSensitive);
-    });
-    return pages;
-}
-
 } // namespace
 
 QString MissingFolderMessage(const QString& folder) {
     return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
 }
 
-TfrmNewComp::TfrmNewComp(TWizardState& State, QWidget* owner) : QDialog(owner), FState(State) {
+TfrmNewComp::TfrmNewComp(TWizardState& State, TNewCompOffer Offer, QWidget* owner)
+    : QDialog(owner), FState(State), FOffer(std::move(Offer)) {
     setObjectName(QStringLiteral("frmNewComp"));
     setWindowTitle(QStringLiteral("Kiv2 - New Component Project"));
     CreateLayout();
@@ -222,7 +173,7 @@ void TfrmNewComp::ConnectEvents() {
 
 void TfrmNewComp::FormCreate() {
     const QSignalBlocker blocker(cmbPage);
-    cmbPage->addItems(PaletteNames(Target()));
+    cmbPage->addItems(FOffer.PalettePages.at(Target()));
     cmbPage->setCurrentIndex(-1);
     cmbPage->setEditText(QStringLiteral("Samples"));
 }
@@ -230,7 +181,7 @@ void TfrmNewComp::FormCreate() {
 void TfrmNewComp::FormShow() {
     const QSignalBlocker blocker(cmbAncestor);
     cmbAncestor->clear();
-    cmbAncestor->addItems(AncestorNames(Target()));
+    cmbAncestor->addItems(FOffer.Ancestors.at(Target()));
     cmbAncestor->setCurrentIndex(-1);
 }
 
@@ -245,7 +196,7 @@ void TfrmNewComp::cmbTargetChange(QObject*) {
         const QSignalBlocker blocker(cmbPage);
         const QString page = cmbPage->currentText();
         cmbPage->clear();
-        cmbPage->addItems(PaletteNames(Target()));
+        cmbPage->addItems(FOffer.PalettePages.at(Target()));
         cmbPage->setCurrentIndex(-1);
         cmbPage->setEditText(page);
     }
@@ -254,7 +205,7 @@ void TfrmNewComp::cmbTargetChange(QObject*) {
     {
         const QSignalBlocker blocker(cmbAncestor);
         cmbAncestor->clear();
-        cmbAncestor->addItems(AncestorNames(Target()));
+        cmbAncestor->addItems(FOffer.Ancestors.at(Target()));
         cmbAncestor->setCurrentIndex(
             ancestor.isEmpty() ? -1 : cmbAncestor->findText(ancestor, Qt::MatchFixedString));
     }

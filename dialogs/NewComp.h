@@ -3,6 +3,9 @@
 #include "platform/TypInfo.h"
 
 #include <QDialog>
+#include <QStringList>
+
+#include <array>
 
 class QComboBox;
 class QLabel;
@@ -15,13 +18,20 @@ struct TWizardState;
 // read-only.
 bool MayReplaceProjectFile(const QString& path);
 
+// What the new-project dialog offers for each class library, as its command gathers it from
+// the host: the ancestors and the palette pages.
+struct TNewCompOffer {
+    std::array<QStringList, TargetCount> Ancestors;
+    std::array<QStringList, TargetCount> PalettePages;
+};
+
 // The new-project dialog: ancestor, class name, palette page, unit file and definition file.
 // It reads the default directories of the wizard state it is given; the change handlers only
 // fill and enable controls, btnOKClick alone writes that state and then closes with mrOk.
 class TfrmNewComp : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmNewComp(TWizardState& State, QWidget* owner = nullptr);
+    TfrmNewComp(TWizardState& State, TNewCompOffer Offer, QWidget* owner = nullptr);
 
     // Controls in tab order, with their labels.
     QLabel* Label1 = nullptr;
@@ -65,6 +75,7 @@ protected:
 
 private:
     TWizardState& FState;
+    TNewCompOffer FOffer;
     void CreateLayout();
     void ConnectEvents();
     // The file rules may enable OK: ancestor, class name and page filled, and the directory

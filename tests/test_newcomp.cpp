@@ -6,6 +6,7 @@
 #include "platform/TypInfo.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestCatalogue.h"
+#include "wizard/NewCompOffer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -77,7 +78,7 @@ protected:
 
     // A shown dialog over a bare wizard state: no main window is needed.
     std::unique_ptr<TfrmNewComp> Shown() {
-        auto dlg = std::make_unique<TfrmNewComp>(State);
+        auto dlg = std::make_unique<TfrmNewComp>(State, HostNewCompOffer());
         dlg->show();
         return dlg;
     }

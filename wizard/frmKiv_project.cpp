@@ -9,6 +9,7 @@
 #include "platform/Prompts.h"
 #include "platform/Targets.h"
 #include "wizard/CodeEditor.h"
+#include "wizard/NewCompOffer.h"
 #include "wizard/TreeNodes.h"
 
 #include <QFileInfo>
@@ -98,7 +99,7 @@ void TfrmMain::btnNewClick(QObject* Sender) {
 
     const TTarget previous = FTarget;
     const TProjectNames names = TProjectNames::Of(State());
-    if (RunModalDialog(frmNewComp, State(), this) != mrOk)
+    if (RunModalDialog(frmNewComp, State(), HostNewCompOffer(), this) != mrOk)
         return;
     const TTarget chosen = FTarget;
     FTarget = previous;
