@@ -19,15 +19,54 @@
 #include <cmath>
 #include <optional>
 
-// A node that keeps the width its caption was measured at, with the font it was measured in.
+// A node that keeps its Key and image index itself, shows the picture of that index without a
+// copy of its own, and keeps the width its caption was measured at with the font it was
+// measured in: a project of many thousands of nodes makes and measures them once each.
 class TExploreNode : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
     explicit TExploreNode(const QString& caption) : QTreeWidgetItem(QStringList{caption}, Type) {}
 
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            switch (role) {
+            case NodeKeyRole:
+                return FKey;
+            case NodeImageRole:
+                return FImage >= 0 ? QVariant(FImage) : QVariant();
+            case Qt::DecorationRole: {
+                const QList<QIcon>& images = NodeImages();
+                return FImage >= 0 && FImage < images.size() ? QVariant(images.at(FImage))
+                                                             : QVariant();
+            }
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
     void setData(int column, int role, const QVariant& value) override {
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-            FWidth = -1;
+        if (column == 0) {
+            switch (role) {
+            case NodeKeyRole:
+                FKey = value.toInt();
+                emitDataChanged();
+                return;
+            case NodeImageRole:
+                FImage = value.isValid() ? value.toInt() : -1;
+                emitDataChanged();
+                return;
+            case Qt::DecorationRole:
+                return; // the picture is the image index's
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                FWidth = -1;
+                break;
+            default:
+                break;
+            }
+        }
         QTreeWidgetItem::setData(column, role, value);
     }
 
@@ -40,6 +79,8 @@ public:
     }
 
 private:
+    int FKey = 0;
+    int FImage = -1;
     mutable int FWidth = -1;
     mutable int FGeneration = 0;
 };
@@ -134,6 +175,8 @@ void SetNodeImage(QTreeWidgetItem* node, int imgIndex) {
     if (wanted != flags)
         node->setFlags(wanted);
     node->setData(0, NodeImageRole, imgIndex);
+    if (node->type() == TExploreNode::Type)
+        return; // its picture follows its image index
     const QList<QIcon>& images = NodeImages();
     node->setIcon(0, imgIndex >= 0 && imgIndex < images.size() ? images.at(imgIndex) : QIcon());
 }
@@ -159,15 +202,17 @@ int TExploreTree::CaptionWidth(const QString& caption) const {
     // captions; the pixel added covers what kerning could move apart. Any other caption is
     // shaped.
     qreal width = 0;
-    const QFontMetricsF metrics(font());
+    std::optional<QFontMetricsF> metrics; // made only when a letter is not measured yet
     for (const QChar c : caption) {
         const char16_t u = c.unicode();
+        if (!metrics && (u >= 128 || FAdvances[u] == 0))
+            metrics.emplace(font());
         if (u >= 128)
             return FDecoration + 1 +
-                   static_cast<int>(std::ceil(metrics.horizontalAdvance(caption)));
+                   static_cast<int>(std::ceil(metrics->horizontalAdvance(caption)));
         qreal& advance = FAdvances[u];
         if (advance == 0)
-            advance = metrics.horizontalAdvance(c);
+            advance = metrics->horizontalAdvance(c);
         width += advance;
     }
     return FDecoration + 1 + static_cast<int>(std::ceil(width));
