@@ -14,6 +14,7 @@
 
 #include "core/Fields.h"
 #include "core/Project.h"
+#include "dialogs/AddMethod.h"
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
 #include "host/HostWindow.h"
@@ -24,12 +25,10 @@
 #include "wizard/TreeNodes.h"
 #include "wizard/frmKiv.h"
 
-#include "dialogs/AddMethod.h"
-
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
