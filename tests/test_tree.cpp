@@ -268,7 +268,9 @@ TEST(Tree, TheColumnReachesTheEndOfEveryShownCaption) {
         AddMember(p.Form, SectionNode(p.Form, 2), QStringLiteral("Filler%1;").arg(i));
     const QString ascii = QStringLiteral("Wide: ") + QString(200, u'W') + u';';
     const QString accented = QStringLiteral("Größe: ") + QString(200, u'Ö') + u';';
-    for (const QString& caption : {ascii, accented}) {
+    const QString kerned =
+        QStringLiteral("AVATAR: ") + QStringLiteral("To Ty Yo LT AV. ").repeated(12);
+    for (const QString& caption : {ascii, accented, kerned}) {
         SCOPED_TRACE(caption.left(8).toStdString());
         TTreeNode* node = AddMember(p.Form, SectionNode(p.Form, 3), caption);
         ASSERT_TRUE(node);

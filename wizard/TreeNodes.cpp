@@ -197,10 +197,9 @@ int TExploreTree::CaptionWidth(const QString& caption) const {
             style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
         FDecoration = std::max(1, whole - fontMetrics().horizontalAdvance(option.text));
     }
-    // A caption of ASCII letters is measured as the sum of its letters' advances, without the
-    // shaping and kerning of a text layout, which would cost far more for thousands of
-    // captions; the pixel added covers what kerning could move apart. Any other caption is
-    // shaped.
+    // A caption of ASCII letters is measured as the sum of its letters' advances and a pixel,
+    // without the shaping and kerning of a text layout, which would cost far more for thousands
+    // of captions. Any other caption is shaped.
     qreal width = 0;
     std::optional<QFontMetricsF> metrics; // made only when a letter is not measured yet
     for (const QChar c : caption) {
