@@ -6,6 +6,7 @@
 
 #include "core/PascalParser.h"
 
+#include "support/MemberScripts.h"
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
@@ -13,6 +14,7 @@
 
 #include "core/Fields.h"
 #include "core/Project.h"
+#include "dialogs/AddMethod.h"
 #include "host/HostExperts.h"
 #include "host/HostServices.h"
 #include "host/HostWindow.h"
@@ -24,8 +26,13 @@
 #include "wizard/frmKiv.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWindow>
@@ -38,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -53,7 +61,7 @@ public:
     void ShowMessage(const QString& text, const QString& detail) override {
         Fail(text + QStringLiteral(": ") + detail);
     }
-    TModalResult Confirm(const QString&, bool, TModalResult) override { return mrNo; }
+    TModalResult Confirm(const QString&, bool, TModalResult) override { return Answer; }
     std::optional<QString> OpenFile(const TOpenFileRequest&) override { return Path; }
     std::optional<QString> SelectDirectory(const TDirectoryRequest&) override {
         return std::nullopt;
@@ -61,6 +69,7 @@ public:
     std::optional<TFontChoice> ChooseFont(const TFontChoice&) override { return std::nullopt; }
     std::optional<QColor> ChooseColor(const QColor&) override { return std::nullopt; }
     QString Path;
+    TModalResult Answer = mrNo; // to every question
 
 private:
     static void Fail(const QString& text) {
@@ -276,21 +285,79 @@ void BM_RestoreTree(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreTree)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
+// ---- In a shown window, up to its drawing
+
+// Only a platform that paints to a screen (xcb under an X server) lays the tree out and draws
+// it as a user sees it; offscreen, the figures of the drawn benchmarks say they are not drawn.
+bool DrawnOnScreen() {
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+void LabelDrawn(benchmark::State& state) {
+    if (!DrawnOnScreen())
+        state.SetLabel("not drawn: platform " + QGuiApplication::platformName().toStdString());
+}
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) : FWidget(widget) { widget->installEventFilter(this); }
+    ~TPaintCounter() override { FWidget->removeEventFilter(this); }
+    TPaintCounter(const TPaintCounter&) = delete;
+    TPaintCounter& operator=(const TPaintCounter&) = delete;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FWidget && event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+
+private:
+    QWidget* FWidget;
+};
+
+// Runs the events until the tree has been drawn since before, and on while each round still
+// draws it again (a layout or a column width that waited for the paint asks for another). A
+// change that asked for no paint is drawn once all the same.
+void UntilDrawn(TfrmMain& form, TPaintCounter& paints) {
+    const int before = paints.Paints;
+    QCoreApplication::processEvents();
+    if (paints.Paints == before)
+        form.tvExplore->viewport()->repaint();
+    for (int round = 0; round < 20; ++round) {
+        const int seen = paints.Paints;
+        QCoreApplication::processEvents();
+        if (paints.Paints == seen)
+            break;
+    }
+}
+
+void ShowOnScreen(TfrmMain& form) {
+    form.show();
+    while (!form.windowHandle() || !form.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
 // The whole Open Project command: the table, the tree, the inherited lists and the class node's
-// selection. With drawn set the window is shown and the time runs until it is drawn with the
-// project (the tree's layout and the width of its column wait for that). Closing again is not
-// timed.
+// selection. With drawn set the window is shown and the time runs until the tree is drawn with
+// the project (the tree's layout and the width of its column wait for that). Closing again is
+// not timed.
 void RunOpenProject(benchmark::State& state, bool drawn) {
     TfrmMain form;
+    std::optional<TPaintCounter> paints;
     if (drawn) {
-        form.show();
-        QCoreApplication::processEvents();
+        LabelDrawn(state);
+        ShowOnScreen(form);
+        paints.emplace(form.tvExplore->viewport());
     }
     Prompts->Path = SyntheticProjectFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         form.btnOpenClick(form.btnOpen);
         if (drawn)
-            QCoreApplication::processEvents();
+            UntilDrawn(form, *paints);
         state.PauseTiming();
         form.btnCloseProjectClick(form.btnCloseProject);
         QCoreApplication::processEvents();
@@ -306,7 +373,118 @@ BENCHMARK(BM_OpenProject)->Apply(Counts)->Unit(benchmark::kMillisecond);
 void BM_OpenProjectDrawn(benchmark::State& state) {
     RunOpenProject(state, true);
 }
-BENCHMARK(BM_OpenProjectDrawn)->Apply(Counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProjectDrawn)->Apply(Counts)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A copy of the project of 10,000 opened in a shown window, drawn and settled.
+struct TDrawnProject {
+    explicit TDrawnProject(benchmark::State& state)
+        : Path(CopyOf(SyntheticProjectFile(10000), Dir)) {
+        LabelDrawn(state);
+        ShowOnScreen(Form);
+        Prompts->Path = Path;
+        Form.btnOpenClick(Form.btnOpen);
+        Paints.emplace(Form.tvExplore->viewport());
+        UntilDrawn(Form, *Paints);
+    }
+    // Selects node and lets the window draw that before the command is timed.
+    void Select(TTreeNode* node) {
+        Form.tvExplore->setCurrentItem(node);
+        UntilDrawn(Form, *Paints);
+    }
+    QTemporaryDir Dir;
+    QString Path;
+    TfrmMain Form;
+    std::optional<TPaintCounter> Paints;
+};
+
+// The dialogs are filled through their controls but not shown: what is timed is the command
+// from the dialog's creation up to the main window drawn with its result.
+void BM_AddPropertyDrawn(benchmark::State& state) {
+    TDrawnProject p(state);
+    TTable& table = *TfrmMainProbe{p.Form}.FTable();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Select(SectionNode(p.Form, 3));
+        ScopedModal modal;
+        modal->ShowWindows(false);
+        TPropInput in;
+        in.Name = QStringLiteral("Drawn%1").arg(++i);
+        in.Default = QStringLiteral("7");
+        in.ReadMethod = true;
+        in.WriteMethod = true;
+        ScriptAddPropDialog(*modal, in);
+        const int before = table.RecordCount();
+        state.ResumeTiming();
+        p.Form.btnNewPropClick(p.Form.btnNewProp);
+        UntilDrawn(p.Form, *p.Paints);
+        if (table.RecordCount() != before + 4)
+            return state.SkipWithError("Add Property did not write its four records");
+    }
+}
+BENCHMARK(BM_AddPropertyDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_AddMethodDrawn(benchmark::State& state) {
+    TDrawnProject p(state);
+    TTable& table = *TfrmMainProbe{p.Form}.FTable();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Select(SectionNode(p.Form, 2));
+        ScopedModal modal;
+        modal->ShowWindows(false);
+        const QString name = QStringLiteral("DrawnMethod%1").arg(++i);
+        modal->Then<TfrmAddMethod>([&](TfrmAddMethod& dlg) {
+            dlg.editMethodName->setText(name);
+            dlg.cmbMethodType->setCurrentIndex(1); // a procedure
+            dlg.editMethodParams->setText(QStringLiteral("const S: string"));
+            dlg.btnOK->click();
+            return ScriptedModal::Result(dlg);
+        });
+        const int before = table.RecordCount();
+        state.ResumeTiming();
+        p.Form.btnNewMethodClick(p.Form.btnNewMethod);
+        UntilDrawn(p.Form, *p.Paints);
+        if (table.RecordCount() != before + 1)
+            return state.SkipWithError("Add Method did not write its record");
+    }
+}
+BENCHMARK(BM_AddMethodDrawn)->Unit(benchmark::kMillisecond);
+
+// Deletes the message handlers of the project one after the other, each with its constant
+// under "Const/Var".
+void BM_DeleteDeclarationDrawn(benchmark::State& state) {
+    TDrawnProject p(state);
+    Prompts->Answer = mrYes;
+    TTable& table = *TfrmMainProbe{p.Form}.FTable();
+    int next = 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TTreeNode* folder = SectionNode(p.Form, 1);
+        const QString prefix = QStringLiteral("WMAPP%1(").arg(next);
+        next += 4;
+        TTreeNode* handler = nullptr;
+        for (int c = 0; c < folder->childCount() && !handler; ++c) {
+            if (folder->child(c)->text(0).startsWith(prefix))
+                handler = folder->child(c);
+        }
+        if (!handler) {
+            Prompts->Answer = mrNo;
+            return state.SkipWithError("no handler left to delete");
+        }
+        p.Select(handler);
+        const int before = table.RecordCount();
+        state.ResumeTiming();
+        p.Form.btnDeleteClick(p.Form.btnDelete);
+        UntilDrawn(p.Form, *p.Paints);
+        if (table.RecordCount() != before - 2) {
+            Prompts->Answer = mrNo;
+            return state.SkipWithError("Delete did not take the handler and its constant");
+        }
+    }
+    Prompts->Answer = mrNo;
+}
+BENCHMARK(BM_DeleteDeclarationDrawn)->Unit(benchmark::kMillisecond);
 
 // ---- The add commands at 10,000 records
 
@@ -539,6 +717,8 @@ BENCHMARK(BM_StartToWizardWindow)->UseManualTime()->Iterations(20)->Unit(benchma
 } // namespace
 
 int main(int argc, char** argv) {
+    // On an X server the drawn benchmarks are drawn (scripts/bench.sh runs them so); the others
+    // are timed offscreen unless told otherwise.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir config;

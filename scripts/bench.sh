@@ -17,10 +17,25 @@ echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs,
 # The build leaves the disk busy writing back; a sync would wait for that.
 sync
 sleep 2
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-taskset -c "${KIV2_BENCH_CPU:-2}" build/release/benchmarks/bench_project \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out=build/release/bench.json --benchmark_out_format=json "$@" \
-    2>build/release/bench.log
-echo
-scripts/bench_report.py build/release/bench.json
+# The drawn benchmarks (their names end in Drawn) need a screen: with DISPLAY set (e.g. Xvfb) they
+# run on the xcb platform in a second pass, figures in build/release/bench-drawn.json; without
+# one they run offscreen with the others and say in their label that they are not drawn.
+bench() {
+    taskset -c "${KIV2_BENCH_CPU:-2}" build/release/benchmarks/bench_project \
+        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out_format=json "$@"
+}
+if [[ -n "${DISPLAY:-}" ]]; then
+    QT_QPA_PLATFORM=offscreen bench --benchmark_filter=-Drawn \
+        --benchmark_out=build/release/bench.json "$@" 2>build/release/bench.log
+    QT_QPA_PLATFORM=xcb bench --benchmark_filter=Drawn \
+        --benchmark_out=build/release/bench-drawn.json "$@" 2>>build/release/bench.log
+    echo
+    scripts/bench_report.py build/release/bench.json build/release/bench-drawn.json
+else
+    rm -f build/release/bench-drawn.json
+    QT_QPA_PLATFORM=offscreen bench --benchmark_out=build/release/bench.json "$@" \
+        2>build/release/bench.log
+    echo
+    scripts/bench_report.py build/release/bench.json
+fi

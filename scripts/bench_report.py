@@ -1,22 +1,29 @@
 #!/usr/bin/env python3
 """Prints the figures of a benchmark run (build/release/bench.json) beside their floors, as
 docs/performance.md gives them: each figure's median, its ratio to its floor, and the target.
+A second file (scripts/bench.sh's build/release/bench-drawn.json) adds the figures of the drawn
+pass; a figure in both is taken from the later file.
 
-    scripts/bench_report.py [build/release/bench.json]
+    scripts/bench_report.py [build/release/bench.json [build/release/bench-drawn.json]]
 """
 import json
 import sys
 
-path = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench.json"
-with open(path, encoding="utf-8") as f:
-    run = json.load(f)
-
+paths = sys.argv[1:] or ["build/release/bench.json"]
 UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 median = {}
-for b in run["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        name = b["run_name"].split("/iterations:")[0].replace("/real_time", "")
-        median[name] = b["real_time"] * UNIT[b["time_unit"]]  # milliseconds
+undrawn = set()
+for path in paths:
+    with open(path, encoding="utf-8") as f:
+        run = json.load(f)
+    for b in run["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            name = b["run_name"].split("/iterations:")[0].replace("/real_time", "")
+            median[name] = b["real_time"] * UNIT[b["time_unit"]]  # milliseconds
+            if b.get("label", "").startswith("not drawn"):
+                undrawn.add(name)
+            else:
+                undrawn.discard(name)
 
 
 def ms(name):
@@ -32,7 +39,9 @@ def fmt(value):
 rows = []
 
 
-def row(what, value, floor=None, floor_name="", target=""):
+def row(what, value, floor=None, floor_name="", target="", name=None):
+    if name in undrawn:
+        what += " (NOT DRAWN: no screen)"
     ratio = f"{value / floor:.2f}" if value is not None and floor else ""
     rows.append((what, fmt(value), floor_name + (f" {fmt(floor)}" if floor else ""), ratio, target))
 
@@ -52,10 +61,17 @@ for n in (100, 1000, 10000):
     floor = raw + passes + items if None not in (raw, passes, items) else None
     target = "≤ 50 ms, ≤ 3 floors" if n == 10000 else ""
     row(f"Open Project, {n:,}", ms(f"BM_OpenProject/{n}"), floor, "raw+9 passes+items", target)
-    row(f"  drawn, {n:,}", ms(f"BM_OpenProjectDrawn/{n}"), floor, "raw+9 passes+items")
+    row(f"  drawn, {n:,}", ms(f"BM_OpenProjectDrawn/{n}"), floor, "raw+9 passes+items",
+        "≤ 35 ms" if n == 10000 else "", f"BM_OpenProjectDrawn/{n}")
     row(f"  OpenDB, {n:,}", ms(f"BM_OpenDB/{n}"), raw, "raw pass")
     row(f"  RestoreTree, {n:,}", ms(f"BM_RestoreTree/{n}"), None if floor is None else passes + items,
         "9 passes+items")
+row("  drawn, 100,000", ms("BM_OpenProjectDrawn/100000"), None, "", "≤ 300 ms",
+    "BM_OpenProjectDrawn/100000")
+for what, name in (("Add Property, drawn, 10,000", "BM_AddPropertyDrawn"),
+                   ("Add Method, drawn, 10,000", "BM_AddMethodDrawn"),
+                   ("Delete Declaration, drawn, 10,000", "BM_DeleteDeclarationDrawn")):
+    row(what, ms(name), None, "", "≤ 16 ms", name)
 for n in (100, 1000, 10000):
     row(f"GetOutputCode, {n:,}", ms(f"BM_GetOutputCode/{n}"), ms(f"BM_FloorRawSqlitePass/{n}"),
         "raw pass", "≤ 20 ms" if n == 10000 else "")

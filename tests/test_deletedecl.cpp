@@ -140,6 +140,15 @@ struct DeleteProject {
 
 class DeleteTest : public ::testing::Test, protected DeleteProject {};
 
+void ExpectAllExpandedAndClassNodeCurrent(TfrmMain& form) {
+    EXPECT_EQ(form.tvExplore->currentItem(), ClassNode(form));
+    for (QTreeWidgetItemIterator it(form.tvExplore); *it; ++it) {
+        if ((*it)->childCount() > 0) {
+            EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+        }
+    }
+}
+
 TEST(DeleteDeclaration, TakesWhatWasWrittenForTheDeclarationAndNothingElse) {
     const struct {
         const char* what;
@@ -215,6 +224,32 @@ TEST_F(DeleteTest, RebuildsTheTreeWithTheClassNodeSelected) {
                            "WMPAINT(var Message: TWMPaint);"}));
     EXPECT_TRUE(ChildCaptions(SectionNode(Form(), 3)).isEmpty());
     EXPECT_FALSE(Form().btnDelete->isEnabled());
+}
+
+// The tree is updated in place, its other nodes kept, and shows what a rebuild from the table
+// would: here also after a folder was collapsed and "Const/Var" sorted by caption (a rebuild
+// lists it in table order).
+TEST(DeleteInPlace, LeavesTheTreeARebuildWouldShow) {
+    for (const auto deleted : {&DeleteProject::Size, &DeleteProject::Width, &DeleteProject::DoIt,
+                               &DeleteProject::Ping, &DeleteProject::Paint}) {
+        DeleteProject p;
+        SCOPED_TRACE(p.*deleted);
+        TTreeNode* constVar = ConstVarNode(p.Form());
+        p.Form().AddDecNode(constVar, dtConstant, "WM_B", "WM_B = WM_APP + 3;", none, none, none,
+                            none, none, 2, 0, 0);
+        p.Form().AddDecNode(constVar, dtConstant, "WM_A", "WM_A = WM_APP + 2;", none, none, none,
+                            none, none, 2, 0, 0);
+        AlphaSort(constVar);
+        SectionNode(p.Form(), 0)->setExpanded(false);
+        TTreeNode* loaded = FindNode(*p.Form().tvExplore, QStringLiteral("Loaded; override;"));
+        ScopedPrompter prompts;
+        p.Delete(p.*deleted, mrYes, *prompts);
+        const QStringList inPlace = TreeDump(*p.Form().tvExplore);
+        EXPECT_EQ(FindNode(*p.Form().tvExplore, QStringLiteral("Loaded; override;")), loaded);
+        ExpectAllExpandedAndClassNodeCurrent(p.Form());
+        p.Form().RestoreTree();
+        EXPECT_EQ(inPlace, TreeDump(*p.Form().tvExplore));
+    }
 }
 
 TEST_F(DeleteTest, OnlyADeclarationTheUserAddedIsDeleted) {

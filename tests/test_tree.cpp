@@ -7,6 +7,7 @@
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -255,6 +256,37 @@ TEST(Tree, CaptionOrderIsTheComparisonIgnoringCase) {
         const QString b = random() % 4 == 0 ? a.toUpper() : text();
         EXPECT_EQ(CaptionLess(a, b), QString::compare(a, b, Qt::CaseInsensitive) < 0)
             << a.toStdString() << " | " << b.toStdString();
+    }
+}
+
+// Where the tree's column ends: beyond the end of every shown caption, wherever its row is (Qt
+// would measure the first thousand rows only), and not for a caption its folder hides.
+TEST(Tree, TheColumnReachesTheEndOfEveryShownCaption) {
+    ProjectFixture p;
+    QTreeWidget& tree = *p.Form.tvExplore;
+    for (int i = 0; i < 1100; ++i)
+        AddMember(p.Form, SectionNode(p.Form, 2), QStringLiteral("Filler%1;").arg(i));
+    const QString ascii = QStringLiteral("Wide: ") + QString(200, u'W') + u';';
+    const QString accented = QStringLiteral("Größe: ") + QString(200, u'Ö') + u';';
+    const QString kerned =
+        QStringLiteral("AVATAR: ") + QStringLiteral("To Ty Yo LT AV. ").repeated(12);
+    for (const QString& caption : {ascii, accented, kerned}) {
+        SCOPED_TRACE(caption.left(8).toStdString());
+        TTreeNode* node = AddMember(p.Form, SectionNode(p.Form, 3), caption);
+        ASSERT_TRUE(node);
+        const auto end = [&] {
+            return tree.visualItemRect(node).left() + tree.iconSize().width() +
+                   tree.fontMetrics().horizontalAdvance(caption);
+        };
+        QCoreApplication::processEvents();
+        EXPECT_GE(tree.columnWidth(0), end());
+        SectionNode(p.Form, 3)->setExpanded(false);
+        QCoreApplication::processEvents();
+        EXPECT_LT(tree.columnWidth(0), tree.fontMetrics().horizontalAdvance(caption));
+        SectionNode(p.Form, 3)->setExpanded(true);
+        QCoreApplication::processEvents();
+        EXPECT_GE(tree.columnWidth(0), end());
+        delete node;
     }
 }
 

@@ -6,10 +6,13 @@
 
 #include "core/DecType.h"
 
+#include <array>
+
+#include <QSet>
 #include <QString>
+#include <QTreeWidget>
 #include <Qt>
 
-class QTreeWidget;
 class QTreeWidgetItem;
 
 constexpr int NodeKeyRole = Qt::UserRole;
@@ -21,6 +24,29 @@ int NodeKey(const QTreeWidgetItem* node);
 int NodeImage(const QTreeWidgetItem* node);
 // Sets the image index and the picture shown for it (none for an index without a picture).
 void SetNodeImage(QTreeWidgetItem* node, int imgIndex);
+
+// The explorer tree. Its column is as wide as its widest shown node, as a column sized to its
+// contents is, but each caption is measured once, when its node is made or its caption set,
+// and not again whenever a node is added, moved or taken out; every shown node counts, not
+// only the first thousand rows Qt would measure. Give it nodes made by NewNode.
+class TExploreTree : public QTreeWidget {
+public:
+    explicit TExploreTree(QWidget* parent = nullptr);
+    int sizeHintForColumn(int column) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class TExploreNode;
+    int CaptionWidth(const QString& caption) const;
+    // What a node's icon and margins add to its caption's width; 0 until measured.
+    mutable int FDecoration = 0;
+    // Counts font and style changes; a width measured before the last one is measured again.
+    int FGeneration = 0;
+    // Per-letter advances of the tree's font for the letters of ASCII, 0 where not measured.
+    mutable std::array<qreal, 128> FAdvances{};
+};
 
 // A node not yet in any tree.
 QTreeWidgetItem* NewNode(const QString& caption, int key, int imgIndex);
@@ -39,6 +65,13 @@ QTreeWidgetItem* AppendNode(QTreeWidget& tree, QTreeWidgetItem* parent, const QS
 // root item. Nodes that are already in order are not touched, and the tree's current item,
 // selection and expanded nodes are kept without any signal of the tree being emitted.
 void AlphaSort(QTreeWidgetItem* parent);
+// Puts parent's children into the order of their Keys, the order they were written in, as a
+// rebuild from the table shows a folder that is not sorted by caption. Like AlphaSort it keeps
+// the tree's current item, selection and expanded nodes and emits no signal of the tree.
+void KeySort(QTreeWidgetItem* parent);
+// Deletes every node whose Key is one of keys, with its nodes, emitting no signal of the tree:
+// the caller makes current what is to be current then.
+void RemoveNodesOfKeys(QTreeWidget& tree, const QSet<int>& keys);
 // AlphaSort on every level of the tree.
 void SortTree(QTreeWidget& tree);
 // Expands every node.

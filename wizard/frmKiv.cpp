@@ -9,6 +9,7 @@
 #include "wizard/Colors.h"
 #include "wizard/MessagesPane.h"
 #include "wizard/StatusBar.h"
+#include "wizard/TreeNodes.h"
 #include "wizard/WindowPlacement.h"
 
 #include <QApplication>
@@ -44,8 +45,10 @@ namespace {
 constexpr int DeclarationStripHeight = 55;
 constexpr int DeclarationBackground = 0x00E4E4E4; // a TColor: 0x00BBGGRR
 
-QTreeWidget* NewTree(QWidget* parent, const QString& name, bool keepSelectionVisible) {
-    auto* tree = new QTreeWidget(parent);
+QTreeWidget* NewTree(QWidget* parent, const QString& name, bool keepSelectionVisible,
+                     QTreeWidget* tree = nullptr) {
+    if (!tree)
+        tree = new QTreeWidget(parent);
     tree->setObjectName(name);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
@@ -167,7 +170,8 @@ void TfrmMain::CreateLayout() {
     tbshtExplore->setObjectName(QStringLiteral("tbshtExplore"));
     auto* exploreLayout = new QVBoxLayout(tbshtExplore);
     exploreLayout->setContentsMargins(2, 2, 2, 2);
-    tvExplore = NewTree(tbshtExplore, QStringLiteral("tvExplore"), true);
+    tvExplore =
+        NewTree(tbshtExplore, QStringLiteral("tvExplore"), true, new TExploreTree(tbshtExplore));
     exploreLayout->addWidget(tvExplore);
     PageControlMain->addTab(tbshtExplore, QStringLiteral("Explorer"));
 

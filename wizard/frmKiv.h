@@ -27,6 +27,7 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -258,6 +259,8 @@ public:
                           const QString& Parameters, const QString& Declaration,
                           const QString& Code, int ImgIndex, int MsgConstant, int ParentKey);
     void RestoreTree();
+    // Delete Declaration's tree: the nodes of the deleted Keys taken out in place.
+    void ShowDeleted(const QSet<int>& keys);
     TTreeNode* AddChildNodes(TTreeNode* N);
 
     // Code generation.

@@ -9,7 +9,10 @@
 #include "platform/Prompts.h"
 #include "wizard/TreeNodes.h"
 
+#include <QScrollBar>
+#include <QSet>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 // Add Property ----------------------------------------------------------------------------------
 
@@ -153,9 +156,34 @@ void TfrmMain::btnDeleteClick(QObject*) {
         return;
     if (ConfirmYesNo(DeleteQuestion(declaration.Name), mrNo) != mrYes)
         return;
-    // Unsaved edits of its code go with the declaration: the rebuilt tree's selection would
+    // Unsaved edits of its code go with the declaration: the class node's selection below would
     // otherwise offer to store them into whatever record the table then stands on.
     SetModified(false);
+    QSet<int> deleted{declaration.Key};
+    TProject(*FTable).VisitAll([&](const TRecordView& r) {
+        if (r.ParentKey() == declaration.Key)
+            deleted.insert(r.Key());
+    });
     DeleteDeclaration(*FTable, declaration);
-    RestoreTree();
+    ShowDeleted(deleted);
+}
+
+void TfrmMain::ShowDeleted(const QSet<int>& keys) {
+    // The tree as a rebuild from the table would show it, its nodes kept: a project's thousands
+    // of nodes are neither made again nor measured again.
+    RemoveNodesOfKeys(*tvExplore, keys);
+    SetTreeSortByCaption(false);
+    for (TTreeNode* folder : {ClassesNode(*tvExplore), ConstVarNode(*tvExplore),
+                              ProceduresNode(*tvExplore), ClassNode(*tvExplore)}) {
+        KeySort(folder);
+    }
+    for (const TSection s : AllSections)
+        AlphaSort(SectionNode(*tvExplore, s));
+    for (QTreeWidgetItemIterator it(tvExplore, QTreeWidgetItemIterator::HasChildren); *it; ++it) {
+        if (!(*it)->isExpanded())
+            (*it)->setExpanded(true);
+    }
+    tvExplore->setCurrentItem(ClassNode(*tvExplore));
+    tvExplore->scrollToTop();
+    tvExplore->horizontalScrollBar()->setValue(0);
 }

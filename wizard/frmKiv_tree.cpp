@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -38,20 +40,85 @@ std::vector<TChildNode> ChildNodes(TTable& table, int folderKey) {
     return children;
 }
 
+// What a node shows of a record.
+struct TNodeRow {
+    int Key;
+    int Image;
+    QString Caption;
+};
+// Every record's node row by its Parent, in table order, from one pass over the table: a
+// project of many thousands is not walked once per folder.
+std::unordered_map<int, std::vector<TNodeRow>> RowsByParent(TTable& table) {
+    TField& parent = table.FieldByName(fld::Parent);
+    TField& key = table.FieldByName(fld::Key);
+    TField& desc = table.FieldByName(fld::Desc);
+    TField& image = table.FieldByName(fld::ImgIndex);
+    std::unordered_map<int, std::vector<TNodeRow>> rows;
+    std::vector<TNodeRow>* run = nullptr;
+    int runParent = 0;
+    for (table.First(); !table.Eof(); table.Next()) {
+        // The table is in Parent order: a folder's records follow each other.
+        const int p = parent.AsInteger();
+        if (!run || p != runParent) {
+            run = &rows[p];
+            runParent = p;
+        }
+        run->push_back({key.AsInteger(), image.AsInteger(), desc.AsString()});
+    }
+    return rows;
+}
+
+std::vector<TChildNode> ChildNodes(std::unordered_map<int, std::vector<TNodeRow>>& rows,
+                                   int folderKey) {
+    std::vector<TChildNode> children;
+    const auto found = rows.find(folderKey);
+    if (found == rows.end())
+        return children;
+    children.reserve(found->second.size());
+    for (const TNodeRow& row : found->second)
+        children.push_back({row.Caption, NewNode(row.Caption, row.Key, row.Image)});
+    return children;
+}
+
 // Appended in one go: a folder may hold thousands of declarations. Sorted, they go in in
 // caption order, as a stable sort of the folder (AlphaSort) would leave them; the captions
 // are compared as read from the table, not read back from the nodes.
 void AppendChildren(TTreeNode* folder, std::vector<TChildNode>& children, bool sorted) {
-    if (sorted) {
-        std::stable_sort(children.begin(), children.end(),
-                         [](const TChildNode& a, const TChildNode& b) {
-                             return CaptionLess(a.Caption, b.Caption);
-                         });
-    }
     QList<TTreeNode*> nodes;
     nodes.reserve(static_cast<qsizetype>(children.size()));
-    for (const TChildNode& child : children)
-        nodes.append(child.Node);
+    if (sorted) {
+        // A caption of ASCII letters is folded once, not at each of its many comparisons; the
+        // folded bytes compare as CaptionLess compares the captions.
+        struct TSortKey {
+            std::string Folded;
+            bool Ascii = true;
+            const TChildNode* Child;
+        };
+        std::vector<TSortKey> keys;
+        keys.reserve(children.size());
+        for (const TChildNode& child : children) {
+            TSortKey key{{}, true, &child};
+            key.Folded.reserve(static_cast<size_t>(child.Caption.size()));
+            for (const QChar c : child.Caption) {
+                const char16_t u = c.unicode();
+                if (u >= 0x80) {
+                    key.Ascii = false;
+                    break;
+                }
+                key.Folded.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
+            }
+            keys.push_back(std::move(key));
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const TSortKey& a, const TSortKey& b) {
+            return a.Ascii && b.Ascii ? a.Folded < b.Folded
+                                      : CaptionLess(a.Child->Caption, b.Child->Caption);
+        });
+        for (const TSortKey& key : keys)
+            nodes.append(key.Child->Node);
+    } else {
+        for (const TChildNode& child : children)
+            nodes.append(child.Node);
+    }
     folder->addChildren(nodes);
 }
 
@@ -212,27 +279,32 @@ void TfrmMain::RestoreTree() {
         SetTreeSortByCaption(false);
         if (FTable) {
             TTable& table = *FTable;
-            TField& parent = table.FieldByName(fld::Parent);
-            TField& key = table.FieldByName(fld::Key);
-            TField& desc = table.FieldByName(fld::Desc);
-            table.First();
-            while (!table.Eof() && parent.AsInteger() == 0) {
-                // Root folders always show the folder, whatever their record says.
-                AppendExploreNode(nullptr, desc.AsString(), key.AsInteger(), img::RootFolder);
-                table.Next();
+            std::unordered_map<int, std::vector<TNodeRow>> rows = RowsByParent(table);
+            // Root folders always show the folder, whatever their record says.
+            if (const auto roots = rows.find(0); roots != rows.end()) {
+                for (const TNodeRow& row : roots->second)
+                    AppendExploreNode(nullptr, row.Caption, row.Key, img::RootFolder);
             }
-            if (TTreeNode* procedures = ProceduresNode(*tvExplore))
-                AddChildNodes(procedures);
-            if (TTreeNode* constVar = ConstVarNode(*tvExplore))
-                AddChildNodes(constVar);
-            if (TTreeNode* classes = ClassesNode(*tvExplore))
-                classNode = AddChildNodes(classes);
+            // A folder of the fixed shape gets its records' nodes in table order (the sort is
+            // off); the last one appended, for "Classes" the class node.
+            const auto fill = [&](TTreeNode* folder) -> TTreeNode* {
+                if (!folder)
+                    return nullptr;
+                std::vector<TChildNode> children = ChildNodes(rows, NodeKey(folder));
+                if (children.empty())
+                    return nullptr;
+                AppendChildren(folder, children, false);
+                return children.back().Node;
+            };
+            fill(ProceduresNode(*tvExplore));
+            fill(ConstVarNode(*tvExplore));
+            classNode = fill(ClassesNode(*tvExplore));
             if (classNode) {
-                AddChildNodes(classNode);
+                fill(classNode);
                 for (const TSection s : AllSections) {
                     if (TTreeNode* section = SectionNode(classNode, s)) {
                         // The section was empty: sorting before appending is AlphaSort.
-                        std::vector<TChildNode> children = ChildNodes(table, NodeKey(section));
+                        std::vector<TChildNode> children = ChildNodes(rows, NodeKey(section));
                         AppendChildren(section, children, true);
                     }
                 }
