@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -121,11 +120,8 @@ TEST(CompileTextsTest, QuotesAndBracesTheUserTypesStayInTheirLiteralOrComment) {
                                  "    procedure Greet(const S: string = 'a''b'; N: Integer = 2); "};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        if (c.Target == tgLcl && !LclUnits().Missing.isEmpty()) {
-            std::cout << "[          ] not compiled against the LCL: "
-                      << LclUnits().Missing.toStdString() << "\n";
+        if (!LibraryAvailable(c.Target))
             continue;
-        }
         ScopedPrompter prompts;
         NewProject project(c.Target, QString::fromUtf8(c.Page));
         TfrmMain& form = *project.Form;
@@ -141,9 +137,7 @@ TEST(CompileTextsTest, QuotesAndBracesTheUserTypesStayInTheirLiteralOrComment) {
         for (const QString& line : c.Lines + members)
             EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << unit.toStdString();
         const std::vector<TPascalSource> sources{{unit, QStringLiteral("MyEdit.pas")}};
-        const std::vector<TCompileResult> results =
-            c.Target == tgLcl ? CompileUnitsAgainst(sources, LclUnits().UnitDirs, 1)
-                              : CompileUnits(sources);
+        const std::vector<TCompileResult> results = CompileUnitsFor(c.Target, sources, 1);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_TRUE(results[0].Ok) << unit.toStdString() << results[0].Output.toStdString();
     }
