@@ -1,7 +1,7 @@
 // The package's expert and registration, and the wizard run the expert starts.
-#include "package/Kiv2.h"
 #include "package/KivExpert.h"
 #include "package/KivReg2.h"
+#include "package/KivStrings.h"
 #include "platform/ToolsApi.h"
 #include "support/Probe.h"
 #include "support/ScriptedModal.h"
