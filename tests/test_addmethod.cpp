@@ -4,6 +4,7 @@
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabOrder.h"
 
 #include "core/Declarations.h"
 #include "core/Fields.h"
@@ -166,14 +167,7 @@ TEST_F(AddMethodDialogTest, TabGoesThroughTheControlsInOrder) {
                                    dlg->cbOverrideMethod,
                                    dlg->btnOK,
                                    dlg->btnCancel};
-    QList<QWidget*> chain;
-    QWidget* w = dlg->editMethodName;
-    do {
-        if (expected.contains(w))
-            chain << w;
-        w = w->nextInFocusChain();
-    } while (w != dlg->editMethodName);
-    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(TabOrderIs(expected));
 }
 
 TEST_F(AddMethodDialogTest, TheCaptionNamesTheSection) {

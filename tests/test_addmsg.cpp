@@ -5,6 +5,7 @@
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabOrder.h"
 
 #include "core/Declarations.h"
 #include "core/Fields.h"
@@ -234,14 +235,7 @@ TEST_F(AddMsgDialogTest, TabGoesThroughTheControlsInOrder) {
     const QList<QWidget*> expected{dlg->editMsgName,      dlg->spinMsgConst, dlg->cmbMsgType,
                                    dlg->lbWMsgs,          dlg->btnOK,        dlg->btnCancel,
                                    dlg->cbDisableMsgConst};
-    QList<QWidget*> chain;
-    QWidget* w = dlg->editMsgName;
-    do {
-        if (expected.contains(w))
-            chain << w;
-        w = w->nextInFocusChain();
-    } while (w != dlg->editMsgName);
-    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(TabOrderIs(expected));
 }
 
 TEST_F(AddMsgDialogTest, TheOffsetStaysInItsRange) {

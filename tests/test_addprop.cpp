@@ -4,6 +4,8 @@
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabOrder.h"
+#include "support/WidgetTexts.h"
 
 #include "core/CodeTemplates.h"
 #include "core/Declarations.h"
@@ -303,9 +305,7 @@ protected:
 
 TEST_F(AddPropDialogTest, StartsEmptyWithTheTypesAndOkOff) {
     auto dlg = Shown();
-    QStringList items;
-    for (int i = 0; i < dlg->cmbDataType->count(); ++i)
-        items << dlg->cmbDataType->itemText(i);
+    const QStringList items = Items(*dlg->cmbDataType);
     EXPECT_EQ(items, Catalogue(tgVcl).List(clDataTypes));
     ASSERT_EQ(items.size(), 29);
     EXPECT_EQ(items.first(), QStringLiteral("Boolean"));
@@ -570,17 +570,7 @@ TEST_F(AddPropDialogTest, TabOrderFollowsTheForm) {
                                       dlg->cbPointer,    dlg->cbArrayProp,   dlg->cbReadOnly,
                                       dlg->cbReadMethod, dlg->cbWriteMethod, dlg->cbStoredProp,
                                       dlg->btnOK,        dlg->btnCancel};
-    QStringList expected;
-    for (const QWidget* w : controls)
-        expected << w->objectName();
-    QStringList chain;
-    QWidget* w = dlg->editPropName;
-    do {
-        if (controls.contains(w))
-            chain << w->objectName();
-        w = w->nextInFocusChain();
-    } while (w != dlg->editPropName);
-    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(TabOrderIs(controls));
 }
 
 TEST_F(AddPropDialogTest, TypedTextStopsAtTheFieldSize) {

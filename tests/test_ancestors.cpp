@@ -1,6 +1,7 @@
 // The main window's introspection of the ancestor, over a small catalogue of our own.
 #include "support/Probe.h"
 #include "support/TestCatalogue.h"
+#include "support/WidgetTexts.h"
 
 #include "wizard/TreeNodes.h"
 
@@ -37,13 +38,6 @@ class TWindowed TWinControl MyUnit
 class TWindowedChild TWindowed MyUnit
 class TPainted TGraphicControl MyUnit
 )";
-
-QStringList Texts(const QTreeWidget* tree) {
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(0);
-    return texts;
-}
 
 class IntrospectionTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
 #include "support/UnitExamples.h"
+#include "support/WidgetTexts.h"
 #include "wizard/TreeNodes.h"
 
 #include <QComboBox>
@@ -45,20 +46,6 @@ public:
     }
     IOTAActionServices* ActionServices() override { return nullptr; }
 };
-
-QStringList Items(const QComboBox& combo) {
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i)
-        items << combo.itemText(i);
-    return items;
-}
-
-QStringList Texts(const QTreeWidget* tree) {
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(0);
-    return texts;
-}
 
 // The class record's Code as stored: "NULL" when never set.
 QString StoredTarget(const QString& path) {

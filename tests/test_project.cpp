@@ -12,6 +12,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
 #include "support/TestCatalogue.h"
+#include "support/WidgetTexts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
 
@@ -78,13 +79,6 @@ public:
     IOTAPackageServices* PackageServices() override { return &Packages; }
     IOTAActionServices* ActionServices() override { return nullptr; }
 };
-
-QStringList Texts(const QTreeWidget* tree) {
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(0);
-    return texts;
-}
 
 // Names of the enabled commands: tool-bar buttons and menu items.
 QStringList EnabledCommands(const TfrmMain& form) {
