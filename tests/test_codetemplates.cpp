@@ -1,14 +1,13 @@
 // Member code templates and the constructor rewrite.
 #include "core/CodeTemplates.h"
 #include "support/Probe.h"
+#include "support/SqlFile.h"
 #include "wizard/frmKiv.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -257,12 +256,8 @@ TEST(UpdateConstructorTest, ARefusedPostIsDropped) {
     p.FPropName() = QStringLiteral("Count");
     p.FPropDefault() = QStringLiteral("5");
 
-    sqlite3* lock = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &lock), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_THROW(form.UpdateConstructor(), std::exception);
-    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(lock);
+    RunSql(path, QStringLiteral("BEGIN IMMEDIATE"),
+           [&] { EXPECT_THROW(form.UpdateConstructor(), std::exception); });
 
     EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
     t.First();

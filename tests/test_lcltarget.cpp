@@ -28,8 +28,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,20 +47,9 @@ public:
 
 // The class record's Code as stored: "NULL" when never set.
 QString StoredTarget(const QString& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Code FROM declarations WHERE ImgIndex = 0 AND Parent = 1", -1,
-                       &st, nullptr);
-    QString result = QStringLiteral("no class record");
-    if (st && sqlite3_step(st) == SQLITE_ROW) {
-        const auto* text = sqlite3_column_text(st, 0);
-        result =
-            text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QStringLiteral("NULL");
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return result;
+    return SqlValue(path, QStringLiteral("SELECT Code FROM declarations WHERE ImgIndex = 0 AND "
+                                         "Parent = 1"))
+        .value_or(QStringLiteral("no class record"));
 }
 
 // `kiv2 --unit path`: its standard output, or the failure.

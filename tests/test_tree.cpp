@@ -2,6 +2,7 @@
 #include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SqlFile.h"
 
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
@@ -11,8 +12,6 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <functional>
 #include <random>
@@ -350,19 +349,14 @@ TEST(Tree, AFailedPostIsCancelled) {
     const int records = table.RecordCount();
     const QStringList before = TreeDump(*p.Form.tvExplore);
 
-    sqlite3* lock = nullptr;
-    ASSERT_EQ(sqlite3_open(p.DbPath.toUtf8().constData(), &lock), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    {
+    RunSql(p.DbPath, QStringLiteral("BEGIN IMMEDIATE"), [&] {
         ScopedPrompter prompts;
         EXPECT_EQ(AddMember(p.Form, SectionNode(p.Form, 2), QStringLiteral("Value")), nullptr);
         ASSERT_EQ(prompts->Count(), 1);
         EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
         EXPECT_TRUE(prompts->Texts().at(0).contains(QStringLiteral("locked")))
             << prompts->Texts().at(0).toStdString();
-    }
-    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(lock);
+    });
 
     EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
     table.First();
