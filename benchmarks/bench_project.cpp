@@ -6,7 +6,6 @@
 
 #include "core/PascalParser.h"
 
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
@@ -318,7 +317,7 @@ void BM_AddPropertyWrites(benchmark::State& state) {
     TfrmMain form;
     Prompts->Path = path;
     form.btnOpenClick(form.btnOpen);
-    TfrmMainProbe probe{form};
+    TWizardState& probe = form.State();
     int i = 0;
     for (auto _ : state) {
         const QString name = QStringLiteral("Added%1").arg(++i);
@@ -347,8 +346,8 @@ void BM_AddPropertyWrites(benchmark::State& state) {
         prop.Name = name;
         prop.DefaultValue = QStringLiteral("7");
         form.AddDecNode(SectionNode(form, 3), prop);
-        probe.FPropName() = name;
-        probe.FPropDefault() = QStringLiteral("7");
+        probe.FPropName = name;
+        probe.FPropDefault = QStringLiteral("7");
         form.UpdateConstructor();
     }
 }
@@ -363,7 +362,7 @@ void BM_AddPropertyCommand(benchmark::State& state) {
     TfrmMain form;
     Prompts->Path = path;
     form.btnOpenClick(form.btnOpen);
-    TTable& table = *TfrmMainProbe{form}.FTable();
+    TTable& table = *form.State().FTable;
     int i = 0;
     for (auto _ : state) {
         const int before = table.RecordCount();

@@ -1,5 +1,4 @@
 // Add Property: the records it writes, its dialog's rules, and the command in a project.
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
@@ -15,6 +14,7 @@
 #include "dialogs/AddProp.h"
 #include "platform/Table.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -611,7 +611,7 @@ std::optional<TDecRecord> RecordNamed(TTable& table, const QString& name) {
 class AddPropCommandTest : public ::testing::Test {
 protected:
     TfrmMain& Form() { return P.Form; }
-    TTable& Table() { return *TfrmMainProbe{P.Form}.FTable(); }
+    TTable& Table() { return *P.Form.State().FTable; }
     // Runs the command on section 0 Private .. 3 Published with the dialog filled from in.
     void Add(int section, const TPropInput& in) { AddPropertyAsUser(Form(), section, in); }
     QStringList ConstructorLines() {
@@ -646,7 +646,7 @@ TEST_F(AddPropCommandTest, WritesThePropertyItsFieldAndAccessorsAndSelectsIt) {
         EXPECT_EQ(r->Parent, NodeKey(SectionNode(Form(), d.section)));
         EXPECT_EQ(r->DeclareType, d.kind);
     }
-    EXPECT_EQ(TfrmMainProbe{Form()}.FAccessorType(), dtNWriteMethod);
+    EXPECT_EQ(Form().State().FAccessorType, dtNWriteMethod);
 
     EXPECT_EQ(ChildCaptions(SectionNode(Form(), 0)), QStringList{"FSize: Integer;"});
     EXPECT_EQ(ChildCaptions(SectionNode(Form(), 1)),
@@ -664,7 +664,7 @@ TEST_F(AddPropCommandTest, WritesThePropertyItsFieldAndAccessorsAndSelectsIt) {
     EXPECT_EQ(Form().lblDeclaration->text(), property->Declaration);
     EXPECT_EQ(Table().FieldByName(fld::Key).AsInteger(), property->Key);
     EXPECT_TRUE(Form().btnDelete->isEnabled());
-    EXPECT_FALSE(TfrmMainProbe{Form()}.FModified());
+    EXPECT_FALSE(Form().State().FModified);
 }
 
 TEST_F(AddPropCommandTest, GoesIntoEachSectionThatTakesProperties) {

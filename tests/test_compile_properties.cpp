@@ -8,8 +8,8 @@
 #include "core/Fields.h"
 #include "platform/Table.h"
 #include "platform/Targets.h"
-#include "support/Probe.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QAction>
 #include <QTreeWidget>
@@ -180,7 +180,7 @@ TEST(CompilePropertiesTest, PointerPropertiesCompileAndTheirTypeGoesWithTheLastO
               "    property Mark: PChar read GetMark stored True;", "  FCount := nil;"})
             EXPECT_TRUE(unit.contains(QString::fromLatin1(line))) << line;
 
-        TTable& table = *TfrmMainProbe{form}.FTable();
+        TTable& table = *form.State().FTable;
         const auto typeRecords = [&table](const QString& name) {
             int found = 0;
             for (table.First(); !table.Eof(); table.Next()) {

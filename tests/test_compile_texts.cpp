@@ -5,7 +5,6 @@
 #include "host/HostServices.h"
 #include "platform/ToolsApi.h"
 #include "support/PascalCompiler.h"
-#include "support/Probe.h"
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
@@ -45,8 +44,8 @@ public:
         const QString dir = Temp.path() + QStringLiteral("/Comp/");
         QDir().mkpath(dir);
         Form = std::make_unique<TfrmMain>();
-        TfrmMainProbe{*Form}.FCompDefDir() = dir;
-        TfrmMainProbe{*Form}.FCompUnitDir() = dir;
+        Form->State().FCompDefDir = dir;
+        Form->State().FCompUnitDir = dir;
         ScopedModal modal;
         modal->Then<TfrmNewComp>([&](TfrmNewComp& dlg) {
             dlg.cmbTarget->setCurrentIndex(target);
@@ -125,7 +124,7 @@ TEST(CompileTextsTest, QuotesAndBracesTheUserTypesStayInTheirLiteralOrComment) {
         ScopedPrompter prompts;
         NewProject project(c.Target, QString::fromUtf8(c.Page));
         TfrmMain& form = *project.Form;
-        ASSERT_TRUE(TfrmMainProbe{form}.FTable()) << prompts->Texts().join(u'|').toStdString();
+        ASSERT_TRUE(form.State().FTable) << prompts->Texts().join(u'|').toStdString();
         AddPropertyAsUser(form, 3,
                           {"Title", "string", "'it''s'", false, false, false, false, false, true});
         AddProcedure(form, QStringLiteral("Greet"),
