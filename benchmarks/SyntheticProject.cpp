@@ -1,6 +1,5 @@
 #include "SyntheticProject.h"
 
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 
 #include "wizard/TreeNodes.h"
@@ -33,7 +32,7 @@ TDecRecord Member(TDecType type, int image, const QString& name, const QString& 
 void WriteSyntheticProject(TfrmMain& form, const QString& path, int count) {
     OpenNewTable(form, path);
     WriteNewProjectTree(form, QStringLiteral("TBig"), QStringLiteral("TEdit"));
-    TTable& table = *TfrmMainProbe{form}.FTable();
+    TTable& table = *form.State().FTable;
     TTreeNode* priv = SectionNode(form, 0);
     TTreeNode* prot = SectionNode(form, 1);
     TTreeNode* pub = SectionNode(form, 2);

@@ -7,7 +7,6 @@
 #include "core/PascalParser.h"
 
 #include "support/MemberScripts.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
@@ -401,7 +400,7 @@ struct TDrawnProject {
 // from the dialog's creation up to the main window drawn with its result.
 void BM_AddPropertyDrawn(benchmark::State& state) {
     TDrawnProject p(state);
-    TTable& table = *TfrmMainProbe{p.Form}.FTable();
+    TTable& table = *p.Form.State().FTable;
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -426,7 +425,7 @@ BENCHMARK(BM_AddPropertyDrawn)->Unit(benchmark::kMillisecond);
 
 void BM_AddMethodDrawn(benchmark::State& state) {
     TDrawnProject p(state);
-    TTable& table = *TfrmMainProbe{p.Form}.FTable();
+    TTable& table = *p.Form.State().FTable;
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -456,7 +455,7 @@ BENCHMARK(BM_AddMethodDrawn)->Unit(benchmark::kMillisecond);
 void BM_DeleteDeclarationDrawn(benchmark::State& state) {
     TDrawnProject p(state);
     Prompts->Answer = mrYes;
-    TTable& table = *TfrmMainProbe{p.Form}.FTable();
+    TTable& table = *p.Form.State().FTable;
     int next = 2;
     for (auto _ : state) {
         state.PauseTiming();
@@ -496,7 +495,7 @@ void BM_AddPropertyWrites(benchmark::State& state) {
     TfrmMain form;
     Prompts->Path = path;
     form.btnOpenClick(form.btnOpen);
-    TfrmMainProbe probe{form};
+    TWizardState& probe = form.State();
     int i = 0;
     for (auto _ : state) {
         const QString name = QStringLiteral("Added%1").arg(++i);
@@ -525,8 +524,8 @@ void BM_AddPropertyWrites(benchmark::State& state) {
         prop.Name = name;
         prop.DefaultValue = QStringLiteral("7");
         form.AddDecNode(SectionNode(form, 3), prop);
-        probe.FPropName() = name;
-        probe.FPropDefault() = QStringLiteral("7");
+        probe.FPropName = name;
+        probe.FPropDefault = QStringLiteral("7");
         form.UpdateConstructor();
     }
 }
@@ -541,7 +540,7 @@ void BM_AddPropertyCommand(benchmark::State& state) {
     TfrmMain form;
     Prompts->Path = path;
     form.btnOpenClick(form.btnOpen);
-    TTable& table = *TfrmMainProbe{form}.FTable();
+    TTable& table = *form.State().FTable;
     int i = 0;
     for (auto _ : state) {
         const int before = table.RecordCount();

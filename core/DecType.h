@@ -1,5 +1,8 @@
 #pragma once
 
+// A record holds both its kind and its image index (ImgIndex); most readers of one need the other.
+#include "core/ImageIndexes.h"
+
 #include <array>
 
 // The declaration kinds stored in a record's DeclareType.
@@ -24,21 +27,6 @@ enum TDecType : int {
     dtType = 17,
     dtLoaded = 18,
 };
-
-// Tree image indexes, which double as the node's kind.
-namespace img {
-constexpr int ClassNode = 0;
-constexpr int RootFolder = 1;
-constexpr int Field = 2;
-constexpr int Private = 3;
-constexpr int Protected = 4;
-constexpr int Public = 5;
-constexpr int Published = 6;
-constexpr int Property = 11;
-constexpr int ReadMember = 12;
-constexpr int WriteMember = 13;
-constexpr int Count = 14;
-} // namespace img
 
 // Parent of the type records, which the tree never shows.
 constexpr int TypeRecordParent = 10000;

@@ -406,10 +406,6 @@ std::optional<QString> MsgHandlerRefusal(const TWizardState& state, const TScanR
 
 namespace {
 
-QString Parenthesised(const QString& list) {
-    return list.isEmpty() ? QString() : QLatin1Char('(') + list + QLatin1Char(')');
-}
-
 // The overriding method's records and code follow the ancestor's declaration; a function
 // hands the inherited result on.
 void OverrideDispatch(const TWizardState& state, const TDispatchMethod& d, const QString& directive,
@@ -418,7 +414,7 @@ void OverrideDispatch(const TWizardState& state, const TDispatchMethod& d, const
     const QString result = d.IsFunction ? QStringLiteral(": ") + d.ResultType : QString();
     const QString keyword =
         d.IsFunction ? QStringLiteral("function ") : QStringLiteral("procedure ");
-    r.EventHandler = d.MethodName + params;
+    r.EventHandler = EventHandlerText(&d, state.FEventName, state.FEventParams);
     TCodeInputs in = CodeInputsOf(state);
     in.InheritedCallArgs = Parenthesised(d.InheritedArgs);
     const QString heading =

@@ -63,14 +63,10 @@ TParamParts Split(const TParamInfo& param) {
     TParamParts parts;
     parts.Declaration = ParamDeclaration(param);
     parts.Modifier = Modifier(param);
-    const qsizetype colon = parts.Declaration.indexOf(QLatin1Char(':'));
-    parts.Head = parts.Declaration.left(colon);
+    TEntryParts entry = SplitEntry(parts.Declaration);
+    parts.Head = std::move(entry.Name);
     parts.Name = parts.Head.mid(parts.Modifier.size());
-    QString rest = parts.Declaration.mid(colon + 1);
-    qsizetype blanks = 0;
-    while (blanks < rest.size() && rest.at(blanks) == QLatin1Char(' '))
-        ++blanks;
-    parts.TypeText = rest.mid(blanks);
+    parts.TypeText = std::move(entry.Type);
     return parts;
 }
 
@@ -83,6 +79,18 @@ QString ArgumentList(const QStringList& names) {
 
 QString EntryText(const QString& name, const QString& typeName) {
     return (name + QStringLiteral(": ") + typeName).left(MaxEntryTextLength);
+}
+
+TEntryParts SplitEntry(const QString& entry) {
+    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {entry, entry};
+    QString type = entry.mid(colon + 1);
+    qsizetype blanks = 0;
+    while (blanks < type.size() && type.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    type.remove(0, blanks);
+    return {entry.left(colon), type};
 }
 
 QStringList PropertyEntries(const std::vector<PPropInfo>& list, int count) {
@@ -223,4 +231,16 @@ QString HandlerName(const QString& eventName, const QString& paramText) {
         }
     }
     return name + paramText;
+}
+
+QString Parenthesised(const QString& list) {
+    return list.isEmpty() ? QString() : QLatin1Char('(') + list + QLatin1Char(')');
+}
+
+QString EventHandlerText(const TDispatchMethod* dispatch, const QString& eventName,
+                         const QString& paramText, bool withParamList) {
+    if (!dispatch)
+        return HandlerName(eventName, paramText);
+    return withParamList ? dispatch->MethodName + Parenthesised(dispatch->ParamText)
+                         : dispatch->MethodName;
 }

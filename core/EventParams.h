@@ -22,6 +22,14 @@ constexpr int PropListSlots = 16380;
 // "Name: TypeName", cut at MaxEntryTextLength.
 QString EntryText(const QString& name, const QString& typeName);
 
+// An entry text (or a parameter's declaration) taken apart at its first ":": Name before it,
+// Type after it with leading blanks removed. Without a ":" both are the whole text.
+struct TEntryParts {
+    QString Name;
+    QString Type;
+};
+TEntryParts SplitEntry(const QString& entry);
+
 // The entry texts of the first count properties of list, in list order, at most
 // PropListSlots - 1 of them.
 QStringList PropertyEntries(const std::vector<PPropInfo>& list, int count);
@@ -70,3 +78,12 @@ QString ParamDeclaration(const TParamInfo& param);
 // The dispatch method's name for eventName (case-sensitive "On" stripped, the six "Do"
 // names mapped), followed by paramText unchanged.
 QString HandlerName(const QString& eventName, const QString& paramText);
+
+// list in parentheses; an empty list stays empty.
+QString Parenthesised(const QString& list);
+
+// The handler text of an event: the ancestor's method dispatch, where the event is fired through
+// one, with its parameter list unless withParamList is false (the lists open the dialog with the
+// bare name); else HandlerName of eventName and paramText.
+QString EventHandlerText(const TDispatchMethod* dispatch, const QString& eventName,
+                         const QString& paramText, bool withParamList = true);

@@ -5,6 +5,7 @@
 #include "core/SettingsKeys.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
+#include "platform/Targets.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -411,13 +412,13 @@ TLibrary PrepareLibrary(const QString& fpc, TTarget target, const QString& cache
             return *it;
     }
     TLibrary lib;
-    if (target == tgLcl) {
+    if (TargetPieces(target).OwnUnits) {
         // Debian's compiled LCL needs no build; without it the builder makes one.
         lib.UnitDirs = InstalledLclUnits(kLazarusRoot);
         if (lib.UnitDirs.isEmpty())
             lib = LclUnitLibrary(cacheRoot, LclBuilder());
     } else {
-        lib = BuildStandIns(fpc, Catalogue(tgVcl), cacheRoot);
+        lib = BuildStandIns(fpc, Catalogue(target), cacheRoot);
     }
     if (lib.Problem.isEmpty()) {
         const QMutexLocker lock(&LibrariesLock);

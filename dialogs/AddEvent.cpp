@@ -29,35 +29,13 @@ const QString StandardEventLabel = QStringLiteral("Standard Event");
 const QString MessageEventParams = QStringLiteral("(var Msg: TMsg; var Handled: Boolean)");
 const QString HandlerSuffix = QStringLiteral("Handler");
 
-// An entry text's name part: before the first ":", the whole text without one.
-QString EntryName(const QString& entry) {
-    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-    return colon < 0 ? entry : entry.left(colon);
-}
-
-// An entry text's type part: after the first ":", leading blanks removed.
-QString EntryType(const QString& entry) {
-    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return entry;
-    QString type = entry.mid(colon + 1);
-    qsizetype blanks = 0;
-    while (blanks < type.size() && type.at(blanks) == QLatin1Char(' '))
-        ++blanks;
-    return type.mid(blanks);
-}
-
 // The first entry whose name part is name, ignoring case; null when there is none.
 const QString* FindEntry(const QStringList& entries, const QString& name) {
     for (const QString& entry : entries) {
-        if (QString::compare(EntryName(entry), name, Qt::CaseInsensitive) == 0)
+        if (QString::compare(SplitEntry(entry).Name, name, Qt::CaseInsensitive) == 0)
             return &entry;
     }
     return nullptr;
-}
-
-QString Parenthesised(const QString& list) {
-    return list.isEmpty() ? QString() : QLatin1Char('(') + list + QLatin1Char(')');
 }
 
 } // namespace
@@ -187,11 +165,8 @@ void TfrmAddEvent::SetOverride(bool ticked, bool enabled) {
 }
 
 QString TfrmAddEvent::HandlerText() const {
-    if (!lblInhEvent->text().isEmpty()) {
-        if (const TDispatchMethod* d = AncestorDispatch())
-            return d->MethodName + Parenthesised(d->ParamText);
-    }
-    return HandlerName(editEventName->text(), editEventParams->text());
+    return EventHandlerText(lblInhEvent->text().isEmpty() ? nullptr : AncestorDispatch(),
+                            editEventName->text(), editEventParams->text());
 }
 
 void TfrmAddEvent::FormShow() {
@@ -262,7 +237,7 @@ void TfrmAddEvent::editEventNameChange(QObject*) {
     EnableOK();
     const QString name = editEventName->text().trimmed();
     if (const QString* entry = FindEntry(FInhEvents, name)) {
-        SetEventType(EntryType(*entry));
+        SetEventType(SplitEntry(*entry).Type);
         cmbEventType->setEnabled(false);
         cmbEventTypeChange(cmbEventType);
         SetOverride(true, false);
@@ -277,7 +252,7 @@ void TfrmAddEvent::editEventNameChange(QObject*) {
         lblInhEvent->clear();
     }
     if (const QString* entry = FindEntry(FStdEvents, name)) {
-        SetEventType(EntryType(*entry));
+        SetEventType(SplitEntry(*entry).Type);
         cmbEventType->setEnabled(false);
         cmbEventTypeChange(cmbEventType);
         SetOverride(false, true);

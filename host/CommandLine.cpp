@@ -1,5 +1,7 @@
 #include "host/CommandLine.h"
 
+#include "platform/Targets.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
@@ -152,14 +154,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                          .arg(ProgramName, problem);
         return result;
     };
-    const auto targetNamed = [&]() -> std::optional<TTarget> {
-        const QString name = parser.value(target).toLower();
-        if (name == QLatin1String("vcl"))
-            return tgVcl;
-        if (name == QLatin1String("lcl"))
-            return tgLcl;
-        return std::nullopt;
-    };
+    const auto targetNamed = [&] { return TargetOfOptionName(parser.value(target)); };
     const auto badTarget = [&] {
         return usageError(
             QStringLiteral("--target is vcl or lcl, not '%1'.").arg(parser.value(target)));

@@ -1,7 +1,7 @@
 #include "host/ExpertMode.h"
 
 #include "host/HostExperts.h"
-#include "package/Kiv2.h"
+#include "package/KivStrings.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 

@@ -4,7 +4,7 @@
 #include "host/HostExperts.h"
 #include "host/ObjectRepository.h"
 #include "host/SourceEditor.h"
-#include "package/Kiv2.h"
+#include "package/KivStrings.h"
 #include "platform/Application.h"
 #include "platform/Modal.h"
 #include "platform/Prompts.h"

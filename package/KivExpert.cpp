@@ -1,6 +1,6 @@
 #include "package/KivExpert.h"
 
-#include "package/Kiv2.h"
+#include "package/KivStrings.h"
 #include "wizard/frmKiv.h"
 
 using KivStrings::Text;

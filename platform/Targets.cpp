@@ -12,19 +12,54 @@
 namespace {
 
 constexpr std::array<TTargetPieces, TargetCount> Pieces = {{
-    {tgVcl, "Delphi 4 (VCL)", "",
-     "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs", "", "VCL",
-     "WM_APP", "WM_App", "&Export to Delphi and Exit", "Export to Delphi & Exit", "&Delphi Help",
-     "Delphi Help", "", "", "", "", ShippedCatalogue, PaletteKey, true},
+    {.Target = tgVcl,
+     .Caption = "Delphi 4 (VCL)",
+     .StoredName = "",
+     .UsesLine = "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs",
+     .ModeLine = "",
+     .LibraryName = "VCL",
+     .MessageBase = "WM_APP",
+     .MessageBaseInRefusal = "WM_App",
+     .ExportCaption = "&Export to Delphi and Exit",
+     .ExportHint = "Export to Delphi & Exit",
+     .HelpCaption = "&Delphi Help",
+     .HelpHint = "Delphi Help",
+     .StatusText = "",
+     .HelpRoot = "",
+     .HelpPage = "",
+     .HelpPackage = "",
+     .Catalogue = ShippedCatalogue,
+     .PaletteKey = PaletteKey,
+     .IdePackages = true,
+     .OptionName = "vcl",
+     .OwnUnits = false,
+     .LibraryBuildText = "Building the class library's units for Check Unit..."},
     // Lazarus's own uses line for a component unit. Delphi mode keeps the generated code's
     // syntax (and lets a parameter share a property's name, which objfpc refuses); the LCL
     // has no WM_APP and leaves LM_USER to LM_USER + $FFFF to the application.
-    {tgLcl, "Lazarus (LCL)", "LCL",
-     "  Classes, SysUtils, LResources, Forms, Controls, Graphics, Dialogs, LCLType, LCLIntf, "
-     "LMessages",
-     "{$mode delphi}{$H+}", "LCL", "LM_USER", "LM_USER", "&Export to Lazarus and Exit",
-     "Export to Lazarus and Exit", "&Lazarus Help", "Lazarus Help", "Lazarus (LCL)",
-     "/usr/share/doc/lazarus", "lcl/index.html", "lazarus-doc", LclCatalogue, "", false},
+    {.Target = tgLcl,
+     .Caption = "Lazarus (LCL)",
+     .StoredName = "LCL",
+     .UsesLine = "  Classes, SysUtils, LResources, Forms, Controls, Graphics, Dialogs, LCLType, "
+                 "LCLIntf, LMessages",
+     .ModeLine = "{$mode delphi}{$H+}",
+     .LibraryName = "LCL",
+     .MessageBase = "LM_USER",
+     .MessageBaseInRefusal = "LM_USER",
+     .ExportCaption = "&Export to Lazarus and Exit",
+     .ExportHint = "Export to Lazarus and Exit",
+     .HelpCaption = "&Lazarus Help",
+     .HelpHint = "Lazarus Help",
+     .StatusText = "Lazarus (LCL)",
+     .HelpRoot = "/usr/share/doc/lazarus",
+     .HelpPage = "lcl/index.html",
+     .HelpPackage = "lazarus-doc",
+     .Catalogue = LclCatalogue,
+     .PaletteKey = "",
+     .IdePackages = false,
+     .OptionName = "lcl",
+     .OwnUnits = true,
+     .LibraryBuildText = "Building the LCL units for Check Unit..."},
 }};
 
 } // namespace
@@ -39,6 +74,14 @@ std::optional<TTarget> TargetOfStoredName(const QString& stored) {
         return tgVcl;
     for (const TTargetPieces& p : Pieces) {
         if (name.compare(QLatin1String(p.StoredName), Qt::CaseInsensitive) == 0)
+            return p.Target;
+    }
+    return std::nullopt;
+}
+
+std::optional<TTarget> TargetOfOptionName(const QString& name) {
+    for (const TTargetPieces& p : Pieces) {
+        if (name.compare(QLatin1String(p.OptionName), Qt::CaseInsensitive) == 0)
             return p.Target;
     }
     return std::nullopt;

@@ -39,6 +39,12 @@ struct TTargetPieces {
     // Whether the IDE's own package services list its installed components; for another library
     // the host lists them from the catalogue.
     bool IdePackages;
+    const char* OptionName; // the value of kiv2's --target that names it, in lower case
+    // Whether Check Unit compiles against the library's own units (the installed LCL's, or
+    // those the LCL builder script makes) rather than against stand-ins written from its
+    // catalogue.
+    bool OwnUnits;
+    const char* LibraryBuildText; // shown while Check Unit builds those units or stand-ins
 };
 
 // Every target, the default (the VCL) first.
@@ -47,6 +53,9 @@ const TTargetPieces& TargetPieces(TTarget target);
 // The target a class record's Code names: empty (as in every project written before there
 // were targets) or "VCL" is the VCL, "LCL" the LCL, in any letter case; nothing for any other.
 std::optional<TTarget> TargetOfStoredName(const QString& stored);
+
+// The target kiv2's --target names, in any letter case; nothing for a name no target has.
+std::optional<TTarget> TargetOfOptionName(const QString& name);
 
 // The page of the target's reference in the newest version installed below root (the target's
 // HelpRoot when root is empty); empty when none is installed or the target has no such help.

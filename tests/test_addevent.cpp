@@ -10,11 +10,11 @@
 #include "platform/Prompts.h"
 #include "platform/TypInfo.h"
 #include "support/PascalCompiler.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -572,7 +572,7 @@ TEST(AddEventRecords, NewInheritedAndStandardEvents) {
 namespace {
 
 std::vector<TDecRecord> AllRecords(TfrmMain& form) {
-    TTable& table = *TfrmMainProbe{form}.FTable();
+    TTable& table = *form.State().FTable;
     std::vector<TDecRecord> records;
     for (table.First(); !table.Eof(); table.Next())
         records.push_back(CurrentDecRecord(table));
@@ -589,10 +589,10 @@ std::optional<TDecRecord> RecordNamed(TfrmMain& form, const QString& name) {
 
 // The Inherited and Std Events lists as a project's creation fills them.
 void FillEventLists(TfrmMain& form) {
-    TfrmMainProbe probe{form};
-    probe.FAncestorClass() = GetClass(probe.FAncestorName());
+    TWizardState& probe = form.State();
+    probe.FAncestorClass = GetClass(probe.FAncestorName);
     QStringList events;
-    form.GetInhProps(probe.FAncestorClass(), tkMethods, events);
+    form.GetInhProps(probe.FAncestorClass, tkMethods, events);
     for (const QString& e : events)
         form.tvInhEvents->addTopLevelItem(NewNode(e, 0, img::Property));
     form.GetStdEvents();
@@ -736,14 +736,14 @@ TEST(AddEventCommand, OverridingAnInheritedEventAndAgain) {
     EXPECT_TRUE(dispatch->Code.contains(QStringLiteral("  inherited KeyDown(Key, Shift);")));
     EXPECT_FALSE(RecordNamed(p.Form, QStringLiteral("FOnKeyDown")));
     EXPECT_EQ(p.Form.PageControlMain->currentWidget(), p.Form.tbshtExplore);
-    EXPECT_FALSE(TfrmMainProbe{p.Form}.FInheritedEvent());
+    EXPECT_FALSE(p.Form.State().FInheritedEvent);
 
     const std::size_t written = AllRecords(p.Form).size();
     p.Form.tvInhEventsDblClick(nullptr);
     EXPECT_EQ(prompts->Texts(PromptKind::Error),
               QStringList{QStringLiteral("Property OnKeyDown\r\n already exists.")});
     EXPECT_EQ(AllRecords(p.Form).size(), written);
-    EXPECT_FALSE(TfrmMainProbe{p.Form}.FInheritedEvent());
+    EXPECT_FALSE(p.Form.State().FInheritedEvent);
 }
 
 TEST(AddEventCommand, PublishingAStandardEventWithAndWithoutOverride) {
@@ -760,8 +760,8 @@ TEST(AddEventCommand, PublishingAStandardEventWithAndWithoutOverride) {
             return ScriptedModal::Result(dlg);
         });
         p.Form.tvStdEventsDblClick(nullptr);
-        EXPECT_FALSE(TfrmMainProbe{p.Form}.FStdEvent());
-        EXPECT_FALSE(TfrmMainProbe{p.Form}.FInheritedEvent());
+        EXPECT_FALSE(p.Form.State().FStdEvent);
+        EXPECT_FALSE(p.Form.State().FInheritedEvent);
     };
     publish("OnClick: TNotifyEvent", false);
     ASSERT_TRUE(RecordNamed(p.Form, QStringLiteral("OnClick")));

@@ -1,9 +1,9 @@
 // Add Method: the method's record, the dialog's rules and the command in a project.
 #include "dialogs/AddMethod.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabOrder.h"
 
 #include "core/Declarations.h"
 #include "core/Fields.h"
@@ -11,6 +11,7 @@
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -166,14 +167,7 @@ TEST_F(AddMethodDialogTest, TabGoesThroughTheControlsInOrder) {
                                    dlg->cbOverrideMethod,
                                    dlg->btnOK,
                                    dlg->btnCancel};
-    QList<QWidget*> chain;
-    QWidget* w = dlg->editMethodName;
-    do {
-        if (expected.contains(w))
-            chain << w;
-        w = w->nextInFocusChain();
-    } while (w != dlg->editMethodName);
-    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(TabOrderIs(expected));
 }
 
 TEST_F(AddMethodDialogTest, TheCaptionNamesTheSection) {
@@ -354,7 +348,7 @@ TEST_F(AddMethodDialogTest, CancelCopiesNothing) {
 class AddMethodCommandTest : public ::testing::Test {
 protected:
     TfrmMain& Form() { return Project.Form; }
-    TTable& Table() { return *TfrmMainProbe{Form()}.FTable(); }
+    TTable& Table() { return *Form().State().FTable; }
 
     // Runs the command on the section folder with the dialog filled as a user would.
     void AddMethod(int section, const MethodInput& in) {
@@ -463,7 +457,7 @@ TEST_F(AddMethodCommandTest, EditsPendingInTheEditorReachNoRecord) {
     Form().SetModified(true);
     AddMethod(1, {"Foo", 1, "", "", 0, false, false});
     EXPECT_EQ(prompts->Count(), 0) << "no question about saving them";
-    EXPECT_FALSE(TfrmMainProbe{Form()}.FModified());
+    EXPECT_FALSE(Form().State().FModified);
     for (Table().First(); !Table().Eof(); Table().Next())
         EXPECT_FALSE(CurrentDecRecord(Table()).Code.contains(QStringLiteral("typed before")))
             << CurrentDecRecord(Table()).Name.toStdString();

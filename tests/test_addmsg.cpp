@@ -1,10 +1,10 @@
 // Add Message Handler: the lists, the handler's records and refusals, the dialog's rules and
 // the command in a project.
 #include "dialogs/AddMsg.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabOrder.h"
 
 #include "core/Declarations.h"
 #include "core/Fields.h"
@@ -12,6 +12,7 @@
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,14 +235,7 @@ TEST_F(AddMsgDialogTest, TabGoesThroughTheControlsInOrder) {
     const QList<QWidget*> expected{dlg->editMsgName,      dlg->spinMsgConst, dlg->cmbMsgType,
                                    dlg->lbWMsgs,          dlg->btnOK,        dlg->btnCancel,
                                    dlg->cbDisableMsgConst};
-    QList<QWidget*> chain;
-    QWidget* w = dlg->editMsgName;
-    do {
-        if (expected.contains(w))
-            chain << w;
-        w = w->nextInFocusChain();
-    } while (w != dlg->editMsgName);
-    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(TabOrderIs(expected));
 }
 
 TEST_F(AddMsgDialogTest, TheOffsetStaysInItsRange) {
@@ -367,7 +361,7 @@ TEST_F(AddMsgDialogTest, TextsStopAtTheirFieldSizes) {
 class AddMsgCommandTest : public ::testing::Test {
 protected:
     TfrmMain& Form() { return Project.Form; }
-    TTable& Table() { return *TfrmMainProbe{Form()}.FTable(); }
+    TTable& Table() { return *Form().State().FTable; }
     TTreeNode* Protected() { return SectionNode(Form(), 1); }
 
     // Runs the command on Protected; a positive offset is set, 0 disables the constant and a
@@ -500,7 +494,7 @@ TEST_F(AddMsgCommandTest, EditsPendingInTheEditorReachNoRecord) {
     Form().SetModified(true);
     AddMsg("XX_FOO", "TMessage", -1);
     EXPECT_EQ(prompts->Count(), 0) << "no question about saving them";
-    EXPECT_FALSE(TfrmMainProbe{Form()}.FModified());
+    EXPECT_FALSE(Form().State().FModified);
     for (Table().First(); !Table().Eof(); Table().Next())
         EXPECT_FALSE(CurrentDecRecord(Table()).Code.contains(QStringLiteral("typed before")))
             << CurrentDecRecord(Table()).Name.toStdString();

@@ -1,9 +1,10 @@
 // Add Property: the records it writes, its dialog's rules, and the command in a project.
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabOrder.h"
+#include "support/WidgetTexts.h"
 
 #include "core/CodeTemplates.h"
 #include "core/Declarations.h"
@@ -13,6 +14,7 @@
 #include "dialogs/AddProp.h"
 #include "platform/Table.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -303,9 +305,7 @@ protected:
 
 TEST_F(AddPropDialogTest, StartsEmptyWithTheTypesAndOkOff) {
     auto dlg = Shown();
-    QStringList items;
-    for (int i = 0; i < dlg->cmbDataType->count(); ++i)
-        items << dlg->cmbDataType->itemText(i);
+    const QStringList items = Items(*dlg->cmbDataType);
     EXPECT_EQ(items, Catalogue(tgVcl).List(clDataTypes));
     ASSERT_EQ(items.size(), 29);
     EXPECT_EQ(items.first(), QStringLiteral("Boolean"));
@@ -570,17 +570,7 @@ TEST_F(AddPropDialogTest, TabOrderFollowsTheForm) {
                                       dlg->cbPointer,    dlg->cbArrayProp,   dlg->cbReadOnly,
                                       dlg->cbReadMethod, dlg->cbWriteMethod, dlg->cbStoredProp,
                                       dlg->btnOK,        dlg->btnCancel};
-    QStringList expected;
-    for (const QWidget* w : controls)
-        expected << w->objectName();
-    QStringList chain;
-    QWidget* w = dlg->editPropName;
-    do {
-        if (controls.contains(w))
-            chain << w->objectName();
-        w = w->nextInFocusChain();
-    } while (w != dlg->editPropName);
-    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(TabOrderIs(controls));
 }
 
 TEST_F(AddPropDialogTest, TypedTextStopsAtTheFieldSize) {
@@ -621,7 +611,7 @@ std::optional<TDecRecord> RecordNamed(TTable& table, const QString& name) {
 class AddPropCommandTest : public ::testing::Test {
 protected:
     TfrmMain& Form() { return P.Form; }
-    TTable& Table() { return *TfrmMainProbe{P.Form}.FTable(); }
+    TTable& Table() { return *P.Form.State().FTable; }
     // Runs the command on section 0 Private .. 3 Published with the dialog filled from in.
     void Add(int section, const TPropInput& in) { AddPropertyAsUser(Form(), section, in); }
     QStringList ConstructorLines() {
@@ -656,7 +646,7 @@ TEST_F(AddPropCommandTest, WritesThePropertyItsFieldAndAccessorsAndSelectsIt) {
         EXPECT_EQ(r->Parent, NodeKey(SectionNode(Form(), d.section)));
         EXPECT_EQ(r->DeclareType, d.kind);
     }
-    EXPECT_EQ(TfrmMainProbe{Form()}.FAccessorType(), dtNWriteMethod);
+    EXPECT_EQ(Form().State().FAccessorType, dtNWriteMethod);
 
     EXPECT_EQ(ChildCaptions(SectionNode(Form(), 0)), QStringList{"FSize: Integer;"});
     EXPECT_EQ(ChildCaptions(SectionNode(Form(), 1)),
@@ -674,7 +664,7 @@ TEST_F(AddPropCommandTest, WritesThePropertyItsFieldAndAccessorsAndSelectsIt) {
     EXPECT_EQ(Form().lblDeclaration->text(), property->Declaration);
     EXPECT_EQ(Table().FieldByName(fld::Key).AsInteger(), property->Key);
     EXPECT_TRUE(Form().btnDelete->isEnabled());
-    EXPECT_FALSE(TfrmMainProbe{Form()}.FModified());
+    EXPECT_FALSE(Form().State().FModified);
 }
 
 TEST_F(AddPropCommandTest, GoesIntoEachSectionThatTakesProperties) {

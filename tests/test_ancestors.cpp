@@ -1,6 +1,7 @@
 // The main window's introspection of the ancestor, over a small catalogue of our own.
-#include "support/Probe.h"
 #include "support/TestCatalogue.h"
+#include "support/WidgetTexts.h"
+#include "wizard/frmKiv.h"
 
 #include "wizard/TreeNodes.h"
 
@@ -38,18 +39,11 @@ class TWindowedChild TWindowed MyUnit
 class TPainted TGraphicControl MyUnit
 )";
 
-QStringList Texts(const QTreeWidget* tree) {
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(0);
-    return texts;
-}
-
 class IntrospectionTest : public ::testing::Test {
 protected:
     ScopedCatalogue catalogue{Classes}; // before the window: its creation reads the catalogue
     std::unique_ptr<TfrmMain> form = std::make_unique<TfrmMain>();
-    TfrmMainProbe probe{*form};
+    TWizardState& probe = form->State();
 
     // What opening a project puts in the Events page before the standard events are listed.
     void ShowInheritedEvents(const QString& ancestor) {
@@ -60,7 +54,7 @@ protected:
     }
 
     QStringList StdEventsFor(const QString& ancestor) {
-        probe.FAncestorName() = ancestor;
+        probe.FAncestorName = ancestor;
         form->GetStdEvents();
         return Texts(form->tvStdEvents);
     }
@@ -129,21 +123,21 @@ TEST_F(IntrospectionTest, EventParamsFromTheCatalogueAndNothingChangedForOtherKi
     const QString params =
         form->GetEventParams(Catalogue().FindType(QStringLiteral("TValuesEvent")));
     EXPECT_EQ(params, QStringLiteral("(const Values:  array of Integer; var Done: Boolean)"));
-    EXPECT_TRUE(probe.FParamsFromType());
-    EXPECT_EQ(probe.FInheritedCallArgs(), QStringLiteral("(Values, Done)"));
-    EXPECT_EQ(probe.FEventCallArgs(), QStringLiteral("(Self, Values, Done)"));
+    EXPECT_TRUE(probe.FParamsFromType);
+    EXPECT_EQ(probe.FInheritedCallArgs, QStringLiteral("(Values, Done)"));
+    EXPECT_EQ(probe.FEventCallArgs, QStringLiteral("(Self, Values, Done)"));
 
     EXPECT_TRUE(form->GetEventParams(Catalogue().FindType(QStringLiteral("TAlign"))).isEmpty());
-    EXPECT_FALSE(probe.FParamsFromType());
-    EXPECT_EQ(probe.FInheritedCallArgs(), QStringLiteral("(Values, Done)"));
-    EXPECT_EQ(probe.FEventCallArgs(), QStringLiteral("(Self, Values, Done)"));
+    EXPECT_FALSE(probe.FParamsFromType);
+    EXPECT_EQ(probe.FInheritedCallArgs, QStringLiteral("(Values, Done)"));
+    EXPECT_EQ(probe.FEventCallArgs, QStringLiteral("(Self, Values, Done)"));
 
     // Sender alone: the lists are replaced, the inherited one by empty text.
     EXPECT_TRUE(
         form->GetEventParams(Catalogue().FindType(QStringLiteral("TNotifyEvent"))).isEmpty());
-    EXPECT_TRUE(probe.FParamsFromType());
-    EXPECT_TRUE(probe.FInheritedCallArgs().isEmpty());
-    EXPECT_EQ(probe.FEventCallArgs(), QStringLiteral("(Self)"));
+    EXPECT_TRUE(probe.FParamsFromType);
+    EXPECT_TRUE(probe.FInheritedCallArgs.isEmpty());
+    EXPECT_EQ(probe.FEventCallArgs, QStringLiteral("(Self)"));
 }
 
 } // namespace

@@ -1,14 +1,12 @@
 // Member code templates and the constructor rewrite.
 #include "core/CodeTemplates.h"
-#include "support/Probe.h"
+#include "support/SqlFile.h"
 #include "wizard/frmKiv.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -28,14 +26,14 @@ struct TemplateCase {
 class GetCodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TfrmMainProbe p{form};
-        p.FPropName() = QStringLiteral("Value");
-        p.FPropDefault() = QStringLiteral("7");
-        p.FEventName() = QStringLiteral("OnChange");
-        p.FEventCallArgs() = QStringLiteral("(Self, Key)");
-        p.FInheritedCallArgs() = QStringLiteral("(Key)");
-        p.FCompClassName() = QStringLiteral("TMyEdit");
-        p.FPaletteName() = QStringLiteral("My Page");
+        TWizardState& p = form.State();
+        p.FPropName = QStringLiteral("Value");
+        p.FPropDefault = QStringLiteral("7");
+        p.FEventName = QStringLiteral("OnChange");
+        p.FEventCallArgs = QStringLiteral("(Self, Key)");
+        p.FInheritedCallArgs = QStringLiteral("(Key)");
+        p.FCompClassName = QStringLiteral("TMyEdit");
+        p.FPaletteName = QStringLiteral("My Page");
     }
     TfrmMain form;
 };
@@ -89,7 +87,7 @@ TEST_F(GetCodeTest, EveryKindFollowsItsTemplate) {
 }
 
 TEST_F(GetCodeTest, ExamplesAndValuesInsertedUnchanged) {
-    TfrmMainProbe p{form};
+    TWizardState& p = form.State();
     EXPECT_EQ(form.GetCode(dtNReadMethod, QStringLiteral("GetValue"),
                            QStringLiteral("function TMyEdit.GetValue: Integer;")),
               QStringLiteral("function TMyEdit.GetValue: Integer;\r\nbegin\r\n"
@@ -98,8 +96,8 @@ TEST_F(GetCodeTest, ExamplesAndValuesInsertedUnchanged) {
     EXPECT_EQ(form.GetCode(dtConstructor, QStringLiteral("X"), QStringLiteral("Y")),
               form.GetCode(dtConstructor, QString(), QString()));
 
-    p.FEventCallArgs().clear();
-    p.FInheritedCallArgs().clear();
+    p.FEventCallArgs.clear();
+    p.FInheritedCallArgs.clear();
     EXPECT_EQ(CodeLines(form.GetCode(dtEvent, QStringLiteral("Change"), QString())).value(3),
               QStringLiteral("    FOnChange;"));
     EXPECT_EQ(
@@ -110,8 +108,8 @@ TEST_F(GetCodeTest, ExamplesAndValuesInsertedUnchanged) {
                     .startsWith(QStringLiteral("\r\nbegin\r\n")));
 
     // No format expansion of the inserted values; the page's quote is doubled in its literal.
-    p.FPaletteName() = QStringLiteral("Bob's %1 \"Page\"");
-    p.FCompClassName() = QStringLiteral("T%2");
+    p.FPaletteName = QStringLiteral("Bob's %1 \"Page\"");
+    p.FCompClassName = QStringLiteral("T%2");
     EXPECT_EQ(CodeLines(form.GetCode(dtRegister, QString(), QString())).value(3),
               QStringLiteral("  RegisterComponents('Bob''s %1 \"Page\"', [T%2]);"));
 }
@@ -202,7 +200,7 @@ TEST(UpdateConstructorTest, RewritesTheFirstConstructorRecord) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TfrmMain form;
-    TfrmMainProbe p{form};
+    TWizardState& p = form.State();
     auto table = form.CreateNewDB(dir.path() + QStringLiteral("/Ctor.DB"));
     ASSERT_TRUE(table);
     const auto add = [&](int parent, int kind, const QString& code) {
@@ -218,13 +216,13 @@ TEST(UpdateConstructorTest, RewritesTheFirstConstructorRecord) {
     const int other = add(3, dtMethod, QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
     const int second = add(9, dtConstructor, Crlf(Constructor));
     const int first = add(8, dtConstructor, Crlf(Constructor));
-    p.FTable() = std::move(table);
-    p.FPropName() = QStringLiteral("Count");
-    p.FPropDefault() = QStringLiteral("5");
+    p.FTable = std::move(table);
+    p.FPropName = QStringLiteral("Count");
+    p.FPropDefault = QStringLiteral("5");
 
     form.UpdateConstructor();
 
-    TTable& t = *p.FTable();
+    TTable& t = *p.FTable;
     const auto codeOf = [&](int key) {
         EXPECT_TRUE(t.Locate(QStringLiteral("Key"), key));
         return t.FieldByName(QStringLiteral("Code")).AsString();
@@ -243,10 +241,10 @@ TEST(UpdateConstructorTest, ARefusedPostIsDropped) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.path() + QStringLiteral("/Ctor.DB");
     TfrmMain form;
-    TfrmMainProbe p{form};
-    p.FTable() = form.CreateNewDB(path);
-    ASSERT_TRUE(p.FTable());
-    TTable& t = *p.FTable();
+    TWizardState& p = form.State();
+    p.FTable = form.CreateNewDB(path);
+    ASSERT_TRUE(p.FTable);
+    TTable& t = *p.FTable;
     t.Insert();
     t.FieldByName(QStringLiteral("Parent")).SetAsInteger(8);
     t.FieldByName(QStringLiteral("ImgIndex")).SetAsInteger(13);
@@ -254,15 +252,11 @@ TEST(UpdateConstructorTest, ARefusedPostIsDropped) {
     t.FieldByName(QStringLiteral("DeclareType")).SetAsInteger(dtConstructor);
     t.FieldByName(QStringLiteral("Code")).SetAsString(Crlf(Constructor));
     t.Post();
-    p.FPropName() = QStringLiteral("Count");
-    p.FPropDefault() = QStringLiteral("5");
+    p.FPropName = QStringLiteral("Count");
+    p.FPropDefault = QStringLiteral("5");
 
-    sqlite3* lock = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &lock), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_THROW(form.UpdateConstructor(), std::exception);
-    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(lock);
+    RunSql(path, QStringLiteral("BEGIN IMMEDIATE"),
+           [&] { EXPECT_THROW(form.UpdateConstructor(), std::exception); });
 
     EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
     t.First();

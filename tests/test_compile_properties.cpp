@@ -7,35 +7,18 @@
 
 #include "core/Fields.h"
 #include "platform/Table.h"
-#include "support/Probe.h"
+#include "platform/Targets.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QAction>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <vector>
 
 namespace {
-
-// The units of the projects, compiled against the target's class library: the stand-ins for
-// the VCL, the LCL built from its sources.
-std::vector<TCompileResult> CompileFor(TTarget target, const std::vector<TPascalSource>& sources) {
-    return target == tgLcl ? CompileUnitsAgainst(sources, LclUnits().UnitDirs, 4)
-                           : CompileUnits(sources);
-}
-
-// Whether the LCL's units are there to compile against; says so when they are not.
-bool LclAvailable() {
-    if (LclUnits().Missing.isEmpty())
-        return true;
-    std::cout << "[          ] not compiled against the LCL: " << LclUnits().Missing.toStdString()
-              << "\n";
-    return false;
-}
 
 std::string Show(const TCompileResult& r) {
     return r.Output.toStdString();
@@ -134,8 +117,8 @@ TEST(CompilePropertiesTest, DefaultsOfEveryKindOfTypeCompileWithTheirDirectiveWh
         {"TFont", "nil", false},
     };
     for (const TTarget target : {tgVcl, tgLcl}) {
-        SCOPED_TRACE(target == tgLcl ? "LCL" : "VCL");
-        if (target == tgLcl && !LclAvailable())
+        SCOPED_TRACE(TargetPieces(target).LibraryName);
+        if (!LibraryAvailable(target))
             continue;
         ProjectFixture project(QStringLiteral("TMyEdit"), QStringLiteral("TEdit"), target);
         int serial = 0;
@@ -159,7 +142,7 @@ TEST(CompilePropertiesTest, DefaultsOfEveryKindOfTypeCompileWithTheirDirectiveWh
             EXPECT_TRUE(unit.contains(QStringLiteral("  F%1 := %2;\r\n").arg(name, c.Default)));
         }
         const std::vector<TCompileResult> results =
-            CompileFor(target, {{unit, QStringLiteral("MyEdit.pas")}});
+            CompileUnitsFor(target, {{unit, QStringLiteral("MyEdit.pas")}}, 4);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_TRUE(results[0].Ok) << unit.toStdString() << Show(results[0]);
     }
@@ -170,8 +153,8 @@ TEST(CompilePropertiesTest, DefaultsOfEveryKindOfTypeCompileWithTheirDirectiveWh
 TEST(CompilePropertiesTest, PointerPropertiesCompileAndTheirTypeGoesWithTheLastOfThem) {
     KIV2_SKIP_WITHOUT_FPC();
     for (const TTarget target : {tgVcl, tgLcl}) {
-        SCOPED_TRACE(target == tgLcl ? "LCL" : "VCL");
-        if (target == tgLcl && !LclAvailable())
+        SCOPED_TRACE(TargetPieces(target).LibraryName);
+        if (!LibraryAvailable(target))
             continue;
         ProjectFixture project(QStringLiteral("TMyEdit"), QStringLiteral("TEdit"), target);
         TfrmMain& form = project.Form;
@@ -197,7 +180,7 @@ TEST(CompilePropertiesTest, PointerPropertiesCompileAndTheirTypeGoesWithTheLastO
               "    property Mark: PChar read GetMark stored True;", "  FCount := nil;"})
             EXPECT_TRUE(unit.contains(QString::fromLatin1(line))) << line;
 
-        TTable& table = *TfrmMainProbe{form}.FTable();
+        TTable& table = *form.State().FTable;
         const auto typeRecords = [&table](const QString& name) {
             int found = 0;
             for (table.First(); !table.Eof(); table.Next()) {
@@ -217,8 +200,9 @@ TEST(CompilePropertiesTest, PointerPropertiesCompileAndTheirTypeGoesWithTheLastO
         EXPECT_TRUE(after.contains(
             QStringLiteral("type\r\n  PColor = ^TColor;\r\n\r\n  TMyEdit = class(TEdit)")));
 
-        const std::vector<TCompileResult> results = CompileFor(
-            target, {{unit, QStringLiteral("MyEdit.pas")}, {after, QStringLiteral("MyEdit.pas")}});
+        const std::vector<TCompileResult> results = CompileUnitsFor(
+            target, {{unit, QStringLiteral("MyEdit.pas")}, {after, QStringLiteral("MyEdit.pas")}},
+            4);
         ASSERT_EQ(results.size(), 2u);
         for (std::size_t i = 0; i < results.size(); ++i)
             EXPECT_TRUE(results[i].Ok) << (i ? after : unit).toStdString() << Show(results[i]);

@@ -5,7 +5,6 @@
 #include "host/HostServices.h"
 #include "platform/ToolsApi.h"
 #include "support/PascalCompiler.h"
-#include "support/Probe.h"
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
@@ -21,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -46,8 +44,8 @@ public:
         const QString dir = Temp.path() + QStringLiteral("/Comp/");
         QDir().mkpath(dir);
         Form = std::make_unique<TfrmMain>();
-        TfrmMainProbe{*Form}.FCompDefDir() = dir;
-        TfrmMainProbe{*Form}.FCompUnitDir() = dir;
+        Form->State().FCompDefDir = dir;
+        Form->State().FCompUnitDir = dir;
         ScopedModal modal;
         modal->Then<TfrmNewComp>([&](TfrmNewComp& dlg) {
             dlg.cmbTarget->setCurrentIndex(target);
@@ -121,15 +119,12 @@ TEST(CompileTextsTest, QuotesAndBracesTheUserTypesStayInTheirLiteralOrComment) {
                                  "    procedure Greet(const S: string = 'a''b'; N: Integer = 2); "};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        if (c.Target == tgLcl && !LclUnits().Missing.isEmpty()) {
-            std::cout << "[          ] not compiled against the LCL: "
-                      << LclUnits().Missing.toStdString() << "\n";
+        if (!LibraryAvailable(c.Target))
             continue;
-        }
         ScopedPrompter prompts;
         NewProject project(c.Target, QString::fromUtf8(c.Page));
         TfrmMain& form = *project.Form;
-        ASSERT_TRUE(TfrmMainProbe{form}.FTable()) << prompts->Texts().join(u'|').toStdString();
+        ASSERT_TRUE(form.State().FTable) << prompts->Texts().join(u'|').toStdString();
         AddPropertyAsUser(form, 3,
                           {"Title", "string", "'it''s'", false, false, false, false, false, true});
         AddProcedure(form, QStringLiteral("Greet"),
@@ -141,9 +136,7 @@ TEST(CompileTextsTest, QuotesAndBracesTheUserTypesStayInTheirLiteralOrComment) {
         for (const QString& line : c.Lines + members)
             EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << unit.toStdString();
         const std::vector<TPascalSource> sources{{unit, QStringLiteral("MyEdit.pas")}};
-        const std::vector<TCompileResult> results =
-            c.Target == tgLcl ? CompileUnitsAgainst(sources, LclUnits().UnitDirs, 1)
-                              : CompileUnits(sources);
+        const std::vector<TCompileResult> results = CompileUnitsFor(c.Target, sources, 1);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_TRUE(results[0].Ok) << unit.toStdString() << results[0].Output.toStdString();
     }

@@ -4,6 +4,7 @@
 #include "core/PascalStubs.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
+#include "support/MemberScripts.h"
 #include "support/PascalCompiler.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
@@ -36,34 +37,6 @@ TEST(CompileStubs, DeclareEveryMessageAndRecordTypeTheHandlerDialogOffers) {
             << type.toStdString();
 }
 
-struct Method {
-    int Section; // 0 Private, 1 Protected, 2 Public
-    const char* Name;
-    int Kind;
-    const char* Params;
-    const char* ReturnType;
-    int Access;
-    bool Abstract;
-    bool Override;
-};
-
-void AddMethod(TfrmMain& form, const Method& m) {
-    form.tvExplore->setCurrentItem(SectionNode(form, m.Section));
-    ScopedModal modal;
-    modal->Then<TfrmAddMethod>([&](TfrmAddMethod& dlg) {
-        dlg.editMethodName->setText(QString::fromLatin1(m.Name));
-        dlg.cmbMethodType->setCurrentIndex(m.Kind);
-        dlg.editMethodParams->setText(QString::fromLatin1(m.Params));
-        dlg.cmbReturnType->setEditText(QString::fromLatin1(m.ReturnType));
-        dlg.SetAccessIndex(m.Access);
-        dlg.cbAbstractMethod->setChecked(m.Abstract);
-        dlg.cbOverrideMethod->setChecked(m.Override);
-        dlg.btnOK->click();
-        return ScriptedModal::Result(dlg);
-    });
-    form.btnNewMethodClick(form.btnNewMethod);
-}
-
 // A handler added on Protected: typed with a type, or picked from the list by a double-click;
 // offset 0 keeps the one the dialog offers.
 void AddHandler(TfrmMain& form, const char* name, const char* type, int offset,
@@ -94,7 +67,7 @@ TEST(CompileTest, MethodsAndMessageHandlersTheCommandsAddCompile) {
     ProjectFixture project;
     TfrmMain& form = project.Form;
     ScopedPrompter prompts;
-    const Method methods[] = {
+    const TMethodInput methods[] = {
         {0, "Reset", 1, "", "", 0, false, false},
         {0, "Twice", 0, "X: Integer", "Integer", 0, false, false},
         {1, "Calc", 0, "(A, B: Integer)", "Integer", 2, true, false},
@@ -104,8 +77,8 @@ TEST(CompileTest, MethodsAndMessageHandlersTheCommandsAddCompile) {
         {2, "Count", 0, "", "Integer", 1, false, false},
         {2, "Describe", 0, "(const Prefix: string; Level: Integer", "string", 2, false, false},
     };
-    for (const Method& m : methods)
-        AddMethod(form, m);
+    for (const TMethodInput& m : methods)
+        AddMethodAsUser(form, m);
     AddHandler(form, "WM_PAINT", "TWMPaint", 0);
     AddHandler(form, "CM_MOUSEENTER", "", 0, true);
     AddHandler(form, "wm_size", "TWMSize", 0);

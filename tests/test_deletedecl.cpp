@@ -1,8 +1,8 @@
 // Delete Declaration: what goes with a declaration, the constructor's default lines, the
 // question and the rebuilt tree.
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
 
 #include "core/CodeTemplates.h"
 #include "core/Declarations.h"
@@ -99,7 +99,7 @@ struct DeleteProject {
     }
 
     TfrmMain& Form() { return P.Form; }
-    TTable& Table() { return *TfrmMainProbe{P.Form}.FTable(); }
+    TTable& Table() { return *P.Form.State().FTable; }
     void Select(int key) {
         for (QTreeWidgetItemIterator it(Form().tvExplore); *it; ++it) {
             if (NodeKey(*it) == key) {
@@ -278,7 +278,7 @@ TEST_F(DeleteTest, UnsavedEditsGoWithTheDeclaration) {
     Delete(DoIt, mrYes, *prompts);
     EXPECT_EQ(prompts->Texts(), QStringList{"Delete DoIt?"});
     EXPECT_EQ(AllRecords(Table()), expected);
-    EXPECT_FALSE(TfrmMainProbe{Form()}.FModified());
+    EXPECT_FALSE(Form().State().FModified);
 }
 
 // The command removes the selected node's record, even when something moved the cursor since.

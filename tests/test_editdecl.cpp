@@ -3,12 +3,12 @@
 // user typed kept; the question before members go; the refusals; a failure that leaves the
 // project as it was.
 #include "support/PascalCompiler.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
 #include "support/RecordDigest.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
 
 #include "core/CodeTemplates.h"
 #include "core/EditDeclaration.h"
@@ -45,7 +45,7 @@
 namespace {
 
 TTable& Table(TfrmMain& form) {
-    return *TfrmMainProbe{form}.FTable();
+    return *form.State().FTable;
 }
 
 // A message constant is named like its handler: the handler is meant.

@@ -1,9 +1,9 @@
 // Selecting explorer nodes, the declaration commands they enable, and editing a member's code.
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
+#include "wizard/frmKiv.h"
 
 #include "core/Declarations.h"
 #include "dialogs/AddEvent.h"
@@ -82,7 +82,7 @@ struct EditingProject {
     }
 
     TfrmMain& Form() { return p.Form; }
-    TTable& Table() { return *TfrmMainProbe{p.Form}.FTable(); }
+    TTable& Table() { return *p.Form.State().FTable; }
     void Select(TTreeNode* node) { p.Form.tvExplore->setCurrentItem(node); }
     QString StoredCode(const TTreeNode* node) {
         EXPECT_TRUE(Table().Locate(QStringLiteral("Key"), NodeKey(node)));
@@ -109,13 +109,13 @@ bool PairOn(const QAction* button, const QAction* menuItem) {
 }
 
 void ExpectUnmodified(TfrmMain& f) {
-    EXPECT_FALSE(TfrmMainProbe{f}.FModified());
+    EXPECT_FALSE(f.State().FModified);
     EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral(" "));
     EXPECT_FALSE(PairOn(f.btnSaveChanges, f.mnuSaveCodeChanges1));
 }
 
 void ExpectModified(TfrmMain& f) {
-    EXPECT_TRUE(TfrmMainProbe{f}.FModified());
+    EXPECT_TRUE(f.State().FModified);
     EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Modified"));
     EXPECT_TRUE(PairOn(f.btnSaveChanges, f.mnuSaveCodeChanges1));
 }
@@ -296,7 +296,7 @@ TEST(Editing, UndoRevertsTheLastEditAndSwitchesUndoOff) {
     f.mnuUndo1->trigger();
     EXPECT_EQ(f.memoCode->CodeText(), original);
     EXPECT_FALSE(PairOn(f.btnUndo, f.mnuUndo1));
-    EXPECT_TRUE(TfrmMainProbe{f}.FModified()) << "undo writes nothing back";
+    EXPECT_TRUE(f.State().FModified) << "undo writes nothing back";
 }
 
 // Typing right after a save starts a new undo step: Undo can never go behind the stored text.
@@ -329,7 +329,7 @@ TEST(Editing, LeavingWithAnEditThatCannotBeStoredKeepsIt) {
         {"Close Project",
          [](TfrmMain& f) {
              f.btnCloseProjectClick(f.btnCloseProject);
-             return !TfrmMainProbe{f}.FTable();
+             return !f.State().FTable;
          }},
     };
     for (const auto& way : ways) {
@@ -352,7 +352,7 @@ TEST(Editing, LeavingWithAnEditThatCannotBeStoredKeepsIt) {
         EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
         EXPECT_EQ(f.memoCode->CodeText(), edited);
         ExpectModified(f);
-        ASSERT_TRUE(TfrmMainProbe{f}.FTable());
+        ASSERT_TRUE(f.State().FTable);
         EXPECT_EQ(f.tvExplore->currentItem(), e.DoIt);
 
         prompts->AnswerConfirm(mrYes);
@@ -527,7 +527,7 @@ TEST(Editing, AnEditLeftPendingByARefusedEventGoesIntoItsOwnRecord) {
         TTreeNode* doIt = SelectedMethod(f);
         ASSERT_TRUE(doIt);
         const int doItKey = NodeKey(doIt); // Close Project frees the node
-        std::vector<TDecRecord> want = AllRecords(*TfrmMainProbe{f}.FTable());
+        std::vector<TDecRecord> want = AllRecords(*f.State().FTable);
         Type(f.memoCode, QStringLiteral("{typed}"));
         const QString edited = f.memoCode->CodeText();
 
@@ -543,7 +543,7 @@ TEST(Editing, AnEditLeftPendingByARefusedEventGoesIntoItsOwnRecord) {
             prompts->AnswerConfirm(mrYes);
             f.btnCloseProjectClick(f.btnCloseProject);
             questions << SaveQuestion(QStringLiteral("DoIt; "));
-            ASSERT_FALSE(TfrmMainProbe{f}.FTable());
+            ASSERT_FALSE(f.State().FTable);
         } else {
             f.btnSaveChanges->trigger();
             const QString unit = f.GetOutputCode();
@@ -562,7 +562,7 @@ TEST(Editing, AnEditLeftPendingByARefusedEventGoesIntoItsOwnRecord) {
             closed.SetTableName(QFileInfo(p.DbPath).fileName());
             closed.Open();
         }
-        EXPECT_EQ(AllRecords(way.Close ? closed : *TfrmMainProbe{f}.FTable()), want);
+        EXPECT_EQ(AllRecords(way.Close ? closed : *f.State().FTable), want);
     }
 }
 
@@ -584,7 +584,7 @@ TEST(Editing, RedeclaringAnEventAsksTheSaveQuestionOnce) {
         const QString entry = QString::fromLatin1(c.Entry);
         TTreeNode* doIt = SelectedMethod(f);
         ASSERT_TRUE(doIt);
-        TTable& table = *TfrmMainProbe{f}.FTable();
+        TTable& table = *f.State().FTable;
         ASSERT_TRUE(table.Locate(QStringLiteral("Key"), NodeKey(doIt)));
         const QString stored = table.FieldByName(fCode).AsString();
         Type(f.memoCode, QStringLiteral("{typed}"));

@@ -145,6 +145,53 @@ TEST(HandlerName, StripsCaseSensitiveOnAndMapsTheSixDoNames) {
     }
 }
 
+// The dispatch method wins over the event's name; the lists open the dialog with its bare name.
+TEST(EventHandlerText, TheDispatchMethodWithOrWithoutItsListElseTheDerivedName) {
+    TDispatchMethod keyDown;
+    keyDown.MethodName = QStringLiteral("KeyDown");
+    keyDown.ParamText = QStringLiteral("var Key: Word; Shift: TShiftState");
+    TDispatchMethod click;
+    click.MethodName = QStringLiteral("Click");
+    const struct {
+        const TDispatchMethod* Dispatch;
+        const char* Event;
+        const char* Params;
+        bool WithList;
+        const char* Expected;
+    } cases[] = {
+        {&keyDown, "OnKeyDown", "(A: Integer)", true, "KeyDown(var Key: Word; Shift: TShiftState)"},
+        {&keyDown, "OnKeyDown", "(A: Integer)", false, "KeyDown"},
+        {&click, "OnTap", "", true, "Click"},
+        {nullptr, "OnEnter", "(A: Integer)", true, "DoEnter(A: Integer)"},
+        {nullptr, "OnEnter", "(A: Integer)", false, "DoEnter(A: Integer)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EventHandlerText(c.Dispatch, QString::fromLatin1(c.Event),
+                                   QString::fromLatin1(c.Params), c.WithList),
+                  QString::fromLatin1(c.Expected))
+            << c.Event << ' ' << c.WithList;
+    }
+}
+
+TEST(SplitEntry, CutsAtTheFirstColonAndDropsOnlyLeadingBlanks) {
+    const struct {
+        const char* Entry;
+        const char* Name;
+        const char* Type;
+    } cases[] = {
+        {"OnKeyDown: TKeyEvent", "OnKeyDown", "TKeyEvent"},
+        {"A:   B: C ", "A", "B: C "},
+        {"Name :Type", "Name ", "Type"},
+        {"NoColon", "NoColon", "NoColon"},
+        {"Empty:", "Empty", ""},
+    };
+    for (const auto& c : cases) {
+        const TEntryParts parts = SplitEntry(QString::fromLatin1(c.Entry));
+        EXPECT_EQ(parts.Name, QString::fromLatin1(c.Name)) << c.Entry;
+        EXPECT_EQ(parts.Type, QString::fromLatin1(c.Type)) << c.Entry;
+    }
+}
+
 TEST(EntryText, JoinsNameAndTypeAndCutsAt255) {
     EXPECT_EQ(EntryText(QStringLiteral("Align"), QStringLiteral("TAlign")),
               QStringLiteral("Align: TAlign"));

@@ -1,9 +1,8 @@
 // The package's expert and registration, and the wizard run the expert starts.
-#include "package/Kiv2.h"
 #include "package/KivExpert.h"
 #include "package/KivReg2.h"
+#include "package/KivStrings.h"
 #include "platform/ToolsApi.h"
-#include "support/Probe.h"
 #include "support/ScriptedModal.h"
 #include "wizard/frmKiv.h"
 
@@ -93,7 +92,7 @@ TEST(RunExpert, FreesTheCatalogueBeforeTheWindowWhenTheModalRunThrows) {
         ScopedModal modal;
         modal->Then<TfrmMain>([&](TfrmMain& window) -> int {
             frmMainWasSet = frmMain == &window;
-            TEventTypeList* catalogue = TfrmMainProbe{window}.FEventTypes().get();
+            TEventTypeList* catalogue = window.State().FEventTypes.get();
             EXPECT_NE(catalogue, nullptr);
             if (catalogue)
                 QObject::connect(catalogue, &QObject::destroyed,
@@ -114,21 +113,21 @@ TEST(RunExpert, TwoRunsGiveTwoIndependentWindowsWithAFullCatalogue) {
     bool firstGoneBeforeSecond = false;
     modal->Then<TfrmMain>([&](TfrmMain& window) {
         first = &window;
-        TfrmMainProbe probe{window};
-        EXPECT_EQ(probe.FEventTypes()->Items.size(), 102u);
-        EXPECT_EQ(probe.FTable(), nullptr);
-        probe.FCompClassName() = "TLeftOver";
-        probe.FEventTypes()->Items.clear();
+        TWizardState& probe = window.State();
+        EXPECT_EQ(probe.FEventTypes->Items.size(), 102u);
+        EXPECT_EQ(probe.FTable, nullptr);
+        probe.FCompClassName = "TLeftOver";
+        probe.FEventTypes->Items.clear();
         window.setProperty(ModalResultProperty, 2);
         return 2;
     });
     modal->Then<TfrmMain>([&](TfrmMain& window) {
         firstGoneBeforeSecond = first.isNull();
-        TfrmMainProbe probe{window};
+        TWizardState& probe = window.State();
         EXPECT_EQ(frmMain, &window);
-        EXPECT_EQ(probe.FEventTypes()->Items.size(), 102u);
-        EXPECT_EQ(probe.FTable(), nullptr);
-        EXPECT_TRUE(probe.FCompClassName().isEmpty());
+        EXPECT_EQ(probe.FEventTypes->Items.size(), 102u);
+        EXPECT_EQ(probe.FTable, nullptr);
+        EXPECT_TRUE(probe.FCompClassName.isEmpty());
         window.setProperty(ModalResultProperty, 2);
         return 2;
     });

@@ -1,11 +1,11 @@
 // A wizard killed in the middle of its writes, a disk that fills up and a directory that turns
 // read-only under an open project: nothing posted is lost, nothing is half-written, and the
 // project still opens.
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/RecordDigest.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
+#include "wizard/frmKiv.h"
 
 #include "core/Fields.h"
 #include "platform/Table.h"
@@ -324,7 +324,7 @@ void OpenProject(TfrmMain& form, const QString& path) {
     ScopedPrompter prompts;
     prompts->AnswerOpenFile(path);
     form.btnOpenClick(form.btnOpen);
-    ASSERT_TRUE(TfrmMainProbe{form}.FTable()) << prompts->Texts().join(u'|').toStdString();
+    ASSERT_TRUE(form.State().FTable) << prompts->Texts().join(u'|').toStdString();
     ASSERT_EQ(prompts->Count(), 1) << prompts->Texts().join(u'|').toStdString();
 }
 
@@ -462,7 +462,7 @@ TEST_F(WriteFailureTest, ARefusedWriteShowsTheEngineMessageAndLosesNothing) {
                     OpenProject(form, path);
                 if (HasFatalFailure())
                     return;
-                TTable& table = *TfrmMainProbe{form}.FTable();
+                TTable& table = *form.State().FTable;
                 const Digests before = TableDigests(table);
                 const QStringList tree = TreeDump(*form.tvExplore);
 
@@ -491,7 +491,7 @@ TEST_F(WriteFailureTest, ARefusedWriteShowsTheEngineMessageAndLosesNothing) {
                 OpenProject(form, path);
                 if (HasFatalFailure())
                     return;
-                EXPECT_EQ(TableDigests(*TfrmMainProbe{form}.FTable()), after);
+                EXPECT_EQ(TableDigests(*form.State().FTable), after);
                 form.CloseDB();
             }
             if (FMounted) {

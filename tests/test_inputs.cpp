@@ -4,11 +4,11 @@
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/RecordDigest.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
 
 #include "core/Declarations.h"
 #include "core/Fields.h"
@@ -110,8 +110,8 @@ TEST(InputsTest, EveryKindOfTextIsStoredAndShownAsWritten) {
     ScopedPrompter prompts;
     prompts->AnswerOpenFile(project.DbPath);
     form.btnOpenClick(form.btnOpen);
-    ASSERT_TRUE(TfrmMainProbe{form}.FTable()) << prompts->Texts().join(u'|').toStdString();
-    TTable& table = *TfrmMainProbe{form}.FTable();
+    ASSERT_TRUE(form.State().FTable) << prompts->Texts().join(u'|').toStdString();
+    TTable& table = *form.State().FTable;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         SCOPED_TRACE(inputs[i].What);
         ASSERT_TRUE(table.Locate(fld::Key, keys[i]));
@@ -236,7 +236,7 @@ TEST(InputsTest, EveryAddCommandRefusesABadNameAndKeepsEveryOtherText) {
     const std::vector<Input> inputs = Inputs();
     ProjectFixture project;
     TfrmMain& form = project.Form;
-    TTable& table = *TfrmMainProbe{form}.FTable();
+    TTable& table = *form.State().FTable;
     ScopedPrompter prompts;
     int serial = 0;
     int kept = 0;
@@ -306,8 +306,8 @@ TEST(InputsTest, EveryAddCommandRefusesABadNameAndKeepsEveryOtherText) {
     form.CloseDB();
     prompts->AnswerOpenFile(project.DbPath);
     form.btnOpenClick(form.btnOpen);
-    ASSERT_TRUE(TfrmMainProbe{form}.FTable()) << prompts->Texts().join(u'|').toStdString();
-    EXPECT_EQ(Digests(*TfrmMainProbe{form}.FTable()), written);
+    ASSERT_TRUE(form.State().FTable) << prompts->Texts().join(u'|').toStdString();
+    EXPECT_EQ(Digests(*form.State().FTable), written);
     EXPECT_EQ(form.GetOutputCode().toUtf8(), unit.toUtf8());
 }
 

@@ -6,6 +6,7 @@
 #include "support/Process.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SqlFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,8 +17,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -54,12 +53,8 @@ QStringList InstalledFiles(const QString& prefix) {
 }
 
 void WriteOtherDatabase(const QString& path) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE people (name TEXT); INSERT INTO people VALUES ('x');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    RunSql(path,
+           QStringLiteral("CREATE TABLE people (name TEXT); INSERT INTO people VALUES ('x');"));
 }
 
 // How far two pictures differ: the mean of the channels' absolute differences, 0 to 255.

@@ -6,12 +6,12 @@
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
 #include "platform/Prompts.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <Qsci/qscicommandset.h>
 
@@ -37,7 +37,7 @@
 namespace {
 
 QString StoredCode(TfrmMain& frm, const QString& name) {
-    TTable& table = *TfrmMainProbe{frm}.FTable();
+    TTable& table = *frm.State().FTable;
     return table.Locate(fld::Name, name) ? table.FieldByName(fld::Code).AsString() : QString();
 }
 
@@ -151,13 +151,13 @@ const KeyCase KeyCases[] = {
      [](TfrmMain& f) {
          f.memoCode->setCursorPosition(0, 0);
          QTest::keyClicks(f.memoCode, QStringLiteral("X"));
-         ASSERT_TRUE(TfrmMainProbe{f}.FModified());
+         ASSERT_TRUE(f.State().FModified);
      },
      QKeySequence(Qt::CTRL | Qt::Key_S),
      {},
      [](TfrmMain& f, ScriptedModal&, ScriptedPrompter& prompts) {
          EXPECT_TRUE(StoredCode(f, QStringLiteral("Create")).startsWith(QStringLiteral("Xon")));
-         EXPECT_FALSE(TfrmMainProbe{f}.FModified());
+         EXPECT_FALSE(f.State().FModified);
          EXPECT_EQ(prompts.Count(), 0);
      }},
     {"Delete on a default member does nothing",

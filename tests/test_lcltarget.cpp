@@ -8,13 +8,14 @@
 #include "host/HostServices.h"
 #include "platform/Targets.h"
 #include "platform/ToolsApi.h"
-#include "support/Probe.h"
 #include "support/Process.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
 #include "support/UnitExamples.h"
+#include "support/WidgetTexts.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,8 +27,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -46,36 +45,11 @@ public:
     IOTAActionServices* ActionServices() override { return nullptr; }
 };
 
-QStringList Items(const QComboBox& combo) {
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i)
-        items << combo.itemText(i);
-    return items;
-}
-
-QStringList Texts(const QTreeWidget* tree) {
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(0);
-    return texts;
-}
-
 // The class record's Code as stored: "NULL" when never set.
 QString StoredTarget(const QString& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Code FROM declarations WHERE ImgIndex = 0 AND Parent = 1", -1,
-                       &st, nullptr);
-    QString result = QStringLiteral("no class record");
-    if (st && sqlite3_step(st) == SQLITE_ROW) {
-        const auto* text = sqlite3_column_text(st, 0);
-        result =
-            text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QStringLiteral("NULL");
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return result;
+    return SqlValue(path, QStringLiteral("SELECT Code FROM declarations WHERE ImgIndex = 0 AND "
+                                         "Parent = 1"))
+        .value_or(QStringLiteral("no class record"));
 }
 
 // `kiv2 --unit path`: its standard output, or the failure.
@@ -140,14 +114,14 @@ protected:
         Dir = Temp.path() + QStringLiteral("/Comp/");
         QDir().mkpath(Dir);
         Form = std::make_unique<TfrmMain>();
-        Probe().FCompDefDir() = Dir;
-        Probe().FCompUnitDir() = Dir;
+        Probe().FCompDefDir = Dir;
+        Probe().FCompUnitDir = Dir;
     }
     ~TargetTest() override {
         Form.reset();
         QDir::setCurrent(FOldDir);
     }
-    TfrmMainProbe Probe() const { return TfrmMainProbe{*Form}; }
+    TWizardState& Probe() const { return Form->State(); }
     QString DbPath() const { return Dir + QStringLiteral("MyEdit.DB"); }
 
     // New Project "TMyEdit: <ancestor>" through the dialog, with the target chosen first.
@@ -161,7 +135,7 @@ protected:
             return ScriptedModal::Result(dlg);
         });
         Form->btnNewClick(Form->btnNew);
-        ASSERT_TRUE(Probe().FTable()) << "no project";
+        ASSERT_TRUE(Probe().FTable) << "no project";
     }
 
     void Open(const QString& path) {
@@ -216,19 +190,19 @@ TEST_F(TargetTest, TheDialogStartsWithTheVclAndTheOtherTargetRefillsItsLists) {
     });
     Form->btnNewClick(Form->btnNew);
     EXPECT_EQ(modal->Pending(), 0);
-    EXPECT_FALSE(Probe().FTable()) << "Cancel creates nothing";
-    EXPECT_EQ(Probe().FTarget(), tgVcl) << "Cancel leaves the target";
+    EXPECT_FALSE(Probe().FTable) << "Cancel creates nothing";
+    EXPECT_EQ(Probe().FTarget, tgVcl) << "Cancel leaves the target";
 }
 
 TEST_F(TargetTest, AnLclProjectKeepsItsTargetAndGivesTheLazarusUnit) {
     NewProject(QStringLiteral("TEdit"), tgLcl);
-    EXPECT_EQ(Probe().FTarget(), tgLcl);
-    EXPECT_EQ(Probe().FAncestorClass(), Catalogue(tgLcl).FindClass(QStringLiteral("TEdit")));
+    EXPECT_EQ(Probe().FTarget, tgLcl);
+    EXPECT_EQ(Probe().FAncestorClass, Catalogue(tgLcl).FindClass(QStringLiteral("TEdit")));
     EXPECT_EQ(Form->GetOutputCode(), CrLfLines(LclMyEditUnitLines()));
     // The LCL's own lists: its TEdit's events, its event types, its unpublished standard events.
     EXPECT_TRUE(Texts(Form->tvInhEvents).contains(QStringLiteral("OnEditingDone: TNotifyEvent")));
     QStringList types;
-    for (const auto& [name, info] : Probe().FEventTypes()->Items)
+    for (const auto& [name, info] : Probe().FEventTypes->Items)
         types << name;
     EXPECT_TRUE(types.contains(QStringLiteral("TUTF8KeyPressEvent")));
     EXPECT_FALSE(types.contains(QStringLiteral("TSocketEvent")));
@@ -240,8 +214,8 @@ TEST_F(TargetTest, AnLclProjectKeepsItsTargetAndGivesTheLazarusUnit) {
     EXPECT_EQ(StoredTarget(DbPath()), QStringLiteral("LCL"));
     Form->SetTarget(tgVcl); // the file alone tells the target
     Open(DbPath());
-    ASSERT_TRUE(Probe().FTable());
-    EXPECT_EQ(Probe().FTarget(), tgLcl);
+    ASSERT_TRUE(Probe().FTable);
+    EXPECT_EQ(Probe().FTarget, tgLcl);
     EXPECT_EQ(Form->GetOutputCode(), CrLfLines(LclMyEditUnitLines()));
     Form->btnCloseProjectClick(Form->btnCloseProject);
     EXPECT_EQ(UnitCommandOutput(DbPath()), CrLfLines(LclMyEditUnitLines()));
@@ -252,11 +226,11 @@ TEST_F(TargetTest, AProjectWrittenBeforeTargetsOpensAsVclWithItsUnitUnchanged) {
     const QString before = Sha256(DbPath());
     Form->SetTarget(tgLcl); // the window's last project was an LCL one
     Open(DbPath());
-    ASSERT_TRUE(Probe().FTable());
-    EXPECT_EQ(Probe().FTarget(), tgVcl);
-    EXPECT_EQ(Probe().FAncestorClass(), Catalogue(tgVcl).FindClass(QStringLiteral("TEdit")));
+    ASSERT_TRUE(Probe().FTable);
+    EXPECT_EQ(Probe().FTarget, tgVcl);
+    EXPECT_EQ(Probe().FAncestorClass, Catalogue(tgVcl).FindClass(QStringLiteral("TEdit")));
     EXPECT_EQ(Form->GetOutputCode(), CrLfLines(MyEditUnitLines()));
-    EXPECT_EQ(Probe().FEventTypes()->Items.size(), 102u);
+    EXPECT_EQ(Probe().FEventTypes->Items.size(), 102u);
     Form->btnCloseProjectClick(Form->btnCloseProject);
     EXPECT_EQ(Sha256(DbPath()), before) << "opening wrote to the file";
     EXPECT_EQ(UnitCommandOutput(DbPath()), CrLfLines(MyEditUnitLines()));
@@ -287,11 +261,11 @@ TEST_F(TargetTest, TheStoredTargetIsReadInAnyCaseAndAnUnknownOneIsRefused) {
         prompts->AnswerOpenFile(DbPath());
         Form->btnOpenClick(Form->btnOpen);
         if (c.Opens) {
-            ASSERT_TRUE(Probe().FTable()) << c.Sql;
-            EXPECT_EQ(Probe().FTarget(), c.Target) << c.Sql;
+            ASSERT_TRUE(Probe().FTable) << c.Sql;
+            EXPECT_EQ(Probe().FTarget, c.Target) << c.Sql;
             Form->btnCloseProjectClick(Form->btnCloseProject);
         } else {
-            EXPECT_FALSE(Probe().FTable()) << c.Sql;
+            EXPECT_FALSE(Probe().FTable) << c.Sql;
             EXPECT_EQ(prompts->Texts(PromptKind::Error).value(0),
                       QStringLiteral("The project is written for the class library \"CLX\", "
                                      "which Kiv2 does not know."));

@@ -1,7 +1,7 @@
 // The main window as it opens and closes: event type catalogue, defaults, command states.
-#include "support/Probe.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
 
 #include "platform/Registry.h"
 #include "platform/TypInfo.h"
@@ -32,11 +32,11 @@ namespace {
 class MainWindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<TfrmMain> form = std::make_unique<TfrmMain>();
-    TfrmMainProbe probe{*form};
+    TWizardState& probe = form->State();
 };
 
 TEST_F(MainWindowTest, EventTypeCatalogueHoldsTheHundredAndTwoTypesInOrder) {
-    const auto& items = probe.FEventTypes()->Items;
+    const auto& items = probe.FEventTypes->Items;
     const QStringList& expected = Catalogue(tgVcl).List(clEventTypes);
     ASSERT_EQ(expected.size(), 102);
     ASSERT_EQ(items.size(), static_cast<size_t>(expected.size()));
@@ -55,10 +55,10 @@ TEST_F(MainWindowTest, EventTypeCatalogueHoldsTheHundredAndTwoTypesInOrder) {
 
 TEST_F(MainWindowTest, DefaultDirectoriesAreTheCurrentDirectoryWithASeparator) {
     const QString expected = QDir::currentPath() + QLatin1Char('/');
-    EXPECT_EQ(probe.FCompDefDir(), expected);
-    EXPECT_EQ(probe.FCompUnitDir(), expected);
-    EXPECT_EQ(probe.FMaxMsgConst(), 0);
-    EXPECT_EQ(probe.FTable(), nullptr);
+    EXPECT_EQ(probe.FCompDefDir, expected);
+    EXPECT_EQ(probe.FCompUnitDir, expected);
+    EXPECT_EQ(probe.FMaxMsgConst, 0);
+    EXPECT_EQ(probe.FTable, nullptr);
 }
 
 TEST_F(MainWindowTest, CommandsStartInTheirStates) {
@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, ClosingEmptiesTheClipboardAndTouchesNoTable) {
     form->show();
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-    EXPECT_EQ(probe.FTable(), nullptr);
+    EXPECT_EQ(probe.FTable, nullptr);
 }
 
 // Whatever escapes a command, also an exception that is no std::exception, ends in an error box
@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, EveryExceptionThatEscapesACommandIsReported) {
         });
         form->btnNew->trigger(); // the New Project dialog raises it
         EXPECT_EQ(prompts->Texts(PromptKind::Error), QStringList{QString::fromLatin1(c.message)});
-        EXPECT_EQ(probe.FTable(), nullptr);
+        EXPECT_EQ(probe.FTable, nullptr);
     }
 }
 

@@ -5,7 +5,9 @@
 #include "platform/ToolsApi.h"
 #include "platform/TypInfo.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabOrder.h"
 #include "support/TestCatalogue.h"
+#include "support/WidgetTexts.h"
 #include "wizard/NewCompOffer.h"
 
 #include <QApplication>
@@ -109,13 +111,6 @@ void Press(QWidget* target, int key, const QString& text) {
     QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &release);
-}
-
-QStringList Items(const QComboBox& combo) {
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i)
-        items << combo.itemText(i);
-    return items;
 }
 
 TEST_F(NewCompTest, StartsWithTheListsAndNothingChosen) {
@@ -354,17 +349,7 @@ TEST_F(NewCompTest, TabOrderFollowsTheFormThenTheTarget) {
         dlg->cmbAncestor, dlg->editClassName,   dlg->cmbPage,      dlg->editUnitFileName,
         dlg->btnBrowse,   dlg->editDefFileName, dlg->btnDefBrowse, dlg->btnOK,
         dlg->Button2,     dlg->cmbTarget};
-    QStringList expected;
-    for (const QWidget* w : controls)
-        expected << w->objectName();
-    QStringList chain;
-    QWidget* w = dlg->cmbAncestor;
-    do {
-        if (controls.contains(w))
-            chain << w->objectName();
-        w = w->nextInFocusChain();
-    } while (w != dlg->cmbAncestor);
-    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(TabOrderIs(controls));
 }
 
 // Enter presses OK from every field and from a browse button, which never takes Enter itself;

@@ -5,10 +5,10 @@
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
 #include "dialogs/NewComp.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
 
 #include "core/Declarations.h"
 #include "platform/Table.h"
@@ -31,7 +31,7 @@ namespace {
 using TCommand = void (TfrmMain::*)(QObject*);
 
 bool HasRecordNamed(TfrmMain& form, const QString& name) {
-    TTable& table = *TfrmMainProbe{form}.FTable();
+    TTable& table = *form.State().FTable;
     for (table.First(); !table.Eof(); table.Next()) {
         if (CurrentDecRecord(table).Name == name)
             return true;
@@ -192,9 +192,9 @@ TEST(OkRefusals, NewProjectSaysOnceThatTheFolderIsGone) {
     const QString gone = temp.path() + QStringLiteral("/gone");
     ASSERT_TRUE(QDir().mkpath(gone));
     TfrmMain form;
-    TfrmMainProbe probe{form};
-    probe.FCompDefDir() = gone + u'/';
-    probe.FCompUnitDir() = temp.path() + u'/';
+    TWizardState& probe = form.State();
+    probe.FCompDefDir = gone + u'/';
+    probe.FCompUnitDir = temp.path() + u'/';
     ScopedPrompter prompts;
     ScopedModal modal;
     modal->Then<TfrmNewComp>([&](TfrmNewComp& dlg) {
@@ -207,6 +207,6 @@ TEST(OkRefusals, NewProjectSaysOnceThatTheFolderIsGone) {
     QDir::setCurrent(oldDir);
     EXPECT_EQ(prompts->Texts(), QStringList{QStringLiteral("The folder ") + gone +
                                             QStringLiteral(" does not exist.")});
-    EXPECT_FALSE(probe.FTable());
+    EXPECT_FALSE(probe.FTable);
     EXPECT_FALSE(QFileInfo::exists(gone));
 }

@@ -1,8 +1,8 @@
 // View Output and Export: the unit in the wizard's editor, and its hand-off to the host.
 #include "support/FileBytes.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
 
 #include "core/Fields.h"
 #include "host/HostExperts.h"
@@ -60,9 +60,9 @@ protected:
         prompts->ClearAnswers();
     }
 
-    QString UnitPath() { return TfrmMainProbe{Form}.FUnitFileName(); }
+    QString UnitPath() { return Form.State().FUnitFileName; }
     QString StoredCode(const TTreeNode* node) {
-        TTable& table = *TfrmMainProbe{Form}.FTable();
+        TTable& table = *Form.State().FTable;
         EXPECT_TRUE(table.Locate(fld::Key, NodeKey(node)));
         return table.FieldByName(fld::Code).AsString();
     }
@@ -71,7 +71,7 @@ protected:
         Form.tvExplore->setCurrentItem(Loaded);
         Form.memoCode->setCursorPosition(2, 0);
         TypeText(Form.memoCode, text);
-        ASSERT_TRUE(TfrmMainProbe{Form}.FModified());
+        ASSERT_TRUE(Form.State().FModified);
     }
 };
 
@@ -106,7 +106,7 @@ TEST_F(OutputTest, ViewOutputAsksAboutUnsavedCodeAndShowsTheUnitReadOnly) {
 
         TypeText(Form.memoCode, QStringLiteral("xyz"));
         EXPECT_EQ(Form.memoCode->CodeText(), shown);
-        EXPECT_FALSE(TfrmMainProbe{Form}.FModified());
+        EXPECT_FALSE(Form.State().FModified);
         EXPECT_EQ(Form.StatusBar1->PanelText(1), QStringLiteral(" "));
     }
 }

@@ -6,14 +6,15 @@
 #include "support/FifoWatchdog.h"
 #include "support/FileAccess.h"
 #include "support/FileBytes.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SqlFile.h"
 #include "support/TestCatalogue.h"
+#include "support/WidgetTexts.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -79,13 +80,6 @@ public:
     IOTAActionServices* ActionServices() override { return nullptr; }
 };
 
-QStringList Texts(const QTreeWidget* tree) {
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(0);
-    return texts;
-}
-
 // Names of the enabled commands: tool-bar buttons and menu items.
 QStringList EnabledCommands(const TfrmMain& form) {
     QStringList names;
@@ -105,15 +99,15 @@ protected:
         QDir().mkpath(Root + QStringLiteral("/Units"));
         // A window of its own, as no run of the expert made it: it needs no frmMain.
         Form = std::make_unique<TfrmMain>();
-        Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
-        Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
+        Probe().FCompDefDir = Root + QStringLiteral("/Comp/");
+        Probe().FCompUnitDir = Root + QStringLiteral("/Units/");
         NoProject = EnabledCommands(*Form);
     }
     ~ProjectTest() override {
         Form.reset();
         QDir::setCurrent(FOldDir);
     }
-    TfrmMainProbe Probe() const { return TfrmMainProbe{*Form}; }
+    TWizardState& Probe() const { return Form->State(); }
 
     // The commands enabled while a project is open: the always-on ones and the project's own.
     QStringList ProjectOpenCommands() const {
@@ -161,7 +155,7 @@ protected:
         ASSERT_TRUE(node);
         Form->tvExplore->setCurrentItem(node);
         Form->memoCode->insertAt(QStringLiteral("  Edited;\r\n"), 2, 0);
-        ASSERT_TRUE(Probe().FModified());
+        ASSERT_TRUE(Probe().FModified);
     }
 
     ScopedCatalogue Catalogue_{Classes};
@@ -186,18 +180,18 @@ struct RecordRow {
 };
 
 TEST_F(ProjectTest, NewProjectWritesTheTwelveRecordsAndOpensThem) {
-    Probe().FMsgConst() = 4;
+    Probe().FMsgConst = 4;
     ScopedPrompter prompts;
     NewProject(QStringLiteral("TEdit"));
     EXPECT_EQ(prompts->Count(), 0) << prompts->Texts().join(u'|').toStdString();
 
-    TfrmMainProbe p = Probe();
-    ASSERT_TRUE(p.FTable());
-    TTable& t = *p.FTable();
+    TWizardState& p = Probe();
+    ASSERT_TRUE(p.FTable);
+    TTable& t = *p.FTable;
     EXPECT_EQ(t.FullPath(), DbPath(QStringLiteral("Edit1")));
     EXPECT_TRUE(QFile::exists(DbPath(QStringLiteral("Edit1"))));
     EXPECT_EQ(t.RecordCount(), 12);
-    EXPECT_EQ(p.FMsgConst(), 0);
+    EXPECT_EQ(p.FMsgConst, 0);
 
     const QString unitFile = Root + QStringLiteral("/Units/Edit1.pas");
     const RecordRow rows[] = {
@@ -306,7 +300,7 @@ TEST_F(ProjectTest, NewProjectOverAnExistingFileAsksBeforeReplacingIt) {
         ASSERT_EQ(prompts->Count(PromptKind::Confirm), 1);
         EXPECT_EQ(prompts->Last().Text, question);
         EXPECT_EQ(prompts->Last().DefaultButton, mrNo);
-        EXPECT_FALSE(Probe().FTable());
+        EXPECT_FALSE(Probe().FTable);
         EXPECT_EQ(Sha256(path), kept);
     }
 
@@ -342,8 +336,8 @@ TEST_F(ProjectTest, NewProjectOverAnExistingFileAsksBeforeReplacingIt) {
     prompts->AnswerConfirm(mrYes);
     NewProject(QStringLiteral("TEdit"));
     EXPECT_EQ(prompts->Texts(), QStringList{question});
-    ASSERT_TRUE(Probe().FTable());
-    TTable& t = *Probe().FTable();
+    ASSERT_TRUE(Probe().FTable);
+    TTable& t = *Probe().FTable;
     EXPECT_EQ(t.RecordCount(), 12);
     EXPECT_EQ(TreeDump(*Form->tvExplore), fresh);
     ASSERT_TRUE(t.Locate(QStringLiteral("Key"), 10));
@@ -353,7 +347,7 @@ TEST_F(ProjectTest, NewProjectOverAnExistingFileAsksBeforeReplacingIt) {
 
 TEST_F(ProjectTest, InheritedListsFollowTheAncestor) {
     NewProject(QStringLiteral("TEdit"));
-    EXPECT_TRUE(Probe().FAncestorClass());
+    EXPECT_TRUE(Probe().FAncestorClass);
     EXPECT_EQ(Texts(Form->tvInhProps), (QStringList{"Name: TComponentName", "Tag: Integer",
                                                     "Align: TAlign", "Text: TCaption"}));
     EXPECT_EQ(NodeImage(Form->tvInhProps->topLevelItem(0)), img::Property);
@@ -367,24 +361,24 @@ TEST_F(ProjectTest, InheritedListsFollowTheAncestor) {
 
     // A second project replaces the lists rather than adding to them.
     NewProject(QStringLiteral("TGhost"));
-    EXPECT_EQ(Probe().FAncestorName(), QStringLiteral("TGhost"));
-    EXPECT_FALSE(Probe().FAncestorClass());
+    EXPECT_EQ(Probe().FAncestorName, QStringLiteral("TGhost"));
+    EXPECT_FALSE(Probe().FAncestorClass);
     EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
     EXPECT_EQ(Form->tvInhEvents->topLevelItemCount(), 0);
     EXPECT_EQ(Form->tvStdEvents->topLevelItemCount(), 0);
-    EXPECT_TRUE(Probe().FTable());
+    EXPECT_TRUE(Probe().FTable);
 }
 
 TEST_F(ProjectTest, CancelledDialogLeavesTheOpenProject) {
     NewProject(QStringLiteral("TEdit"));
-    const TTable* table = Probe().FTable().get();
+    const TTable* table = Probe().FTable.get();
     const QStringList tree = TreeDump(*Form->tvExplore);
     const QString caption = Form->windowTitle();
     NewProject(
         QStringLiteral("TEdit"),
         [](TfrmNewComp& dlg) { dlg.editClassName->setText(QStringLiteral("TOther")); }, false);
-    EXPECT_EQ(Probe().FTable().get(), table);
-    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TEdit1"));
+    EXPECT_EQ(Probe().FTable.get(), table);
+    EXPECT_EQ(Probe().FCompClassName, QStringLiteral("TEdit1"));
     EXPECT_EQ(TreeDump(*Form->tvExplore), tree);
     EXPECT_EQ(Form->windowTitle(), caption);
     EXPECT_FALSE(QFile::exists(DbPath(QStringLiteral("Other"))));
@@ -399,11 +393,11 @@ TEST_F(ProjectTest, WindowsOneAfterTheOtherEachCreateTheirProject) {
         for (const char* className : {"TFirst", "TSecond"}) {
             modal->Then<TfrmMain>([&](TfrmMain& window) {
                 EXPECT_EQ(frmMain, &window);
-                TfrmMainProbe probe{window};
-                probe.FCompDefDir() = Root + QStringLiteral("/Comp/");
-                probe.FCompUnitDir() = Root + QStringLiteral("/Units/");
+                TWizardState& probe = window.State();
+                probe.FCompDefDir = Root + QStringLiteral("/Comp/");
+                probe.FCompUnitDir = Root + QStringLiteral("/Units/");
                 window.btnNewClick(window.btnNew);
-                tables << (probe.FTable() ? probe.FTable()->FullPath() : QString());
+                tables << (probe.FTable ? probe.FTable->FullPath() : QString());
                 return int(mrCancel);
             });
             modal->Then<TfrmNewComp>([className](TfrmNewComp& dlg) {
@@ -420,16 +414,16 @@ TEST_F(ProjectTest, WindowsOneAfterTheOtherEachCreateTheirProject) {
     EXPECT_EQ(frmMain, nullptr); // the last run's window is gone
     // A window made after the runs.
     Form = std::make_unique<TfrmMain>();
-    Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
-    Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
+    Probe().FCompDefDir = Root + QStringLiteral("/Comp/");
+    Probe().FCompUnitDir = Root + QStringLiteral("/Units/");
     NewProject(QStringLiteral("TEdit"),
                [](TfrmNewComp& dlg) { dlg.editClassName->setText(QStringLiteral("TThird")); });
-    tables << (Probe().FTable() ? Probe().FTable()->FullPath() : QString());
+    tables << (Probe().FTable ? Probe().FTable->FullPath() : QString());
 
     EXPECT_EQ(tables,
               (QStringList{DbPath(QStringLiteral("First")), DbPath(QStringLiteral("Second")),
                            DbPath(QStringLiteral("Third"))}));
-    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TThird"));
+    EXPECT_EQ(Probe().FCompClassName, QStringLiteral("TThird"));
     EXPECT_EQ(ClassNode(*Form)->text(0), QStringLiteral("TThird: TEdit"));
 }
 
@@ -437,15 +431,15 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
     for (const bool hadProject : {false, true}) {
         SCOPED_TRACE(hadProject);
         Form = std::make_unique<TfrmMain>();
-        Probe().FCompDefDir() = Root + QStringLiteral("/Comp/");
-        Probe().FCompUnitDir() = Root + QStringLiteral("/Units/");
+        Probe().FCompDefDir = Root + QStringLiteral("/Comp/");
+        Probe().FCompUnitDir = Root + QStringLiteral("/Units/");
         if (hadProject)
             NewProject(QStringLiteral("TEdit"));
         const QStringList commands = EnabledCommands(*Form);
         const QString caption = Form->windowTitle();
-        const TTable* table = Probe().FTable().get();
+        const TTable* table = Probe().FTable.get();
         const QStringList tree = TreeDump(*Form->tvExplore);
-        const QString className = Probe().FCompClassName();
+        const QString className = Probe().FCompClassName;
 
         // A directory where the table's file would go: the engine cannot create it.
         const QString blocked = Root + QStringLiteral("/blocked/");
@@ -462,9 +456,9 @@ TEST_F(ProjectTest, TableThatCannotBeCreatedLeavesThePreviousState) {
         EXPECT_NE(errors[0], errors[1]);
         EXPECT_EQ(errors[1], QStringLiteral("Could not create database"));
         // An open project stays open, as it was.
-        EXPECT_EQ(Probe().FTable().get(), table);
+        EXPECT_EQ(Probe().FTable.get(), table);
         EXPECT_EQ(TreeDump(*Form->tvExplore), tree);
-        EXPECT_EQ(Probe().FCompClassName(), className);
+        EXPECT_EQ(Probe().FCompClassName, className);
         EXPECT_EQ(Form->tvInhProps->topLevelItemCount() > 0, hadProject);
         EXPECT_EQ(EnabledCommands(*Form), commands);
         EXPECT_EQ(Form->windowTitle(), caption);
@@ -476,15 +470,15 @@ TEST_F(ProjectTest, OpenRestoresTheProject) {
         dlg.cmbPage->setEditText(QStringLiteral("SamplesAndMoreThanTwentyChars"));
     });
     const QString path = DbPath(QStringLiteral("Edit1"));
-    const QString unitFile = Probe().FUnitFileName();
+    const QString unitFile = Probe().FUnitFileName;
     Form->btnCloseProjectClick(Form->btnCloseProject);
-    TfrmMainProbe p = Probe();
-    p.FAncestorName().clear();
-    p.FCompClassName().clear();
-    p.FUnitName().clear();
-    p.FPaletteName().clear();
-    p.FUnitFileName().clear();
-    p.FDefFileName() = QStringLiteral("kept");
+    TWizardState& p = Probe();
+    p.FAncestorName.clear();
+    p.FCompClassName.clear();
+    p.FUnitName.clear();
+    p.FPaletteName.clear();
+    p.FUnitFileName.clear();
+    p.FDefFileName = QStringLiteral("kept");
 
     ScopedPrompter prompts;
     prompts->AnswerOpenFile(path).AnswerOpenFile(std::nullopt);
@@ -495,14 +489,14 @@ TEST_F(ProjectTest, OpenRestoresTheProject) {
     EXPECT_EQ(request.Filter, QStringLiteral("New Component Db (*.DB)|*.DB"));
     EXPECT_EQ(request.DefaultExt, QStringLiteral(".DB"));
     EXPECT_EQ(request.InitialDir, Root + QStringLiteral("/Comp/"));
-    ASSERT_TRUE(p.FTable());
-    EXPECT_EQ(p.FAncestorName(), QStringLiteral("TEdit"));
-    EXPECT_EQ(p.FAncestorClass(), GetClass(QStringLiteral("TEdit")));
-    EXPECT_EQ(p.FCompClassName(), QStringLiteral("TEdit1"));
-    EXPECT_EQ(p.FUnitName(), QStringLiteral("Edit1"));
-    EXPECT_EQ(p.FPaletteName(), QStringLiteral("SamplesAndMoreThanTw"));
-    EXPECT_EQ(p.FUnitFileName(), unitFile);
-    EXPECT_EQ(p.FDefFileName(), QStringLiteral("kept"));
+    ASSERT_TRUE(p.FTable);
+    EXPECT_EQ(p.FAncestorName, QStringLiteral("TEdit"));
+    EXPECT_EQ(p.FAncestorClass, GetClass(QStringLiteral("TEdit")));
+    EXPECT_EQ(p.FCompClassName, QStringLiteral("TEdit1"));
+    EXPECT_EQ(p.FUnitName, QStringLiteral("Edit1"));
+    EXPECT_EQ(p.FPaletteName, QStringLiteral("SamplesAndMoreThanTw"));
+    EXPECT_EQ(p.FUnitFileName, unitFile);
+    EXPECT_EQ(p.FDefFileName, QStringLiteral("kept"));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - ") + path);
     EXPECT_EQ(Form->tvExplore->currentItem(), ClassNode(*Form));
     EXPECT_EQ(Form->tvInhEvents->topLevelItemCount(), 2);
@@ -512,7 +506,7 @@ TEST_F(ProjectTest, OpenRestoresTheProject) {
     // The dialog remembers the file; cancelling it leaves the project open.
     Form->btnOpenClick(Form->btnOpen);
     EXPECT_EQ(prompts->Last().OpenFile.FileName, path);
-    EXPECT_TRUE(p.FTable());
+    EXPECT_TRUE(p.FTable);
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - ") + path);
 }
 
@@ -523,9 +517,9 @@ TEST_F(ProjectTest, OpenWithAnUnknownAncestorStillOpens) {
     prompts->AnswerOpenFile(DbPath(QStringLiteral("Ghost1")));
     Form->btnOpenClick(Form->btnOpen);
     EXPECT_EQ(prompts->Count(PromptKind::Error), 0);
-    EXPECT_TRUE(Probe().FTable());
-    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TGhost1"));
-    EXPECT_FALSE(Probe().FAncestorClass());
+    EXPECT_TRUE(Probe().FTable);
+    EXPECT_EQ(Probe().FCompClassName, QStringLiteral("TGhost1"));
+    EXPECT_FALSE(Probe().FAncestorClass);
     EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
     EXPECT_EQ(Form->tvInhEvents->topLevelItemCount(), 0);
 }
@@ -562,7 +556,7 @@ TEST_F(ProjectTest, OpenFailuresLeaveNoProject) {
             EXPECT_EQ(prompts->Last().Text, QStringLiteral("Unable to open database"));
         else
             EXPECT_FALSE(prompts->Last().Text.isEmpty());
-        EXPECT_FALSE(Probe().FTable());
+        EXPECT_FALSE(Probe().FTable);
         EXPECT_EQ(Form->tvExplore->topLevelItemCount(), 0);
         EXPECT_EQ(Form->tvInhProps->topLevelItemCount(), 0);
         EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - Kivwright"));
@@ -587,8 +581,8 @@ TEST_F(ProjectTest, CloseAsksOnceAboutUnsavedCode) {
                                                  "\r\nDo you want to save changes?",
                                                  "Open Component Project"}));
 
-        EXPECT_FALSE(Probe().FTable());
-        EXPECT_FALSE(Probe().FModified());
+        EXPECT_FALSE(Probe().FTable);
+        EXPECT_FALSE(Probe().FModified);
         EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - Kivwright"));
         EXPECT_TRUE(Form->lblDeclaration->text().isEmpty());
         EXPECT_TRUE(Form->memoCode->CodeText().isEmpty());
@@ -632,15 +626,15 @@ TEST_F(ProjectTest, DeleteRemovesTheTableFiles) {
     prompts->AnswerConfirm(mrNo);
     Form->btnDeleteDBClick(Form->btnDeleteDB);
     EXPECT_EQ(prompts->Last().DefaultButton, mrNo) << "an accidental Enter keeps the project";
-    EXPECT_TRUE(Probe().FTable());
+    EXPECT_TRUE(Probe().FTable);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(Form->tvExplore->currentItem()->text(0), QStringLiteral("Loaded; override;"));
 
     prompts->AnswerConfirm(mrYes).AnswerOpenFile(std::nullopt);
     Form->btnDeleteDBClick(Form->btnDeleteDB);
     EXPECT_EQ(prompts->Texts(PromptKind::Confirm), (QStringList{question, question}));
-    EXPECT_FALSE(Probe().FTable());
-    EXPECT_FALSE(Probe().FModified());
+    EXPECT_FALSE(Probe().FTable);
+    EXPECT_FALSE(Probe().FModified);
     const QStringList left = QDir(Root + QStringLiteral("/Comp")).entryList(QDir::Files);
     EXPECT_TRUE(left.filter(QStringLiteral("Edit1.DB")).isEmpty()) << left.join(u' ').toStdString();
     EXPECT_TRUE(QFile::exists(keep));
@@ -963,7 +957,7 @@ TEST_F(ProjectTest, ARefusedFileIsLeftExactlyAsItWas) {
             EXPECT_TRUE(box.Detail.contains(reason)) << box.Detail.toStdString();
             EXPECT_TRUE(box.Detail.contains(path)) << box.Detail.toStdString();
         }
-        EXPECT_FALSE(Probe().FTable());
+        EXPECT_FALSE(Probe().FTable);
         EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kiv2 - Kivwright"));
         if (isFile) {
             EXPECT_EQ(Sha256(path), hash);
@@ -995,7 +989,7 @@ TEST_F(ProjectTest, AProjectReachedThroughALinkOpensWithTheLogBesideItsFile) {
     ScopedPrompter prompts;
     prompts->AnswerOpenFile(link);
     Form->btnOpenClick(Form->btnOpen);
-    ASSERT_TRUE(Probe().FTable()) << prompts->Texts().join(u'|').toStdString();
+    ASSERT_TRUE(Probe().FTable) << prompts->Texts().join(u'|').toStdString();
     EXPECT_EQ(prompts->Count(), 1) << prompts->Texts().join(u'|').toStdString();
     EXPECT_EQ(TreeDump(*Form->tvExplore), tree);
     TDecRecord field;
@@ -1004,7 +998,7 @@ TEST_F(ProjectTest, AProjectReachedThroughALinkOpensWithTheLogBesideItsFile) {
     field.Desc = QStringLiteral("FLinked: Integer;");
     EXPECT_TRUE(Form->AddDecNode(SectionNode(*Form, 0), field))
         << prompts->Texts().join(u'|').toStdString();
-    EXPECT_EQ(Probe().FTable()->RecordCount(), 13);
+    EXPECT_EQ(Probe().FTable->RecordCount(), 13);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
@@ -1095,7 +1089,7 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
     EXPECT_TRUE(prompts->Last().Detail.contains(path));
     EXPECT_TRUE(prompts->Last().Detail.contains(QStringLiteral("open in another Kiv2 window")))
         << prompts->Last().Detail.toStdString();
-    EXPECT_FALSE(Probe().FTable());
+    EXPECT_FALSE(Probe().FTable);
 
     // A project of this window's own, elsewhere, open while the refused New Project runs.
     prompts->Clear();
@@ -1104,8 +1098,8 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
         dlg.editClassName->setText(QStringLiteral("TOwn"));
         dlg.editDefFileName->setText(Root + QStringLiteral("/Units/Own.DB"));
     });
-    ASSERT_TRUE(Probe().FTable());
-    const TTable* own = Probe().FTable().get();
+    ASSERT_TRUE(Probe().FTable);
+    const TTable* own = Probe().FTable.get();
     const QStringList ownTree = TreeDump(*Form->tvExplore);
     const QString ownCaption = Form->windowTitle();
 
@@ -1118,9 +1112,9 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
         << errors[0].toStdString();
     EXPECT_EQ(errors[1], QStringLiteral("Could not create database"));
     // The window's own project is still open, as it was.
-    EXPECT_EQ(Probe().FTable().get(), own);
-    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TOwn"));
-    EXPECT_EQ(Probe().FDefFileName(), QStringLiteral("Own.DB"));
+    EXPECT_EQ(Probe().FTable.get(), own);
+    EXPECT_EQ(Probe().FCompClassName, QStringLiteral("TOwn"));
+    EXPECT_EQ(Probe().FDefFileName, QStringLiteral("Own.DB"));
     EXPECT_EQ(TreeDump(*Form->tvExplore), ownTree);
     EXPECT_EQ(Form->windowTitle(), ownCaption);
     EXPECT_EQ(EnabledCommands(*Form), ProjectOpenCommands());
@@ -1142,14 +1136,14 @@ TEST_F(ProjectTest, AProjectOpenInAnotherProcessIsLeftToIt) {
     // Nothing of either is lost: the project and both records of the other process.
     prompts->AnswerOpenFile(path);
     Form->btnOpenClick(Form->btnOpen);
-    ASSERT_TRUE(Probe().FTable());
-    TTable& t = *Probe().FTable();
+    ASSERT_TRUE(Probe().FTable);
+    TTable& t = *Probe().FTable;
     EXPECT_EQ(t.RecordCount(), 14);
     for (const auto& [key, desc] : {std::pair{13, "Before"}, std::pair{14, "After"}}) {
         ASSERT_TRUE(t.Locate(QStringLiteral("Key"), key));
         EXPECT_EQ(t.FieldByName(QStringLiteral("Desc")).AsString(), QString::fromLatin1(desc));
     }
-    EXPECT_EQ(Probe().FCompClassName(), QStringLiteral("TEdit1"));
+    EXPECT_EQ(Probe().FCompClassName, QStringLiteral("TEdit1"));
 }
 
 } // namespace

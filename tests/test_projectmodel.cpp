@@ -7,11 +7,10 @@
 #include "core/WizardState.h"
 #include "platform/Table.h"
 #include "support/ProjectFixture.h"
+#include "support/SqlFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -89,19 +88,9 @@ QStringList Assignments(const TProject& project) {
 }
 
 int RecordsOnDisk(const QString& path) {
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM declarations", -1, &s, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            count = sqlite3_column_int(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return count;
+    return SqlValue(path, QStringLiteral("SELECT count(*) FROM declarations"))
+        .value_or(QStringLiteral("-1"))
+        .toInt();
 }
 
 void SetProperty(TWizardState& s, const char* name, const char* type, const char* value) {

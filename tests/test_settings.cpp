@@ -1,9 +1,9 @@
 // The settings that survive between runs, and the option commands that change them.
 #include "platform/Registry.h"
-#include "support/Probe.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/WindowPlacement.h"
+#include "wizard/frmKiv.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,8 +93,8 @@ TEST_F(SettingsTest, FirstRunWithAnEmptyStoreHasTheDesignLook) {
     EXPECT_EQ(font.pointSize(), DefaultEditorFont().pointSize());
     EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
     const QString here = QDir::currentPath() + QLatin1Char('/');
-    EXPECT_EQ(TfrmMainProbe{frm}.FCompDefDir(), here);
-    EXPECT_EQ(TfrmMainProbe{frm}.FCompUnitDir(), here);
+    EXPECT_EQ(frm.State().FCompDefDir, here);
+    EXPECT_EQ(frm.State().FCompUnitDir, here);
     EXPECT_TRUE(OnAScreen(QRect(frm.x(), frm.y(), frm.width(), frm.height())));
     frm.show();
     EXPECT_EQ(frm.PageControlMain->width(), FirstPaneWidth(frm.width()));
@@ -280,13 +280,13 @@ TEST_F(SettingsTest, ChosenDirectoriesGetOneSeparatorAndAreProposedNextTime) {
     struct Case {
         const char* name;
         QAction* TfrmMain::*command;
-        QString& (TfrmMainProbe::*field)();
+        QString TWizardState::*field;
         const char* value;
     };
     const std::vector<Case> cases{
-        {"definition", &TfrmMain::SetDefinitionDirectory1, &TfrmMainProbe::FCompDefDir,
+        {"definition", &TfrmMain::SetDefinitionDirectory1, &TWizardState::FCompDefDir,
          "CompDefDir"},
-        {"unit", &TfrmMain::SetUnitDirectory1, &TfrmMainProbe::FCompUnitDir, "CompUnitDir"},
+        {"unit", &TfrmMain::SetUnitDirectory1, &TWizardState::FCompUnitDir, "CompUnitDir"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,38 +295,38 @@ TEST_F(SettingsTest, ChosenDirectoriesGetOneSeparatorAndAreProposedNextTime) {
 
         // The choice is taken as the dialog returns it, with one separator appended.
         Run([&](TfrmMain& frm) {
-            TfrmMainProbe probe{frm};
+            TWizardState& probe = frm.State();
             ScopedPrompter prompts;
             prompts->AnswerDirectory(QStringLiteral("/x/Comp"));
             (frm.*c.command)->trigger();
             EXPECT_TRUE(prompts->Last().Directory.AllowCreate);
-            EXPECT_EQ((probe.*c.field)(), QStringLiteral("/x/Comp/"));
+            EXPECT_EQ((probe.*c.field), QStringLiteral("/x/Comp/"));
         });
         EXPECT_EQ(Stored(c.value), QStringLiteral("/x/Comp/"));
 
         // A field naming no directory: the dialog starts in the current directory, which stays.
         Run([&](TfrmMain& frm) {
-            TfrmMainProbe probe{frm};
-            EXPECT_EQ((probe.*c.field)(), QStringLiteral("/x/Comp/"));
+            TWizardState& probe = frm.State();
+            EXPECT_EQ((probe.*c.field), QStringLiteral("/x/Comp/"));
             ScopedPrompter prompts;
             prompts->AnswerDirectory(existing);
             (frm.*c.command)->trigger();
             EXPECT_EQ(prompts->Last().Directory.StartDir, FStartDir);
             EXPECT_EQ(QDir::currentPath(), FStartDir);
-            EXPECT_EQ((probe.*c.field)(), existing + QLatin1Char('/'));
+            EXPECT_EQ((probe.*c.field), existing + QLatin1Char('/'));
         });
         EXPECT_EQ(Stored(c.value), existing + QLatin1Char('/'));
 
         Run([&](TfrmMain& frm) {
-            TfrmMainProbe probe{frm};
-            ASSERT_EQ((probe.*c.field)(), existing + QLatin1Char('/'));
+            TWizardState& probe = frm.State();
+            ASSERT_EQ((probe.*c.field), existing + QLatin1Char('/'));
             ScopedPrompter prompts;
             prompts->AnswerDirectory(std::nullopt);
             (frm.*c.command)->trigger();
             EXPECT_EQ(QFileInfo(prompts->Last().Directory.StartDir).canonicalFilePath(),
                       QFileInfo(existing).canonicalFilePath());
             // Cancelled: the field stays, though the current directory has moved there.
-            EXPECT_EQ((probe.*c.field)(), existing + QLatin1Char('/'));
+            EXPECT_EQ((probe.*c.field), existing + QLatin1Char('/'));
             EXPECT_EQ(QDir::current().canonicalPath(), QFileInfo(existing).canonicalFilePath());
         });
     }
@@ -355,7 +355,7 @@ TEST_F(SettingsTest, ACorruptOrUnreadableStoreLeavesTheDefaults) {
         EXPECT_EQ(frm.size(), FirstFrame(QSize(652, 440), area).size());
         EXPECT_EQ(frm.memoCode->EditorFont().family(), DefaultEditorFont().family());
         EXPECT_FALSE(frm.memoCode->EditorFont().bold());
-        EXPECT_EQ(TfrmMainProbe{frm}.FCompDefDir(), QDir::currentPath() + QLatin1Char('/'));
+        EXPECT_EQ(frm.State().FCompDefDir, QDir::currentPath() + QLatin1Char('/'));
         frm.show();
         EXPECT_EQ(frm.PageControlMain->width(), FirstPaneWidth(frm.width()));
         frm.hide();

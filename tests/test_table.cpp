@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -636,16 +634,9 @@ TEST_F(TableTest, ATriggerAddedWhileTheTableIsOpenDoesNotRun) {
                           "declarations; END;"));
     EXPECT_EQ(Add(*t, 0, 1, QStringLiteral("After")), 13);
     t->Close();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(Path(QStringLiteral("Foo.DB"))).constData(), &db),
-              SQLITE_OK);
-    sqlite3_stmt* count = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM declarations", -1, &count, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(count, 0), 13);
-    sqlite3_finalize(count);
-    sqlite3_close(db);
+    EXPECT_EQ(SqlValue(Path(QStringLiteral("Foo.DB")),
+                       QStringLiteral("SELECT count(*) FROM declarations")),
+              QStringLiteral("13"));
 }
 
 // One table holds a file at a time, in this process as in another; the lock goes with the

@@ -1,7 +1,8 @@
 // The explorer tree: its fixed shape, the three add operations and the rebuild from the table.
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SqlFile.h"
+#include "wizard/frmKiv.h"
 
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
@@ -13,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <random>
 
@@ -23,7 +22,7 @@ namespace {
 const QString none;
 
 TTable& Table(TfrmMain& form) {
-    return *TfrmMainProbe{form}.FTable();
+    return *form.State().FTable;
 }
 
 // A declaration as the add commands write it; only caption, kind and image matter here.
@@ -79,7 +78,7 @@ TEST(Tree, NewProjectHasTheFixedShapeBeforeAndAfterARebuild) {
     ProjectFixture p;
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     ExpectNewProjectTree(p.Form);
-    EXPECT_TRUE(TfrmMainProbe{p.Form}.FTreeSortByCaption());
+    EXPECT_TRUE(p.Form.TreeSortByCaption());
 
     TTable& table = Table(p.Form);
     ASSERT_TRUE(table.Locate(QStringLiteral("Key"), 5));
@@ -97,12 +96,12 @@ TEST(Tree, NewProjectHasTheFixedShapeBeforeAndAfterARebuild) {
 
     p.Form.RestoreTree();
     ExpectNewProjectTree(p.Form);
-    EXPECT_FALSE(TfrmMainProbe{p.Form}.FTreeSortByCaption());
+    EXPECT_FALSE(p.Form.TreeSortByCaption());
 
     // From the file, as a later run opens it: one table at a time holds the file.
-    TfrmMainProbe{p.Form}.FTable().reset();
-    TfrmMainProbe{p.Form}.FTable() = p.Form.OpenDB(p.DbPath);
-    ASSERT_TRUE(TfrmMainProbe{p.Form}.FTable());
+    p.Form.State().FTable.reset();
+    p.Form.State().FTable = p.Form.OpenDB(p.DbPath);
+    ASSERT_TRUE(p.Form.State().FTable);
     p.Form.RestoreTree();
     ExpectNewProjectTree(p.Form);
 
@@ -126,7 +125,7 @@ TEST(Tree, ClassNodeTakesItsImageArgumentButTheRecordAlwaysSaysZero) {
     ASSERT_TRUE(node);
     EXPECT_EQ(NodeImage(node), 7);
     EXPECT_EQ(form.tvExplore->currentItem(), node);
-    EXPECT_FALSE(TfrmMainProbe{form}.FTreeSortByCaption());
+    EXPECT_FALSE(form.TreeSortByCaption());
     ASSERT_TRUE(Table(form).Locate(QStringLiteral("Key"), NodeKey(node)));
     EXPECT_EQ(Table(form).FieldByName(QStringLiteral("ImgIndex")).AsInteger(), 0);
 }
@@ -318,9 +317,9 @@ TEST(Tree, RebuildShowsTheStoredRecordsButNoTypeRecord) {
     const int propKey = NodeKey(prop);
     const int readerKey = NodeKey(reader);
 
-    TfrmMainProbe{form}.FTable().reset();
-    TfrmMainProbe{form}.FTable() = form.OpenDB(p.DbPath);
-    ASSERT_TRUE(TfrmMainProbe{form}.FTable());
+    form.State().FTable.reset();
+    form.State().FTable = form.OpenDB(p.DbPath);
+    ASSERT_TRUE(form.State().FTable);
     form.RestoreTree();
 
     const QStringList dump = TreeDump(*form.tvExplore);
@@ -382,19 +381,14 @@ TEST(Tree, AFailedPostIsCancelled) {
     const int records = table.RecordCount();
     const QStringList before = TreeDump(*p.Form.tvExplore);
 
-    sqlite3* lock = nullptr;
-    ASSERT_EQ(sqlite3_open(p.DbPath.toUtf8().constData(), &lock), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    {
+    RunSql(p.DbPath, QStringLiteral("BEGIN IMMEDIATE"), [&] {
         ScopedPrompter prompts;
         EXPECT_EQ(AddMember(p.Form, SectionNode(p.Form, 2), QStringLiteral("Value")), nullptr);
         ASSERT_EQ(prompts->Count(), 1);
         EXPECT_EQ(prompts->Count(PromptKind::Error), 1);
         EXPECT_TRUE(prompts->Texts().at(0).contains(QStringLiteral("locked")))
             << prompts->Texts().at(0).toStdString();
-    }
-    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(lock);
+    });
 
     EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
     table.First();

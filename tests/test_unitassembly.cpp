@@ -3,12 +3,12 @@
 #include "core/RecordEdit.h"
 #include "core/TextStream.h"
 #include "core/UnitAssembly.h"
-#include "support/Probe.h"
 #include "support/ProjectFixture.h"
 #include "support/TestCatalogue.h"
 #include "support/UnitExamples.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -175,7 +175,7 @@ TEST_F(UnitAssemblyTest, TheConstSectionHoldsTheMessageConstantsOnly) {
 }
 
 TEST_F(UnitAssemblyTest, ATypeRecordIsDeclaredBetweenTypeAndTheClassLine) {
-    TTable& table = *TfrmMainProbe{Form}.FTable();
+    TTable& table = *Form.State().FTable;
     {
         TRecordEdit record(table, TRecordEdit::Insert);
         record.Field(fld::Parent).SetAsInteger(10000);
@@ -249,7 +249,7 @@ TEST_F(UnitAssemblyTest, EditedCodeIsEmittedExactlyAsStored) {
     };
     TTreeNode* loaded = FindNode(*Form.tvExplore, QStringLiteral("Loaded; override;"));
     ASSERT_NE(loaded, nullptr);
-    TTable& table = *TfrmMainProbe{Form}.FTable();
+    TTable& table = *Form.State().FTable;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(table.Locate(fld::Key, NodeKey(loaded)));

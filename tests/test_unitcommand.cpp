@@ -3,6 +3,7 @@
 #include "support/Process.h"
 #include "support/ProjectFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SqlFile.h"
 
 #include "host/CommandLine.h"
 #include "host/UnitCommand.h"
@@ -17,8 +18,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -139,11 +138,7 @@ TEST(UnitCommand, PrintsTheUnitViewOutputShows) {
     EXPECT_EQ(Entries(project.P.Dir), QStringList({"MyEdit.DB"}));
 
     // A project another tool keeps in the rollback journal mode is not switched to the log.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    RunSql(path, QStringLiteral("PRAGMA journal_mode=DELETE;"));
     const QByteArray rollback = ReadBytes(path);
     ASSERT_NE(rollback, bytes);
     const TProgramRun again = RunKiv2({"--unit", path});
@@ -184,10 +179,7 @@ TEST(UnitCommand, ABadFileFailsWithOneLineAndStaysAsItWas) {
     QDir().mkpath(base);
     // An SQLite file without the table, and a table without the class record.
     auto makeDatabase = [](const QString& path, const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        RunSql(path, QString::fromLatin1(sql));
     };
     const auto makeFifo = [](const QString& path) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -315,17 +307,12 @@ TEST(UnitCommand, ReadsAProjectThroughALinkWithTheLogBesideItsFile) {
 // A project large enough that the command is still at work when it is stopped.
 QString LargeProject(ProjectFixture& project) {
     project.Form.CloseDB();
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(project.DbPath.toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db,
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
-                           "i < 30000) INSERT INTO declarations (Parent, ParentKey, ImgIndex, "
-                           "DeclareType, Desc, Name, DataType, Declaration, MsgConstant) SELECT 6, "
-                           "0, 2, 0, 'FField' || i || ': Integer;', 'FField' || i, 'Integer', "
-                           "'FField' || i || ': Integer;', 0 FROM n;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    RunSql(project.DbPath,
+           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                          "i < 30000) INSERT INTO declarations (Parent, ParentKey, ImgIndex, "
+                          "DeclareType, Desc, Name, DataType, Declaration, MsgConstant) SELECT 6, "
+                          "0, 2, 0, 'FField' || i || ': Integer;', 'FField' || i, 'Integer', "
+                          "'FField' || i || ': Integer;', 0 FROM n;"));
     return project.DbPath;
 }
 

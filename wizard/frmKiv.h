@@ -380,8 +380,6 @@ private:
     // The double-click on an entry of List: overrides an inherited or publishes a standard
     // event.
     void RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard);
-    // A type record: no node, straight into the table.
-    void WriteTypeRecord(const TDecRecord& Record);
 
     // Edit Declaration plumbing.
     // Why the edited Declaration's new name (or offset) is refused, the declaration's own

@@ -7,6 +7,7 @@
 #include "core/UnitCheck.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
+#include "platform/Targets.h"
 #include "wizard/CodeEditor.h"
 #include "wizard/MessagesPane.h"
 #include "wizard/TreeNodes.h"
@@ -41,11 +42,8 @@ namespace {
 unitcheck::TLibrary Library(QWidget* window, const QString& fpc, TTarget target) {
     if (unitcheck::LibraryReady(fpc, target))
         return unitcheck::PrepareLibrary(fpc, target);
-    QProgressDialog progress(target == tgLcl
-                                 ? QStringLiteral("Building the LCL units for Check Unit...")
-                                 : QStringLiteral("Building the class library's units for Check "
-                                                  "Unit..."),
-                             QString(), 0, 0, window);
+    QProgressDialog progress(QString::fromLatin1(TargetPieces(target).LibraryBuildText), QString(),
+                             0, 0, window);
     progress.setWindowTitle(QStringLiteral("Check Unit"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);

@@ -56,7 +56,7 @@ void TfrmMain::btnNewPropClick(QObject* Sender) {
         }
         if (records.PointerType && propertyKey != 0) {
             records.PointerType->ParentKey = propertyKey;
-            WriteTypeRecord(*records.PointerType);
+            TProject(*FTable).Add(TypeRecordParent, *records.PointerType);
         }
         UpdateConstructor();
         tvExplore->setCurrentItem(property);

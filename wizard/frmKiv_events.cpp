@@ -4,7 +4,6 @@
 #include "core/EventParams.h"
 #include "core/Fields.h"
 #include "core/Project.h"
-#include "core/RecordEdit.h"
 #include "dialogs/AddEvent.h"
 #include "platform/Prompts.h"
 #include "wizard/TreeNodes.h"
@@ -171,7 +170,7 @@ void TfrmMain::AddEventNodes() {
         AlphaSort(protectedNode);
         if (records.TypeRecord) {
             records.TypeRecord->ParentKey = key;
-            WriteTypeRecord(*records.TypeRecord);
+            TProject(*FTable).Add(TypeRecordParent, *records.TypeRecord);
         }
     });
     if (!written || !eventNode)
@@ -180,20 +179,6 @@ void TfrmMain::AddEventNodes() {
     PageControlMain->setCurrentWidget(tbshtExplore);
     tvExplore->setCurrentItem(eventNode);
     tvExploreChange(tvExplore, eventNode);
-}
-
-void TfrmMain::WriteTypeRecord(const TDecRecord& Record) {
-    TRecordEdit record(*FTable, TRecordEdit::Insert);
-    record.Field(fld::Parent).SetAsInteger(TypeRecordParent);
-    record.Field(fld::ParentKey).SetAsInteger(Record.ParentKey);
-    record.Field(fld::Desc).SetAsString(Record.Desc);
-    record.Field(fld::DeclareType).SetAsInteger(Record.DeclareType);
-    record.Field(fld::ImgIndex).SetAsInteger(Record.ImgIndex);
-    record.Field(fld::Name).SetAsString(Record.Name);
-    record.Field(fld::DataType).SetAsString(Record.DataType);
-    record.Field(fld::Declaration).SetAsString(Record.Declaration);
-    record.Field(fld::Parameters).SetAsString(Record.Parameters);
-    record.Post();
 }
 
 void TfrmMain::btnNewEventClick(QObject* Sender) {
@@ -226,21 +211,13 @@ void TfrmMain::RedeclareEvent(QObject* Sender, QTreeWidget& List, bool Standard)
     FInheritedEvent = !Standard;
     FStdEvent = Standard;
     FEventParams.clear();
-    const QString entry = node->text(0);
-    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-    FEventName = colon < 0 ? entry : entry.left(colon);
-    FEventType = entry;
-    if (colon >= 0) {
-        FEventType = entry.mid(colon + 1);
-        qsizetype blanks = 0;
-        while (blanks < FEventType.size() && FEventType.at(blanks) == QLatin1Char(' '))
-            ++blanks;
-        FEventType.remove(0, blanks);
-    }
+    const TEntryParts entry = SplitEntry(node->text(0));
+    FEventName = entry.Name;
+    FEventType = entry.Type;
     // The method the ancestor fires the event through, where it has one.
     const TDispatchMethod* dispatch =
         FAncestorClass ? Catalogue(FTarget).FindDispatch(FAncestorClass, FEventName) : nullptr;
-    FEventHandler = dispatch ? dispatch->MethodName : GetHandlerName(FEventName, FEventParams);
+    FEventHandler = EventHandlerText(dispatch, FEventName, FEventParams, false);
     if (ShowAddEvent() == mrOk)
         AddEventNodes();
 }

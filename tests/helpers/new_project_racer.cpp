@@ -8,9 +8,9 @@
 // already) and prints "created" when the window holds the new project, or "refused <texts>" with
 // the error boxes it showed, joined by "|". It keeps the window and its project until the input
 // ends.
-#include "support/Probe.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
 
 #include "dialogs/NewComp.h"
 
@@ -56,15 +56,15 @@ int main(int argc, char** argv) {
     SetModalRunner(std::move(runner));
 
     TfrmMain form;
-    TfrmMainProbe probe{form};
-    probe.FCompDefDir() = dir;
-    probe.FCompUnitDir() = dir;
+    TWizardState& probe = form.State();
+    probe.FCompDefDir = dir;
+    probe.FCompUnitDir = dir;
     std::cout << "ready" << std::endl;
     std::string line;
     if (!std::getline(std::cin, line) || line != "go")
         return 1;
     form.btnNewClick(form.btnNew);
-    if (probe.FTable())
+    if (probe.FTable)
         std::cout << "created" << std::endl;
     else
         std::cout << "refused " << prompts->Texts(PromptKind::Error).join(u'|').toStdString()

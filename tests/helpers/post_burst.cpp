@@ -17,10 +17,10 @@
 // A digest covers every field but the Key (support/RecordDigest.h). A write the window refuses,
 // or a digest that is not what was announced, is printed as "error <text>" and ends the process
 // with status 1.
-#include "support/Probe.h"
 #include "support/RecordDigest.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
+#include "wizard/frmKiv.h"
 
 #include "core/UnitNames.h"
 #include "wizard/CodeEditor.h"
@@ -66,7 +66,7 @@ public:
         F.btnOpenClick(F.btnOpen);
         Prompts->Clear();
         Prompts->ClearAnswers();
-        if (!Probe().FTable())
+        if (!Probe().FTable)
             NewProject();
     }
 
@@ -90,8 +90,8 @@ private:
     std::mt19937 FRandom;
     int FSerial = 0;
 
-    TfrmMainProbe Probe() { return TfrmMainProbe{F}; }
-    TTable& Table() { return *Probe().FTable(); }
+    TWizardState& Probe() { return F.State(); }
+    TTable& Table() { return *Probe().FTable; }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
 
@@ -209,21 +209,21 @@ private:
 
     // The writes of New Project, in its order, each announced.
     void NewProject() {
-        TfrmMainProbe probe = Probe();
+        TWizardState& probe = Probe();
         const QFileInfo info(FPath);
-        probe.FCompClassName() = QStringLiteral("TBurst");
-        probe.FAncestorName() = QStringLiteral("TEdit");
-        probe.FPaletteName() = QStringLiteral("Samples");
-        probe.FUnitName() = UnitNameOf(probe.FCompClassName());
-        probe.FDefDir() = info.absolutePath() + QLatin1Char('/');
-        probe.FDefFileName() = info.fileName();
-        probe.FUnitFileName() = probe.FDefDir() + probe.FUnitName() + QStringLiteral(".pas");
+        probe.FCompClassName = QStringLiteral("TBurst");
+        probe.FAncestorName = QStringLiteral("TEdit");
+        probe.FPaletteName = QStringLiteral("Samples");
+        probe.FUnitName = UnitNameOf(probe.FCompClassName);
+        probe.FDefDir = info.absolutePath() + QLatin1Char('/');
+        probe.FDefFileName = info.fileName();
+        probe.FUnitFileName = probe.FDefDir + probe.FUnitName + QStringLiteral(".pas");
 
         Say(QStringLiteral("begin new"));
         F.CloseDB();
-        probe.FTable() = F.CreateNewDB(FPath);
+        probe.FTable = F.CreateNewDB(FPath);
         CheckNoErrors();
-        if (!probe.FTable())
+        if (!probe.FTable)
             Die(QStringLiteral("the project could not be created"));
         Say(QStringLiteral("new"));
 

@@ -1,6 +1,5 @@
 #include "support/FuzzEntries.h"
 
-#include "support/Probe.h"
 #include "support/SqlFile.h"
 
 #include "host/UnitCommand.h"
@@ -112,14 +111,14 @@ std::optional<QString> OpenProjectBytes(TfrmMain& form, const QByteArray& bytes,
     const auto before = DirectoryState(dir);
     form.btnOpenClick(form.btnOpen);
     std::optional<QString> problem;
-    TfrmMainProbe probe{form};
-    if (probe.FTable()) {
+    TWizardState& probe = form.State();
+    if (probe.FTable) {
         const TTreeNode* classNode = ClassNode(*form.tvExplore);
         if (!classNode || form.tvExplore->currentItem() != classNode)
             problem = QStringLiteral("an opened project does not show its class node");
     }
     form.btnCloseProjectClick(form.btnCloseProject);
-    if (probe.FTable())
+    if (probe.FTable)
         problem = QStringLiteral("Close Project left the table open");
     if (DirectoryState(dir) != before)
         problem = QStringLiteral("opening changed the file or its directory");

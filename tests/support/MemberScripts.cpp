@@ -42,6 +42,7 @@ void AddMethodAsUser(TfrmMain& form, const TMethodInput& m) {
         dlg.cmbReturnType->setEditText(QString::fromLatin1(m.ReturnType));
         dlg.SetAccessIndex(m.Access);
         dlg.cbAbstractMethod->setChecked(m.Abstract);
+        dlg.cbOverrideMethod->setChecked(m.Override);
         dlg.btnOK->click();
         return ScriptedModal::Result(dlg);
     });

@@ -19,6 +19,7 @@ struct TMethodInput {
     const char* ReturnType;
     int Access; // 0 static, 1 dynamic, 2 virtual
     bool Abstract;
+    bool Override = false;
 };
 
 // Selects section folder m.Section and runs Add Method with the dialog filled from m.

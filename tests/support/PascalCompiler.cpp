@@ -1,6 +1,7 @@
 #include "support/PascalCompiler.h"
 
 #include "core/UnitCheck.h"
+#include "platform/Targets.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <mutex>
 
@@ -222,4 +224,19 @@ const TLclUnits& LclUnits() {
         units.UnitDirs = lines;
     });
     return units;
+}
+
+std::vector<TCompileResult>
+CompileUnitsFor(TTarget target, const std::vector<TPascalSource>& sources, int parallel) {
+    return TargetPieces(target).OwnUnits
+               ? CompileUnitsAgainst(sources, LclUnits().UnitDirs, parallel)
+               : CompileUnits(sources);
+}
+
+bool LibraryAvailable(TTarget target) {
+    if (!TargetPieces(target).OwnUnits || LclUnits().Missing.isEmpty())
+        return true;
+    std::cout << "[          ] not compiled against the " << TargetPieces(target).LibraryName
+              << ": " << LclUnits().Missing.toStdString() << "\n";
+    return false;
 }

@@ -7,6 +7,8 @@
 // from the shipped catalogue. Units for the Lazarus LCL compile against the real LCL units
 // instead.
 
+#include "platform/TypInfo.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,13 @@ struct TLclUnits {
     QString Problem;
 };
 const TLclUnits& LclUnits();
+
+// Units of target, compiled against its class library: the stand-ins, or the library's own
+// units (for the LCL, LclUnits) at most parallel at once.
+std::vector<TCompileResult>
+CompileUnitsFor(TTarget target, const std::vector<TPascalSource>& sources, int parallel);
+// Whether target's class library is there to compile against; says so when it is not.
+bool LibraryAvailable(TTarget target);
 
 // Skips the running test when the LCL's toolchain is not installed; fails it when the LCL units
 // cannot be built although it is.

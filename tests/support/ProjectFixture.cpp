@@ -1,8 +1,8 @@
 #include "support/ProjectFixture.h"
 
 #include "core/UnitNames.h"
-#include "support/Probe.h"
 #include "wizard/TreeNodes.h"
+#include "wizard/frmKiv.h"
 
 #include <QDir>
 #include <QTreeWidget>
@@ -38,23 +38,23 @@ TTreeNode* Find(QTreeWidgetItem* node, const QString& caption) {
 void OpenNewTable(TfrmMain& form, const QString& path) {
     std::unique_ptr<TTable> table = form.CreateNewDB(path);
     ASSERT_TRUE(table) << "cannot create " << path.toStdString();
-    TfrmMainProbe{form}.FTable() = std::move(table);
+    form.State().FTable = std::move(table);
 }
 
 void WriteNewProjectTree(TfrmMain& form, const QString& className, const QString& ancestor,
                          TTarget target) {
-    TfrmMainProbe probe{form};
-    ASSERT_TRUE(probe.FTable()) << "no open table";
-    const QString dir = probe.FTable()->DatabaseName();
-    probe.FCompClassName() = className;
-    probe.FAncestorName() = ancestor;
-    probe.FPaletteName() = QStringLiteral("Samples");
-    probe.FUnitName() = UnitNameOf(className);
-    probe.FDefDir() = dir;
-    probe.FDefFileName() = probe.FUnitName() + QStringLiteral(".DB");
-    probe.FUnitFileName() = dir + probe.FUnitName() + QStringLiteral(".pas");
+    TWizardState& probe = form.State();
+    ASSERT_TRUE(probe.FTable) << "no open table";
+    const QString dir = probe.FTable->DatabaseName();
+    probe.FCompClassName = className;
+    probe.FAncestorName = ancestor;
+    probe.FPaletteName = QStringLiteral("Samples");
+    probe.FUnitName = UnitNameOf(className);
+    probe.FDefDir = dir;
+    probe.FDefFileName = probe.FUnitName + QStringLiteral(".DB");
+    probe.FUnitFileName = dir + probe.FUnitName + QStringLiteral(".pas");
     form.SetTarget(target);
-    probe.FAncestorClass() = GetClass(target, ancestor); // as New Project finds it
+    probe.FAncestorClass = GetClass(target, ancestor); // as New Project finds it
 
     ASSERT_TRUE(form.WriteNewProject());
     form.ShowNewProject();

@@ -31,6 +31,27 @@ void RunSql(const QString& path, const QString& sql, const std::function<void()>
     sqlite3_close(db);
 }
 
+std::optional<QString> SqlValue(const QString& path, const QString& query) {
+    sqlite3* db = nullptr;
+    std::optional<QString> value;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << query.toStdString() << " on "
+                      << path.toStdString();
+    } else if (const int step = sqlite3_step(statement); step == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(statement, 0);
+        value =
+            text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QStringLiteral("NULL");
+    } else if (step != SQLITE_DONE) {
+        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << query.toStdString();
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
 QString Sha256(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,122 +1,33 @@
 #include "support/UnitExamples.h"
 
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The lines of a unit under tests/pascal/units, kept there with LF line ends; a file that
+// cannot be read fails the running test and gives no lines.
+QStringList UnitFileLines(const char* path) {
+    QFile file(QStringLiteral(KIV2_TEST_PASCAL_DIR "/units/") + QLatin1String(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << file.fileName().toStdString();
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // after the last line's end
+    return lines;
+}
+
+} // namespace
+
 QStringList MyEditUnitLines() {
-    return {
-        "unit MyEdit;",
-        "",
-        "interface",
-        "",
-        "uses",
-        "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs,",
-        "  StdCtrls;",
-        "",
-        "type",
-        "  TMyEdit = class(TEdit)",
-        "  private",
-        "    { Private Declarations }",
-        "  protected",
-        "    { Protected Declarations }",
-        "    procedure Loaded; override;",
-        "  public",
-        "    { Public Declarations }",
-        "    constructor Create(AOwner: TComponent); override;",
-        "    destructor Destroy; override;",
-        "  published",
-        "    { Published Declarations }",
-        "  end;",
-        "",
-        "procedure Register;",
-        "",
-        "implementation",
-        "",
-        "procedure TMyEdit.Loaded;",
-        "begin",
-        "  inherited Loaded;",
-        "  {component specific initialization code, etc.}",
-        "end;{Loaded}",
-        "",
-        "constructor TMyEdit.Create(AOwner: TComponent);",
-        "begin",
-        "  inherited Create(AOwner);",
-        "  {Add any other initialization code here}",
-        "end;{Create}",
-        "",
-        "destructor TMyEdit.Destroy;",
-        "begin",
-        "  {Add any cleanup code here}",
-        "  inherited Destroy;",
-        "end;{Destroy}",
-        "",
-        "procedure Register;",
-        "begin",
-        "  {Register component and add to Samples page in VCL}",
-        "  RegisterComponents('Samples', [TMyEdit]);",
-        "end;{Register}",
-        "",
-        "",
-        "end.",
-    };
+    return UnitFileLines("vcl/MyEdit.pas");
 }
 
 QStringList LclMyEditUnitLines() {
-    return {
-        "unit MyEdit;",
-        "",
-        "{$mode delphi}{$H+}",
-        "",
-        "interface",
-        "",
-        "uses",
-        "  Classes, SysUtils, LResources, Forms, Controls, Graphics, Dialogs, LCLType, LCLIntf, "
-        "LMessages,",
-        "  StdCtrls;",
-        "",
-        "type",
-        "  TMyEdit = class(TEdit)",
-        "  private",
-        "    { Private Declarations }",
-        "  protected",
-        "    { Protected Declarations }",
-        "    procedure Loaded; override;",
-        "  public",
-        "    { Public Declarations }",
-        "    constructor Create(AOwner: TComponent); override;",
-        "    destructor Destroy; override;",
-        "  published",
-        "    { Published Declarations }",
-        "  end;",
-        "",
-        "procedure Register;",
-        "",
-        "implementation",
-        "",
-        "procedure TMyEdit.Loaded;",
-        "begin",
-        "  inherited Loaded;",
-        "  {component specific initialization code, etc.}",
-        "end;{Loaded}",
-        "",
-        "constructor TMyEdit.Create(AOwner: TComponent);",
-        "begin",
-        "  inherited Create(AOwner);",
-        "  {Add any other initialization code here}",
-        "end;{Create}",
-        "",
-        "destructor TMyEdit.Destroy;",
-        "begin",
-        "  {Add any cleanup code here}",
-        "  inherited Destroy;",
-        "end;{Destroy}",
-        "",
-        "procedure Register;",
-        "begin",
-        "  {Register component and add to Samples page in LCL}",
-        "  RegisterComponents('Samples', [TMyEdit]);",
-        "end;{Register}",
-        "",
-        "",
-        "end.",
-    };
+    return UnitFileLines("lcl/MyEdit.pas");
 }
 
 QString CrLfLines(const QStringList& lines) {

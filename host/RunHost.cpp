@@ -1,4 +1,4 @@
-#include "host/HostLayer.h"
+#include "host/RunHost.h"
 
 #include "host/CommandLine.h"
 #include "host/ExpertMode.h"
@@ -8,7 +8,7 @@
 #include "host/ImportCommand.h"
 #include "host/UnitCommand.h"
 #include "host/WizardStart.h"
-#include "package/Kiv2.h"
+#include "package/KivStrings.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QString>
 
-// The package itself: its description, its icon and its localizable resource strings.
+// The package's localizable resource strings, with its description and its icon.
 
 // The package's string table. Each text is marked for translation here and looked up with
 // Text() when used, so that one place holds every text the package shows to the IDE.

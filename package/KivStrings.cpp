@@ -1,4 +1,4 @@
-#include "package/Kiv2.h"
+#include "package/KivStrings.h"
 
 #include "platform/ProgramIcon.h"
 

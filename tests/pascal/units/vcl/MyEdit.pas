@@ -1,0 +1,53 @@
+unit MyEdit;
+
+interface
+
+uses
+  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs,
+  StdCtrls;
+
+type
+  TMyEdit = class(TEdit)
+  private
+    { Private Declarations }
+  protected
+    { Protected Declarations }
+    procedure Loaded; override;
+  public
+    { Public Declarations }
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+  published
+    { Published Declarations }
+  end;
+
+procedure Register;
+
+implementation
+
+procedure TMyEdit.Loaded;
+begin
+  inherited Loaded;
+  {component specific initialization code, etc.}
+end;{Loaded}
+
+constructor TMyEdit.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  {Add any other initialization code here}
+end;{Create}
+
+destructor TMyEdit.Destroy;
+begin
+  {Add any cleanup code here}
+  inherited Destroy;
+end;{Destroy}
+
+procedure Register;
+begin
+  {Register component and add to Samples page in VCL}
+  RegisterComponents('Samples', [TMyEdit]);
+end;{Register}
+
+
+end.
