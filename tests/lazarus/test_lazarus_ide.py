@@ -33,8 +33,11 @@ FPC_UNITS_ROOT = "/usr/lib/x86_64-linux-gnu/fpc/"
 TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "import", "setpriv")
 
 # The figures the IDE hand-off is held to, in milliseconds.
-MENU_TO_WIZARD_MS = 300
-EXPORT_TO_EDITOR_MS = 500
+# The limits are the release build's; a sanitizer build's kiv2 runs several times slower, and
+# is held to that many times the limits.
+SLOWER = 4 if "ASAN_OPTIONS" in os.environ else 1
+MENU_TO_WIZARD_MS = 300 * SLOWER
+EXPORT_TO_EDITOR_MS = 500 * SLOWER
 
 
 def missing_reason():
