@@ -3,7 +3,6 @@
 #include "core/UnitImport.h"
 #include "host/UnitCommand.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,13 +11,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {
-}
-
-} // namespace
 
 TImportOutcome ImportUnitFile(const QString& unitPath, const QString& dbPath,
                               std::optional<TTarget> target, bool force) {
@@ -75,17 +67,11 @@ TImportOutcome ImportUnitFile(const QString& unitPath, const QString& dbPath,
 
 int RunImportCommand(const QString& unitPath, const QString& dbPath, std::optional<TTarget> target,
                      bool force) {
-    static char program[] = "kiv2";
-    char* args[] = {program, nullptr};
-    int argc = 1;
-    qInstallMessageHandler(QuietMessages);
-    QCoreApplication app(argc, args);
-    QCoreApplication::setApplicationName(QStringLiteral("Kiv2"));
-    if (!LoadCatalogue())
-        return 2;
-    const TImportOutcome out = ImportUnitFile(unitPath, dbPath, target, force);
-    const QByteArray err = out.Err.toLocal8Bit();
-    std::fwrite(err.constData(), 1, static_cast<std::size_t>(err.size()), stderr);
-    std::fflush(stderr);
-    return out.Exit;
+    return RunWithoutWindow(2, [&] {
+        const TImportOutcome out = ImportUnitFile(unitPath, dbPath, target, force);
+        const QByteArray err = out.Err.toLocal8Bit();
+        std::fwrite(err.constData(), 1, static_cast<std::size_t>(err.size()), stderr);
+        std::fflush(stderr);
+        return out.Exit;
+    });
 }

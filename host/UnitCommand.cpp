@@ -314,7 +314,7 @@ bool LoadCatalogue() {
     return true;
 }
 
-int RunUnitCommand(const QString& path, bool lf) {
+int RunWithoutWindow(int failure, const std::function<int()>& command) {
     static char program[] = "kiv2";
     char* args[] = {program, nullptr};
     int argc = 1;
@@ -322,14 +322,20 @@ int RunUnitCommand(const QString& path, bool lf) {
     QCoreApplication app(argc, args);
     QCoreApplication::setApplicationName(QStringLiteral("Kiv2"));
     if (!LoadCatalogue())
-        return 1;
-    const TUnitOutput out = ProjectUnit(path, lf);
-    if (!out.Ok) {
-        Print(stderr, (out.Error + u'\n').toLocal8Bit());
-        return 1;
-    }
-    Print(stdout, out.Text);
-    return 0;
+        return failure;
+    return command();
+}
+
+int RunUnitCommand(const QString& path, bool lf) {
+    return RunWithoutWindow(1, [&] {
+        const TUnitOutput out = ProjectUnit(path, lf);
+        if (!out.Ok) {
+            Print(stderr, (out.Error + u'\n').toLocal8Bit());
+            return 1;
+        }
+        Print(stdout, out.Text);
+        return 0;
+    });
 }
 
 TCheckOutput ProjectCheck(const QString& path, const QString& fpc) {
@@ -358,23 +364,18 @@ TCheckOutput ProjectCheck(const QString& path, const QString& fpc) {
 }
 
 int RunCheckCommand(const QString& path) {
-    static char program[] = "kiv2";
-    char* args[] = {program, nullptr};
-    int argc = 1;
-    qInstallMessageHandler(QuietMessages);
-    QCoreApplication app(argc, args);
-    QCoreApplication::setApplicationName(QStringLiteral("Kiv2"));
-    if (!LoadCatalogue())
-        return 2;
-    const QString fpc = unitcheck::FindCompiler(unitcheck::StoredCompilerPath());
-    if (fpc.isEmpty()) {
-        Print(stderr,
-              (QStringLiteral("kiv2: ") + unitcheck::NoCompilerMessage() + u'\n').toLocal8Bit());
-        return 2;
-    }
-    const TCheckOutput out = ProjectCheck(path, fpc);
-    Print(stdout, out.Text.toUtf8());
-    if (!out.Problem.isEmpty())
-        Print(stderr, (out.Problem + u'\n').toLocal8Bit());
-    return out.Exit;
+    return RunWithoutWindow(2, [&] {
+        const QString fpc = unitcheck::FindCompiler(unitcheck::StoredCompilerPath());
+        if (fpc.isEmpty()) {
+            Print(
+                stderr,
+                (QStringLiteral("kiv2: ") + unitcheck::NoCompilerMessage() + u'\n').toLocal8Bit());
+            return 2;
+        }
+        const TCheckOutput out = ProjectCheck(path, fpc);
+        Print(stdout, out.Text.toUtf8());
+        if (!out.Problem.isEmpty())
+            Print(stderr, (out.Problem + u'\n').toLocal8Bit());
+        return out.Exit;
+    });
 }

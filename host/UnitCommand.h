@@ -3,12 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // What the commands say of a file they cannot look at (stat's errno), in lower case, as the rest
 // of their line: "no such file", "cannot be read (permission denied)"...
 QString StatProblem(int error);
 // Qt Core alone: no window, no display, no platform plugin. False, with the reason printed,
 // when the catalogue cannot be used.
 bool LoadCatalogue();
+// Runs a command-line command under a QCoreApplication with Qt's own warnings silenced and the
+// catalogue loaded; its exit status, or failure when the catalogue cannot be used.
+int RunWithoutWindow(int failure, const std::function<int()>& command);
 
 // `kiv2 --unit PROJECT.DB`: the unit of a saved project, as View Output shows it, without a
 // window on screen.
