@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdio>
@@ -157,10 +158,35 @@ void TImporter::Run(std::optional<TTarget> target) {
 
 using UnitImportInternal::TImporter;
 
-TImportPlan PlanImport(const QByteArray& utf8Source, std::optional<TTarget> target) {
+namespace {
+
+// The unit's text in UTF-8, which the parser reads: without a byte order mark, and read as
+// Windows-1252 (Delphi's encoding of a unit) when it is not UTF-8, so that no character of it
+// is lost on the way.
+QByteArray AsUtf8(const QByteArray& source, QStringList& notes) {
+    if (source.startsWith("\xEF\xBB\xBF"))
+        return source.mid(3);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(source);
+    if (!utf8.hasError())
+        return source;
+    QStringDecoder windows("windows-1252");
+    QString decoded = windows.isValid() ? windows(source) : QString();
+    if (!windows.isValid() || windows.hasError())
+        decoded = QString::fromLatin1(source);
+    notes << QStringLiteral("The unit is not UTF-8: it was read as Windows-1252, and the project "
+                            "writes it as UTF-8.");
+    return decoded.toUtf8();
+}
+
+} // namespace
+
+TImportPlan PlanImport(const QByteArray& source, std::optional<TTarget> target) {
     TImportPlan plan;
-    const TParsedUnit unit = ParsePascalUnit(utf8Source);
+    QStringList notes;
+    const TParsedUnit unit = ParsePascalUnit(AsUtf8(source, notes));
     TImporter(unit, plan).Run(target);
+    plan.Notes = notes + plan.Notes;
     return plan;
 }
 

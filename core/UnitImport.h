@@ -60,9 +60,10 @@ struct TImportPlan {
     bool Ok() const { return Error.isEmpty(); }
 };
 
-// Reads a unit. target overrides what the unit says of its class library ({$mode ...}, the
-// units of its uses clause). Never throws.
-TImportPlan PlanImport(const QByteArray& utf8Source, std::optional<TTarget> target = std::nullopt);
+// Reads a unit: UTF-8, with or without a byte order mark, or else Windows-1252. target
+// overrides what the unit says of its class library ({$mode ...}, the units of its uses
+// clause). Never throws.
+TImportPlan PlanImport(const QByteArray& source, std::optional<TTarget> target = std::nullopt);
 
 // "<fileName>:<line>:<column>: <what>", one line per part left out, each ended by "\n".
 QString LeftOutLines(const TImportPlan& plan, const QString& fileName);

@@ -86,10 +86,10 @@ struct TImported {
     QString Unit;
 };
 
-TImported Import(const QString& unit, const QString& dir, const QString& unitFileName,
+TImported Import(const QByteArray& unit, const QString& dir, const QString& unitFileName,
                  std::optional<TTarget> target = std::nullopt) {
     TImported result;
-    result.Plan = PlanImport(unit.toUtf8(), target);
+    result.Plan = PlanImport(unit, target);
     if (!result.Plan.Ok()) {
         ADD_FAILURE() << ErrorLine(result.Plan, unitFileName).toStdString();
         return result;
@@ -109,6 +109,10 @@ TImported Import(const QString& unit, const QString& dir, const QString& unitFil
     result.Records = AllRecords(project);
     result.Unit = AssembleUnit(project, result.Plan.Target).Text;
     return result;
+}
+
+TImported Import(const QString& unit, const QString& dir, const QString& unitFileName) {
+    return Import(unit.toUtf8(), dir, unitFileName);
 }
 
 std::string Joined(const QStringList& lines) {
@@ -320,6 +324,37 @@ TEST(Import, AHandEditedUnitKeepsEveryEdit) {
         ExpectSameLines(imported.Unit.split(QStringLiteral("\r\n")),
                         unit.split(QStringLiteral("\r\n")));
         c.Check(imported.Records);
+    }
+}
+
+// A unit saved with a byte order mark, or in Delphi's Windows-1252, imports with every
+// character as it was; the project writes UTF-8.
+TEST(Import, AUnitWithAByteOrderMarkOrInWindows1252KeepsEveryCharacter) {
+    const QByteArray unit = Fixture(QStringLiteral("edited/DefaultChanged.pas"));
+    const QByteArray comment = "{Add any other initialization code here}";
+    ASSERT_TRUE(unit.contains(comment));
+    QByteArray windows = unit;
+    windows.replace(comment, "{Gr\xFC\xDF\x80: initialisation}");
+    const struct {
+        const char* Name;
+        QByteArray Source;
+        QString Expected; // the unit the project writes
+        bool Noted;
+    } cases[] = {
+        {"a byte order mark", "\xEF\xBB\xBF" + unit, QString::fromUtf8(unit), false},
+        {"Windows-1252", windows,
+         QString::fromUtf8(unit).replace(QString::fromLatin1(comment),
+                                         QStringLiteral("{Gr\u00FC\u00DF\u20AC: initialisation}")),
+         true},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TImported imported =
+            Import(c.Source, dir.path() + u'/', dir.path() + QStringLiteral("/LevelBar.pas"));
+        EXPECT_EQ(imported.Plan.Notes.join(u'|').contains(QStringLiteral("Windows-1252")), c.Noted);
+        ExpectSameLines(imported.Unit.split(QStringLiteral("\r\n")),
+                        c.Expected.split(QStringLiteral("\r\n")));
     }
 }
 
