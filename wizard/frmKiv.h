@@ -385,7 +385,7 @@ private:
 
     // Edit Declaration plumbing.
     // Why the edited Declaration's new name (or offset) is refused, the declaration's own
-    // records left out of the scan; leaves the cursor on its record.
+    // records left out of the scan.
     std::optional<QString> EditRefusal(const TDecRecord& Declaration);
     // F2 on an editable declaration node edits its name in place.
     void CreateRenameInPlace();
