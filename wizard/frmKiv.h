@@ -354,6 +354,9 @@ private:
     // A new node in tvExplore, at its sorted place while the tree sorts by caption.
     TTreeNode* AppendExploreNode(TTreeNode* ParentNode, const QString& Caption, int Key,
                                  int ImgIndex);
+    // The node of a record the project has written already, given its Key, under ParentNode;
+    // none without a folder or a Key (the record was not written).
+    TTreeNode* AddRecordNode(TTreeNode* ParentNode, const TDecRecord& Record, int Key);
     // Runs one add operation: an error is shown and gives no node. Within WriteCommand the
     // error goes on to it.
     TTreeNode* WriteRecordAndNode(const std::function<TTreeNode*()>& write);
@@ -372,8 +375,7 @@ private:
     static QString SaveChangesQuestion(const QString& Name);
 
     // Event commands plumbing.
-    // The refusal of FEventName when a declaration has that name already; leaves the cursor
-    // on the selected node's record.
+    // The refusal of FEventName when a declaration has that name already.
     std::optional<QString> EventNameRefusal();
     // Runs the Add Event dialog on the wizard state and the inherited and standard events.
     int ShowAddEvent();
@@ -383,7 +385,7 @@ private:
 
     // Edit Declaration plumbing.
     // Why the edited Declaration's new name (or offset) is refused, the declaration's own
-    // records left out of the scan; leaves the cursor on its record.
+    // records left out of the scan.
     std::optional<QString> EditRefusal(const TDecRecord& Declaration);
     // F2 on an editable declaration node edits its name in place.
     void CreateRenameInPlace();

@@ -1,11 +1,11 @@
 // The property, method, message handler and delete commands.
 #include "wizard/frmKiv.h"
 
-#include "core/Fields.h"
 #include "core/Project.h"
 #include "dialogs/AddMethod.h"
 #include "dialogs/AddMsg.h"
 #include "dialogs/AddProp.h"
+#include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "wizard/TreeNodes.h"
 
@@ -25,10 +25,10 @@ void TfrmMain::btnNewPropClick(QObject* Sender) {
     if (folderImage < img::Protected || folderImage > img::Published)
         return;
     // Checked by the dialog's OK, so that a name in use is changed there with nothing typed lost.
-    const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
-        const bool found = TProject(*FTable).Scan(FPropName).NameFound;
-        LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
-        return found ? std::optional(PropertyExistsMessage(FPropName)) : std::nullopt;
+    const TOkCheck refusal = [this]() -> std::optional<QString> {
+        if (TProject(*FTable).Scan(FPropName).NameFound)
+            return PropertyExistsMessage(FPropName);
+        return std::nullopt;
     };
     if (RunCheckedDialog(frmAddProp, refusal, State(), folderImage, this) != mrOk)
         return;
@@ -36,46 +36,30 @@ void TfrmMain::btnNewPropClick(QObject* Sender) {
     // selections below would offer to store it into a record it was not typed for.
     SetModified(false);
 
-    TAddPropertyRecords records = AddPropertyRecords(State(), folderImage);
-
-    TTreeNode* property = nullptr;
-    const bool written = WriteCommand([&] {
-        property = AddDecNode(folder, records.Property);
-        if (!property)
-            return;
-        AlphaSort(folder);
-        tvExplore->setCurrentItem(property);
-        const int propertyKey =
-            LocateKey(NodeKey(property)) ? FTable->FieldByName(fld::Key).AsInteger() : 0;
-
-        const TTreeNode* classNode = ClassNode(*tvExplore);
-        if (TTreeNode* privateNode = SectionNode(classNode, TSection::Private)) {
-            records.Field.ParentKey = propertyKey;
-            AddDecNode(privateNode, records.Field);
-            AlphaSort(privateNode);
-        }
-        if (records.PointerType && propertyKey != 0) {
-            records.PointerType->ParentKey = propertyKey;
-            TProject(*FTable).Add(TypeRecordParent, *records.PointerType);
-        }
-        UpdateConstructor();
-        tvExplore->setCurrentItem(property);
-
-        TTreeNode* protectedNode = SectionNode(classNode, TSection::Protected);
-        for (std::optional<TDecRecord>* accessor :
-             {&records.ReadAccessor, &records.WriteAccessor}) {
-            if (!*accessor || !protectedNode)
-                continue;
-            TDecRecord& record = **accessor;
-            FAccessorType = record.DeclareType;
-            record.ParentKey = propertyKey;
-            AddDecNode(protectedNode, record);
-            AlphaSort(protectedNode);
-        }
-    });
-    if (!written || !property)
+    const TAddPropertyRecords records = AddPropertyRecords(State(), folderImage);
+    TPropertyKeys keys;
+    if (!WriteCommand([&] {
+            keys = TProject(*FTable).AddProperty(records, NodeKey(folder), FPropName, FPropDefault);
+        }))
         return;
 
+    TTreeNode* property = AddRecordNode(folder, records.Property, keys.Property);
+    AlphaSort(folder);
+    const TTreeNode* classNode = ClassNode(*tvExplore);
+    TTreeNode* privateNode = SectionNode(classNode, TSection::Private);
+    if (AddRecordNode(privateNode, records.Field, keys.Field))
+        AlphaSort(privateNode);
+    TTreeNode* protectedNode = SectionNode(classNode, TSection::Protected);
+    const std::pair<const std::optional<TDecRecord>*, int> accessors[] = {
+        {&records.ReadAccessor, keys.ReadAccessor}, {&records.WriteAccessor, keys.WriteAccessor}};
+    for (const auto& [accessor, key] : accessors) {
+        if (!*accessor || !AddRecordNode(protectedNode, **accessor, key))
+            continue;
+        FAccessorType = (*accessor)->DeclareType;
+        AlphaSort(protectedNode);
+    }
+    if (!property)
+        return;
     tvExplore->setCurrentItem(property);
     tvExploreChange(Sender, property);
 }
@@ -94,7 +78,15 @@ void TfrmMain::btnNewMethodClick(QObject*) {
     };
     if (RunCheckedDialog(frmAddMethod, refusal, State(), NodeImage(folder), this) != mrOk)
         return;
-    TTreeNode* node = AddDecNode(folder, MethodRecord(State()));
+    const TDecRecord method = MethodRecord(State());
+    int key = 0;
+    try {
+        key = TProject(*FTable).AddMethod(method, NodeKey(folder));
+    } catch (...) {
+        ErrorBox(CurrentExceptionMessage());
+        return;
+    }
+    TTreeNode* node = AddRecordNode(folder, method, key);
     if (!node)
         return;
     // The editor shows the new record's code now; whatever was typed before is gone with it.
@@ -110,35 +102,27 @@ void TfrmMain::btnNewMsgClick(QObject* Sender) {
     if (!FTable || !folder)
         return;
     FMaxMsgConst = TProject(*FTable).MaxMsgConstant();
-    LocateKey(NodeKey(folder));
-    const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
+    const TOkCheck refusal = [this]() -> std::optional<QString> {
         if (!IsMessageNameForm(FMsgName))
             return MessageNameFormMessage();
-        const TScanResult scan =
-            TProject(*FTable).Scan(MsgHandlerName(FMsgName), MsgHandlerScanOptions(State()));
-        LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
-        return MsgHandlerRefusal(State(), scan);
+        return MsgHandlerRefusal(State(), TProject(*FTable).Scan(MsgHandlerName(FMsgName),
+                                                                 MsgHandlerScanOptions(State())));
     };
     if (RunCheckedDialog(frmAddMsg, refusal, State(), this) != mrOk)
         return;
     const TMsgHandlerRecords records = MsgHandlerRecords(State());
-    TTreeNode* handler = nullptr;
-    const bool written = WriteCommand([&] {
-        handler = AddDecNode(folder, records.Handler);
-        if (!handler)
-            return;
-        // The editor shows the new record's code now; whatever was typed before is gone with it.
-        SetModified(false);
-        AlphaSort(folder);
-        if (records.Constant && LocateKey(NodeKey(handler))) {
-            TDecRecord constant = *records.Constant;
-            constant.ParentKey = NodeKey(handler);
-            TTreeNode* constVar = ConstVarNode(*tvExplore);
-            if (AddDecNode(constVar, constant))
-                AlphaSort(constVar);
-        }
-    });
-    if (!written || !handler)
+    TMsgHandlerKeys keys;
+    if (!WriteCommand([&] { keys = TProject(*FTable).AddMsgHandler(records, NodeKey(folder)); }))
+        return;
+
+    TTreeNode* handler = AddRecordNode(folder, records.Handler, keys.Handler);
+    // The editor shows the new record's code now; whatever was typed before is gone with it.
+    SetModified(false);
+    AlphaSort(folder);
+    TTreeNode* constVar = ConstVarNode(*tvExplore);
+    if (records.Constant && AddRecordNode(constVar, *records.Constant, keys.Constant))
+        AlphaSort(constVar);
+    if (!handler)
         return;
     tvExplore->setCurrentItem(handler);
     tvExploreChange(Sender, handler);
@@ -147,13 +131,13 @@ void TfrmMain::btnNewMsgClick(QObject* Sender) {
 // Delete Declaration ----------------------------------------------------------------------------
 
 void TfrmMain::btnDeleteClick(QObject*) {
-    // The selected node's record, which the cursor stands on whenever the selection was handled.
     TTreeNode* node = tvExplore->currentItem();
-    if (!FTable || !node || !LocateKey(NodeKey(node)))
+    if (!FTable || !node)
         return;
-    const TDecRecord declaration = CurrentDecRecord(*FTable);
-    if (!IsDeletableDeclaration(declaration.ImgIndex, declaration.ParentKey))
+    const std::optional<TDecRecord> found = TProject(*FTable).Record(NodeKey(node));
+    if (!found || !IsDeletableDeclaration(found->ImgIndex, found->ParentKey))
         return;
+    const TDecRecord& declaration = *found;
     if (ConfirmYesNo(DeleteQuestion(declaration.Name), mrNo) != mrYes)
         return;
     // Unsaved edits of its code go with the declaration: the class node's selection below would

@@ -165,7 +165,6 @@ std::optional<QString> TfrmMain::EditRefusal(const TDecRecord& Declaration) {
     default:
         break;
     }
-    LocateKey(key); // the scan moved the cursor off the selected record
     return refusal;
 }
 
@@ -178,7 +177,6 @@ void TfrmMain::btnEditDeclClick(QObject* Sender) {
         return;
     const int key = NodeKey(node);
     const std::optional<TDeclarationRecords> old = ReadDeclaration(*FTable, key);
-    const auto backOnRecord = qScopeGuard([this, key] { LocateKey(key); });
     if (!old || !IsEditableDeclaration(old->Declaration.ImgIndex, old->Declaration.ParentKey,
                                        old->Declaration.DeclareType))
         return;
@@ -194,10 +192,8 @@ void TfrmMain::btnEditDeclClick(QObject* Sender) {
         try {
             edit = PlanDeclarationEdit(*FTable, State(), *old, sectionImg);
         } catch (...) {
-            LocateKey(key);
             return CurrentExceptionMessage();
         }
-        LocateKey(key);
         return std::nullopt;
     };
     const TOkQuestion question = [&] {
@@ -219,7 +215,6 @@ void TfrmMain::btnEditDeclClick(QObject* Sender) {
         TScanOptions others;
         others.Owner = key;
         FMaxMsgConst = DeclarationScan(*FTable, QString(), others).MaxMsgConstant;
-        LocateKey(key);
         result = RunEditDialog(frmAddMsg, check, question, load, State(), this);
         break;
     }
@@ -275,11 +270,9 @@ void TfrmMain::CreateRenameInPlace() {
             if (!node || !btnEditDecl->isEnabled() || !SaveCodeChanges(tvExplore))
                 return;
             const std::optional<TDeclarationRecords> old = ReadDeclaration(*FTable, NodeKey(node));
-            LocateKey(NodeKey(node));
             if (!old)
                 return;
             LoadDeclarationState(State(), *old, FolderImageOf(*FTable, old->Declaration));
-            LocateKey(NodeKey(node));
             delegate->Start(NodeKey(node), EditedName(State(), old->Declaration.DeclareType));
             // Editable for this one edit: captions are never typed into otherwise.
             node->setFlags(node->flags() | Qt::ItemIsEditable);
@@ -293,7 +286,6 @@ void TfrmMain::RenameDeclaration(int Key, const QString& Name) {
     if (!FTable)
         return;
     const std::optional<TDeclarationRecords> old = ReadDeclaration(*FTable, Key);
-    const auto backOnRecord = qScopeGuard([this, Key] { LocateKey(Key); });
     if (!old || !IsEditableDeclaration(old->Declaration.ImgIndex, old->Declaration.ParentKey,
                                        old->Declaration.DeclareType))
         return;

@@ -2,7 +2,6 @@
 #include "wizard/frmKiv.h"
 
 #include "core/EventParams.h"
-#include "core/Fields.h"
 #include "core/Project.h"
 #include "dialogs/AddEvent.h"
 #include "platform/Prompts.h"
@@ -88,17 +87,6 @@ QString TfrmMain::GetHandlerName(const QString& EventName, const QString& ParamT
 
 namespace {
 
-// Whether a record of the table already declares this method, as an override that another event
-// dispatched by the same method wrote: a class declares a method once.
-bool DeclaresMethod(TTable& table, const QString& declaration) {
-    TField& field = table.FieldByName(fld::Declaration);
-    for (table.First(); !table.Eof(); table.Next()) {
-        if (field.AsString().compare(declaration, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 QStringList NodeTexts(QTreeWidget& tree) {
     QStringList texts;
     for (QTreeWidgetItemIterator it(&tree); *it; ++it)
@@ -109,11 +97,9 @@ QStringList NodeTexts(QTreeWidget& tree) {
 } // namespace
 
 std::optional<QString> TfrmMain::EventNameRefusal() {
-    const bool found = TProject(*FTable).Scan(FEventName).NameFound;
-    // The scan moved the cursor off the selected record.
-    if (const TTreeNode* selected = tvExplore->currentItem())
-        LocateKey(NodeKey(selected));
-    return found ? std::optional(EventExistsMessage(FEventName)) : std::nullopt;
+    if (TProject(*FTable).Scan(FEventName).NameFound)
+        return EventExistsMessage(FEventName);
+    return std::nullopt;
 }
 
 int TfrmMain::ShowAddEvent() {
@@ -137,43 +123,32 @@ void TfrmMain::AddEventNodes() {
         FInheritedEvent && FAncestorClass
             ? Catalogue(FTarget).FindDispatch(FAncestorClass, FEventName)
             : nullptr;
-    TAddEventRecords records = AddEventRecords(State(), dispatch);
+    const TAddEventRecords records = AddEventRecords(State(), dispatch);
     FEventHandler = records.EventHandler;
-    // Two events fired by one method (EndEditing fires both OnEdited and OnEditingEnd) share
-    // its override: the first one overridden wrote it.
-    if (records.DispatchMethod && DeclaresMethod(*FTable, records.DispatchMethod->Declaration))
-        records.DispatchMethod.reset();
 
     TTreeNode* folder =
         records.Published ? SectionNode(*tvExplore, TSection::Published) : tvExplore->currentItem();
-    TTreeNode* eventNode = nullptr;
-    const bool written = WriteCommand([&] {
-        eventNode = AddDecNode(folder, records.EventProperty);
-        // Without the event's own record its dependants would belong to nothing.
-        if (!eventNode)
-            return;
-        AlphaSort(folder);
-        tvExplore->setCurrentItem(eventNode);
-        const int key = NodeKey(eventNode);
+    // Without the event's own folder its dependants would belong to nothing.
+    if (!folder)
+        return;
+    // Two events fired by one method (EndEditing fires both OnEdited and OnEditingEnd) share
+    // its override: the first one overridden wrote it, and the project writes it once.
+    TEventKeys keys;
+    if (!WriteCommand([&] { keys = TProject(*FTable).AddEvent(records, NodeKey(folder)); }))
+        return;
 
-        if (records.StorageField) {
-            TTreeNode* privateNode = SectionNode(*tvExplore, TSection::Private);
-            records.StorageField->ParentKey = key;
-            AddDecNode(privateNode, *records.StorageField);
-            AlphaSort(privateNode);
-        }
-        TTreeNode* protectedNode = SectionNode(*tvExplore, TSection::Protected);
-        if (records.DispatchMethod) {
-            records.DispatchMethod->ParentKey = key;
-            AddDecNode(protectedNode, *records.DispatchMethod);
-        }
-        AlphaSort(protectedNode);
-        if (records.TypeRecord) {
-            records.TypeRecord->ParentKey = key;
-            TProject(*FTable).Add(TypeRecordParent, *records.TypeRecord);
-        }
-    });
-    if (!written || !eventNode)
+    TTreeNode* eventNode = AddRecordNode(folder, records.EventProperty, keys.EventProperty);
+    AlphaSort(folder);
+    if (records.StorageField) {
+        TTreeNode* privateNode = SectionNode(*tvExplore, TSection::Private);
+        AddRecordNode(privateNode, *records.StorageField, keys.StorageField);
+        AlphaSort(privateNode);
+    }
+    TTreeNode* protectedNode = SectionNode(*tvExplore, TSection::Protected);
+    if (records.DispatchMethod)
+        AddRecordNode(protectedNode, *records.DispatchMethod, keys.DispatchMethod);
+    AlphaSort(protectedNode);
+    if (!eventNode)
         return;
 
     PageControlMain->setCurrentWidget(tbshtExplore);

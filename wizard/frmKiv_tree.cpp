@@ -240,8 +240,14 @@ TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, const TDecRecord& Record)
         record.Post();
         const int key = record.Field(fld::Key).AsInteger();
         FCodeKey = key;
-        return AppendExploreNode(ParentNode, Record.Desc, key, Record.ImgIndex);
+        return AddRecordNode(ParentNode, Record, key);
     });
+}
+
+TTreeNode* TfrmMain::AddRecordNode(TTreeNode* ParentNode, const TDecRecord& Record, int Key) {
+    if (!ParentNode || Key == 0)
+        return nullptr;
+    return AppendExploreNode(ParentNode, Record.Desc, Key, Record.ImgIndex);
 }
 
 TTreeNode* TfrmMain::AddDecNode(TTreeNode* ParentNode, TDecType DecType, const QString& Name,
