@@ -667,6 +667,26 @@ TEST_F(AddPropCommandTest, WritesThePropertyItsFieldAndAccessorsAndSelectsIt) {
     EXPECT_FALSE(Form().State().FModified);
 }
 
+// In a project opened afresh, whose tree keeps table order, the new nodes still take their
+// sorted places among the old ones.
+TEST_F(AddPropCommandTest, InAnOpenedProjectTheNewNodesTakeTheirSortedPlaces) {
+    Add(3, {"Zed", "Integer", "", false, false, false, true, true, std::nullopt});
+    const QString path = P.DbPath;
+    Form().CloseDB();
+    ScopedPrompter prompts;
+    prompts->AnswerOpenFile(path);
+    Form().btnOpenClick(Form().btnOpen);
+    ASSERT_TRUE(Form().State().FTable);
+    Add(3, {"Alpha", "Integer", "", false, false, false, true, true, std::nullopt});
+    EXPECT_EQ(ChildCaptions(SectionNode(Form(), 0)),
+              (QStringList{"FAlpha: Integer;", "FZed: Integer;"}));
+    EXPECT_EQ(ChildCaptions(SectionNode(Form(), 1)),
+              (QStringList{"GetAlpha: Integer;", "GetZed: Integer;", "Loaded; override;",
+                           "SetAlpha(Value: Integer);", "SetZed(Value: Integer);"}));
+    EXPECT_EQ(ChildCaptions(SectionNode(Form(), 3)),
+              (QStringList{"Alpha: Integer", "Zed: Integer"}));
+}
+
 TEST_F(AddPropCommandTest, GoesIntoEachSectionThatTakesProperties) {
     const struct {
         int section;
