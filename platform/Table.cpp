@@ -384,7 +384,7 @@ void TTable::Delete() {
         d->undo.push_back({Impl::Undo::Deleted, d->rows[pos], *d->rows[pos]});
     *d->rows[pos] = Record(); // its texts go now, its place when the table closes
     d->rows.erase(d->rows.begin() + d->cur);
-    d->byKey.erase(IntegerOf(key));
+    d->SetByKey(IntegerOf(key), nullptr);
     const auto n = static_cast<qsizetype>(d->rows.size());
     if (n == 0) {
         d->cur = -1;

@@ -49,9 +49,13 @@ struct TTable::Impl {
     // place, emptied, until the table closes.
     std::vector<Record> loaded;
     std::vector<std::unique_ptr<Record>> inserted;
-    // Every record by Key, and the records in the active order. Plain pointers keep an
-    // insertion in the middle a cheap memmove even in an unoptimised build.
-    std::unordered_map<qint64, Record*> byKey;
+    // Every record by Key: one read at opening by a search of their Keys, which come in rising
+    // order (null once it is deleted), one inserted since in a map; and the records in the active
+    // order. Plain pointers keep an insertion in the middle a cheap memmove even in an
+    // unoptimised build.
+    std::vector<qint64> loadedKeys;
+    std::vector<Record*> loadedByKey;
+    std::unordered_map<qint64, Record*> insertedByKey;
     std::vector<Record*> rows;
 
     std::vector<TField> fields;
@@ -249,8 +253,8 @@ struct TTable::Impl {
                 return -1;
         }
         if (f == kKey) {
-            const auto it = byKey.find(wanted);
-            return it == byKey.end() ? -1 : PositionOf(*it->second);
+            const Record* row = ByKey(wanted);
+            return row ? PositionOf(*row) : -1;
         }
         if (f == kParent && indexName == kParentIndex) {
             Record probe;
@@ -266,22 +270,55 @@ struct TTable::Impl {
         return -1;
     }
 
-    // A record is listed only once the map has it: a Key already there leaves the record
+    // The place of a record read at opening, or nullptr for a Key none of them had.
+    Record** LoadedSlot(qint64 key) {
+        const auto it = std::lower_bound(loadedKeys.begin(), loadedKeys.end(), key);
+        if (it == loadedKeys.end() || *it != key)
+            return nullptr;
+        return &loadedByKey[static_cast<size_t>(it - loadedKeys.begin())];
+    }
+
+    Record* ByKey(qint64 key) const {
+        const auto it = std::lower_bound(loadedKeys.begin(), loadedKeys.end(), key);
+        if (it != loadedKeys.end() && *it == key)
+            return loadedByKey[static_cast<size_t>(it - loadedKeys.begin())];
+        const auto found = insertedByKey.find(key);
+        return found == insertedByKey.end() ? nullptr : found->second;
+    }
+
+    // Lists the record under its Key, or, with row null, no longer.
+    void SetByKey(qint64 key, Record* row) {
+        if (Record** slot = LoadedSlot(key))
+            *slot = row;
+        else if (row)
+            insertedByKey[key] = row;
+        else
+            insertedByKey.erase(key);
+    }
+
+    // A record is listed only once no other has its Key: a Key already there leaves the record
     // unlisted, and the file is damaged.
     Record* List(Record* record) {
         const qint64 key = IntegerOf((*record)[kKey]);
-        if (!byKey.try_emplace(key, record).second)
+        if (ByKey(key))
             Fail(QStringLiteral("Table '%1' is damaged: two records have the Key %2")
                      .arg(FullPath())
                      .arg(key));
+        SetByKey(key, record);
         return record;
     }
 
+    // The file gives the records in rising Key order, each Key once.
     void Load() {
         loaded = file->ReadAll();
         rows.reserve(loaded.size());
-        for (Record& record : loaded)
-            rows.push_back(List(&record));
+        loadedKeys.reserve(loaded.size());
+        loadedByKey.reserve(loaded.size());
+        for (Record& record : loaded) {
+            loadedKeys.push_back(IntegerOf(record[kKey]));
+            loadedByKey.push_back(&record);
+            rows.push_back(&record);
+        }
         Sort();
     }
 
@@ -298,7 +335,9 @@ struct TTable::Impl {
         undo.clear();
         file.reset();
         rows.clear();
-        byKey.clear();
+        loadedKeys.clear();
+        loadedByKey.clear();
+        insertedByKey.clear();
         inserted.clear();
         loaded.clear();
         SetState(TDataSetState::dsInactive);

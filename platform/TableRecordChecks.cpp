@@ -1,17 +1,22 @@
 #include "platform/TableRecordChecks.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <unordered_map>
 
 namespace tablestore {
 
 // Parent 0 is a root folder's, 10000 a type record's.
 std::optional<QString> RecordsProblem(const std::vector<Record>& records) {
     constexpr qint64 kTypeParent = 10000;
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     const auto key = [](const Record& r) { return IntegerOf(r[kKey]); };
-    std::unordered_map<qint64, qint64> parentOf;
-    parentOf.reserve(records.size());
+    // The records are in Key order, so a record is found by its Key with a search and known by
+    // its place: a large table spent most of its checks hashing Keys.
+    std::vector<qint64> keys;
+    std::vector<qint64> parents;
+    keys.reserve(records.size());
+    parents.reserve(records.size());
     for (const Record& r : records) {
         if (key(r) < 1)
             return QStringLiteral("a record has the Key %1, and Keys begin at 1").arg(key(r));
@@ -36,28 +41,32 @@ std::optional<QString> RecordsProblem(const std::vector<Record>& records) {
                 .arg(key(r))
                 .arg(offset)
                 .arg(MaxMsgConstant);
-        parentOf.emplace(key(r), IntegerOf(r[kParent]));
+        keys.push_back(key(r));
+        parents.push_back(IntegerOf(r[kParent]));
     }
+    const auto placeOf = [&keys](qint64 k) {
+        const auto it = std::lower_bound(keys.begin(), keys.end(), k);
+        return it != keys.end() && *it == k ? static_cast<std::size_t>(it - keys.begin()) : kNone;
+    };
     // Each record is walked up to a root once: a walk that meets a record it passed itself has
     // gone round a cycle, one that meets a record an earlier walk passed ends there.
-    std::unordered_map<qint64, std::size_t> walkOf;
-    walkOf.reserve(records.size());
-    std::size_t walk = 0;
-    for (const Record& r : records) {
-        ++walk;
-        for (qint64 at = key(r); !walkOf.count(at);) {
-            walkOf.emplace(at, walk);
-            const qint64 parent = parentOf.at(at);
-            const bool named = parentOf.count(parent) != 0;
-            if (!named && (parent == 0 || parent == kTypeParent))
+    std::vector<std::size_t> walkOf(records.size(), 0);
+    for (std::size_t first = 0; first < records.size(); ++first) {
+        const std::size_t walk = first + 1;
+        for (std::size_t at = first; walkOf[at] == 0;) {
+            walkOf[at] = walk;
+            const qint64 parent = parents[at];
+            const std::size_t next = placeOf(parent);
+            if (next == kNone && (parent == 0 || parent == kTypeParent))
                 break;
-            if (!named)
+            if (next == kNone)
                 return QStringLiteral("record %1 has the Parent %2, which names no record")
-                    .arg(at)
+                    .arg(keys[at])
                     .arg(parent);
-            if (walkOf.count(parent) && walkOf.at(parent) == walk)
-                return QStringLiteral("record %1 is its own ancestor through its Parents").arg(at);
-            at = parent;
+            if (walkOf[next] == walk)
+                return QStringLiteral("record %1 is its own ancestor through its Parents")
+                    .arg(keys[at]);
+            at = next;
         }
     }
     return std::nullopt;

@@ -6,7 +6,7 @@
 
 #include <QUrl>
 
-#include <unordered_set>
+#include <algorithm>
 
 namespace tablestore {
 
@@ -144,18 +144,33 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
             Fail(damaged.arg(path, verdict));
     }
 
+    {
+        // Room for every record at once: growing the vector moved each record, all its
+        // fields, every time it filled.
+        Statement counted(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName), path);
+        if (sqlite3_step(counted.Get()) != SQLITE_ROW)
+            Fail(damaged.arg(path, EngineMessage(db)));
+        table.records.reserve(static_cast<std::size_t>(sqlite3_column_int64(counted.Get(), 0)));
+    }
     Statement select(
         db, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"Key\"").arg(ColumnList(), kTableName),
         path);
     sqlite3_stmt* s = select.Get();
-    std::unordered_set<qint64> keys;
+    // The Keys come in rising order, so a Key no greater than the one before is the only sign of
+    // a repeat; should a damaged file give them out of order, they are sorted and compared after.
+    bool rising = true;
+    qint64 lastKey = 0;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         Record& record = table.records.emplace_back();
         if (sqlite3_column_type(s, kKey) != SQLITE_INTEGER)
             Fail(damaged.arg(path, QStringLiteral("a record has no integer Key")));
         const qint64 key = sqlite3_column_int64(s, kKey);
-        if (!keys.insert(key).second)
-            Fail(damaged.arg(path, QStringLiteral("two records have the Key %1").arg(key)));
+        if (table.records.size() > 1 && key <= lastKey) {
+            if (key == lastKey)
+                Fail(damaged.arg(path, QStringLiteral("two records have the Key %1").arg(key)));
+            rising = false;
+        }
+        lastKey = key;
         table.highKey = std::max(table.highKey, key);
         for (int i = 0; i < kFieldCount; ++i) {
             if (sqlite3_column_type(s, i) == SQLITE_NULL)
@@ -171,6 +186,20 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
     }
     if (rc != SQLITE_DONE)
         Fail(damaged.arg(path, EngineMessage(db)));
+    if (!rising) {
+        std::stable_sort(table.records.begin(), table.records.end(),
+                         [](const Record& a, const Record& b) {
+                             return IntegerOf(a[kKey]) < IntegerOf(b[kKey]);
+                         });
+        const auto repeat = std::adjacent_find(table.records.begin(), table.records.end(),
+                                               [](const Record& a, const Record& b) {
+                                                   return IntegerOf(a[kKey]) == IntegerOf(b[kKey]);
+                                               });
+        if (repeat != table.records.end())
+            Fail(damaged.arg(
+                path,
+                QStringLiteral("two records have the Key %1").arg(IntegerOf((*repeat)[kKey]))));
+    }
     if (const std::optional<QString> problem = RecordsProblem(table.records))
         Fail(damaged.arg(path, *problem));
 

@@ -31,14 +31,14 @@ void TTable::Impl::RollBack() noexcept {
             const auto at = std::find(rows.begin(), rows.end(), row);
             if (at != rows.end())
                 rows.erase(at);
-            byKey.erase(IntegerOf((*row)[kKey]));
+            SetByKey(IntegerOf((*row)[kKey]), nullptr);
         }
         if (it->Change == Undo::Inserted) {
             *row = Record();
             continue;
         }
         *row = std::move(it->Before);
-        byKey.emplace(IntegerOf((*row)[kKey]), row);
+        SetByKey(IntegerOf((*row)[kKey]), row);
         Place(row);
     }
     undo.clear();
