@@ -145,6 +145,27 @@ void Check(const Digests& actual, const Digests& known, const std::optional<Pend
     EXPECT_LE(extra, 1);
 }
 
+// Starts a writer, waits for its "ready", lets it write for a while and kills it; output gets
+// what it had printed. The test fails when it does not start or ends by itself.
+void KillWriter(const QString& program, const QStringList& args, std::chrono::microseconds after,
+                QByteArray& output) {
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(program, args);
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    while (!output.contains("ready\n")) {
+        ASSERT_TRUE(writer.waitForReadyRead(30000))
+            << "the writer did not start: " << output.toStdString();
+        output += writer.readAllStandardOutput();
+    }
+    std::this_thread::sleep_for(after);
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit)
+        << "the writer ended by itself: " << writer.readAllStandardOutput().toStdString();
+    output += writer.readAllStandardOutput();
+}
+
 // Kills a writer that goes on posting through the window's writers, again and again at random
 // moments, on one file. Four shards of 50 kills run side by side.
 class KilledWriterTest : public ::testing::TestWithParam<int> {};
@@ -157,23 +178,13 @@ TEST_P(KilledWriterTest, EveryPostThatReturnedSurvivesAKill) {
     KillStats stats;
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
-        QProcess writer;
-        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer.start(QStringLiteral(KIV2_POST_BURST), {path, QString::number(random())});
-        ASSERT_TRUE(writer.waitForStarted(10000));
+        const QStringList args{path, QString::number(random())};
         QByteArray output;
-        while (!output.contains("ready\n")) {
-            ASSERT_TRUE(writer.waitForReadyRead(30000))
-                << "the writer did not start: " << output.toStdString();
-            output += writer.readAllStandardOutput();
-        }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
-        writer.kill();
-        ASSERT_TRUE(writer.waitForFinished(10000));
-        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit)
-            << "the writer ended by itself: " << writer.readAllStandardOutput().toStdString();
-        output += writer.readAllStandardOutput();
+        KillWriter(QStringLiteral(KIV2_POST_BURST), args,
+                   std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)),
+                   output);
+        if (HasFatalFailure())
+            return;
         // Only whole lines: the writer may have died in the middle of one.
         QList<QByteArray> lines = output.left(output.lastIndexOf('\n')).split('\n');
 
@@ -216,22 +227,12 @@ TEST(KilledCommandTest, ACommandsRecordsSurviveAKillTogetherOrNotAtAll) {
     int properties = 0;
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
-        QProcess writer;
-        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer.start(QStringLiteral(KIV2_COMMAND_BURST), {path});
-        ASSERT_TRUE(writer.waitForStarted(10000));
         QByteArray output;
-        while (!output.contains("ready\n")) {
-            ASSERT_TRUE(writer.waitForReadyRead(30000))
-                << "the writer did not start: " << output.toStdString();
-            output += writer.readAllStandardOutput();
-        }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
-        writer.kill();
-        ASSERT_TRUE(writer.waitForFinished(10000));
-        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit)
-            << "the writer ended by itself: " << writer.readAllStandardOutput().toStdString();
+        KillWriter(QStringLiteral(KIV2_COMMAND_BURST), {path},
+                   std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)),
+                   output);
+        if (HasFatalFailure())
+            return;
 
         TTable table;
         table.SetDatabaseName(dir.path() + u'/');

@@ -7,13 +7,12 @@
 // "ready", then adds property P<n> to Published without end: with its field, read and write
 // accessors and the default 1 in the constructor, n counting on from the properties already
 // there.
+#include "support/HelperProgram.h"
 #include "support/ProjectFixture.h"
 #include "support/PropertyScript.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
 #include <cstdio>
@@ -24,15 +23,8 @@ int main(int argc, char** argv) {
         std::puts("error usage: command_burst <table path>");
         return 1;
     }
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir configDir;
-    setenv("KIV2_CONFIG_DIR", configDir.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    auto prompter = std::make_unique<ScriptedPrompter>();
-    ScriptedPrompter* prompts = prompter.get();
-    SetPrompter(std::move(prompter));
-    SetModalRunner(std::make_unique<ScriptedModal>());
+    THelperProgram program(argc, argv);
+    ScriptedPrompter* prompts = &program.Prompts();
 
     const QString path = QString::fromLocal8Bit(argv[1]);
     TfrmMain form;

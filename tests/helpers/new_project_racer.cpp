@@ -8,6 +8,7 @@
 // already) and prints "created" when the window holds the new project, or "refused <texts>" with
 // the error boxes it showed, joined by "|". It keeps the window and its project until the input
 // ends.
+#include "support/HelperProgram.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
 #include "wizard/frmKiv.h"
@@ -31,21 +32,14 @@ int main(int argc, char** argv) {
         std::puts("error usage: new_project_racer <table path>");
         return 1;
     }
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir configDir;
-    setenv("KIV2_CONFIG_DIR", configDir.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
+    THelperProgram program(argc, argv);
     const QFileInfo table(QString::fromLocal8Bit(argv[1]));
     const QString dir = table.absolutePath() + u'/';
     const QString className = u'T' + table.completeBaseName();
 
-    auto owned = std::make_unique<ScriptedPrompter>();
-    ScriptedPrompter* prompts = owned.get();
-    SetPrompter(std::move(owned));
+    ScriptedPrompter* prompts = &program.Prompts();
     prompts->AnswerConfirm(mrYes);
-    auto runner = std::make_unique<ScriptedModal>();
-    runner->Then<TfrmNewComp>([&](TfrmNewComp& dlg) {
+    program.Modal().Then<TfrmNewComp>([&](TfrmNewComp& dlg) {
         dlg.cmbAncestor->setCurrentIndex(0);
         dlg.editClassName->setText(className);
         dlg.editDefFileName->setText(table.absoluteFilePath());
@@ -53,7 +47,6 @@ int main(int argc, char** argv) {
         dlg.btnOK->click();
         return ScriptedModal::Result(dlg);
     });
-    SetModalRunner(std::move(runner));
 
     TfrmMain form;
     TWizardState& probe = form.State();

@@ -17,6 +17,7 @@
 // A digest covers every field but the Key (support/RecordDigest.h). A write the window refuses,
 // or a digest that is not what was announced, is printed as "error <text>" and ends the process
 // with status 1.
+#include "support/HelperProgram.h"
 #include "support/RecordDigest.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedPrompter.h"
@@ -273,15 +274,8 @@ int main(int argc, char** argv) {
         std::puts("error usage: post_burst <table path> <seed>");
         return 1;
     }
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir configDir;
-    setenv("KIV2_CONFIG_DIR", configDir.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    auto prompter = std::make_unique<ScriptedPrompter>();
-    Prompts = prompter.get();
-    SetPrompter(std::move(prompter));
-    SetModalRunner(std::make_unique<ScriptedModal>());
+    THelperProgram program(argc, argv);
+    Prompts = &program.Prompts();
 
     Burst burst(QString::fromLocal8Bit(argv[1]),
                 static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
