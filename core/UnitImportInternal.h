@@ -82,6 +82,9 @@ private:
     void Place(TGroup& group, TImportRecord record, TImportFolder folder, qsizetype position,
                int owner = -1);
     TDecRecord Taken(TDecRecord built, TMember& member, const QString& code = {});
+    // A record that belongs to no other and takes the member's declaration as written, as a
+    // group of its own.
+    void AddStandalone(TDecRecord built, TMember& member, TImportFolder folder);
     void Left(const TSourceRange& range, const QString& what);
 
     const TParsedUnit& U;

@@ -404,6 +404,16 @@ void TImporter::ImportMethods() {
     }
 }
 
+void TImporter::AddStandalone(TDecRecord built, TMember& member, TImportFolder folder) {
+    // Taken gives a record whose Desc is its declaration the member's text for both.
+    built.Desc = built.Declaration = member.Declaration;
+    TGroup group;
+    TImportRecord r;
+    r.Record = Taken(std::move(built), member);
+    Place(group, r, folder, member.Position);
+    Groups.push_back(std::move(group));
+}
+
 void TImporter::ImportFields() {
     for (std::size_t f = 0; f < C->Fields.size(); ++f) {
         TMember& member = Fields[f];
@@ -414,13 +424,7 @@ void TImporter::ImportFields() {
         built.DeclareType = dtIntVariable;
         built.Name = member.Name;
         built.DataType = C->Fields[f].Type;
-        built.Declaration = member.Declaration;
-        built.Desc = built.Declaration;
-        TGroup group;
-        TImportRecord r;
-        r.Record = Taken(built, member);
-        Place(group, r, member.Folder, member.Position);
-        Groups.push_back(std::move(group));
+        AddStandalone(std::move(built), member, member.Folder);
     }
 }
 
@@ -450,13 +454,7 @@ void TImporter::ImportTypesAndConsts() {
         built.Parent = TypeRecordParent;
         built.DeclareType = dtType;
         built.Name = type.Name;
-        built.Declaration = member.Declaration;
-        built.Desc = built.Declaration;
-        TGroup group;
-        TImportRecord r;
-        r.Record = Taken(built, member);
-        Place(group, r, TImportFolder::Types, member.Position);
-        Groups.push_back(std::move(group));
+        AddStandalone(std::move(built), member, TImportFolder::Types);
     }
     for (std::size_t k = 0; k < U.Consts.size(); ++k) {
         TMember& member = Consts[k];
@@ -467,13 +465,7 @@ void TImporter::ImportTypesAndConsts() {
         built.DeclareType = dtConstant;
         built.Name = member.Name;
         built.DataType = U.Consts[k].Type;
-        built.Declaration = member.Declaration;
-        built.Desc = built.Declaration;
-        TGroup group;
-        TImportRecord r;
-        r.Record = Taken(built, member);
-        Place(group, r, TImportFolder::ConstVar, member.Position);
-        Groups.push_back(std::move(group));
+        AddStandalone(std::move(built), member, TImportFolder::ConstVar);
     }
 }
 

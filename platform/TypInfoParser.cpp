@@ -502,13 +502,7 @@ private:
                              .arg(Quoted(tail), Quoted(name)));
         }
 
-        RawClass& cls = FClasses.back();
-        for (const RawDispatch& other : cls.Dispatches) {
-            if (other.Method.EventName.compare(event, Qt::CaseInsensitive) == 0)
-                Fail(number, QStringLiteral("duplicate dispatch of %1 in %2 (first on line %3)")
-                                 .arg(Quoted(event), cls.Info->ClassName)
-                                 .arg(other.Line));
-        }
+        RawClass& cls = ClassWithoutDispatchOf(event, number);
         TDispatchMethod method;
         method.EventName = event;
         method.MethodName = name;
@@ -519,9 +513,8 @@ private:
         cls.Dispatches.push_back({std::move(method), result, number});
     }
 
-    void ReadNoDispatch(const QString& event, int number) {
-        if (!IsIdent(event))
-            Fail(number, QStringLiteral("syntax error: bad event name %1").arg(Quoted(event)));
+    // The class block being read, which must not have a dispatch line for event yet.
+    RawClass& ClassWithoutDispatchOf(const QString& event, int number) {
         RawClass& cls = FClasses.back();
         for (const RawDispatch& other : cls.Dispatches) {
             if (other.Method.EventName.compare(event, Qt::CaseInsensitive) == 0)
@@ -529,6 +522,13 @@ private:
                                  .arg(Quoted(event), cls.Info->ClassName)
                                  .arg(other.Line));
         }
+        return cls;
+    }
+
+    void ReadNoDispatch(const QString& event, int number) {
+        if (!IsIdent(event))
+            Fail(number, QStringLiteral("syntax error: bad event name %1").arg(Quoted(event)));
+        RawClass& cls = ClassWithoutDispatchOf(event, number);
         TDispatchMethod method;
         method.EventName = event;
         method.Owner = cls.Info;
