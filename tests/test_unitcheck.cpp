@@ -55,9 +55,12 @@ unitcheck::TResult Check(TfrmMain& form, TTarget target = tgVcl) {
 std::string Show(const unitcheck::TResult& r) {
     std::string text = r.Problem.toStdString();
     for (const unitcheck::TMessage& m : r.Messages)
-        text += "\n" + unitcheck::CompilerLine(m, r.FileName).toStdString() + " [key " +
-                std::to_string(m.Key) + ", part " + std::to_string(static_cast<int>(m.Part)) +
-                ", code line " + std::to_string(m.CodeLine) + "]";
+        text += (u'\n' + unitcheck::CompilerLine(m, r.FileName) +
+                 QStringLiteral(" [key %1, part %2, code line %3]")
+                     .arg(m.Key)
+                     .arg(static_cast<int>(m.Part))
+                     .arg(m.CodeLine))
+                    .toStdString();
     return text;
 }
 
@@ -154,7 +157,7 @@ std::string Errors(const unitcheck::TResult& r) {
     std::string text = r.Problem.toStdString();
     for (const unitcheck::TMessage& m : r.Messages)
         if (m.Severity == TSeverity::Error)
-            text += "\n" + unitcheck::CompilerLine(m, r.FileName).toStdString();
+            text += (u'\n' + unitcheck::CompilerLine(m, r.FileName)).toStdString();
     return text;
 }
 
