@@ -57,49 +57,52 @@ const QString& TField::FieldName() const {
     return FieldDef(FIndex).Name;
 }
 
+// The field is read where it is kept: a pass over a large table reads one field of every
+// record, and copying each value out cost more than the rest of the pass.
 int TField::AsInteger() const {
-    const QVariant* v = FTable->d->ValueAt(FIndex);
-    if (!v || !v->isValid())
+    const Record* r = FTable->d->Current();
+    if (!r || !r->IsSet(FIndex))
         return 0;
     if (IsInteger(FieldDef(FIndex)))
-        return static_cast<int>(v->toLongLong());
-    return static_cast<int>(TTable::Impl::ParseInteger(v->toString()));
+        return static_cast<int>(r->Integer(FIndex));
+    return static_cast<int>(TTable::Impl::ParseInteger(r->Text(FIndex)));
 }
 
 QString TField::AsString() const {
-    const QVariant* v = FTable->d->ValueAt(FIndex);
-    if (!v || !v->isValid())
+    const Record* r = FTable->d->Current();
+    if (!r || !r->IsSet(FIndex))
         return QString();
     if (IsInteger(FieldDef(FIndex)))
-        return QString::number(v->toLongLong());
-    return v->toString();
+        return QString::number(r->Integer(FIndex));
+    return r->Text(FIndex);
 }
 
 bool TField::IsNull() const {
-    const QVariant* v = FTable->d->ValueAt(FIndex);
-    return !v || !v->isValid();
+    const Record* r = FTable->d->Current();
+    return !r || !r->IsSet(FIndex);
 }
 
 void TField::SetAsInteger(int value) {
+    Record& r = FTable->d->Writable(FIndex);
     if (IsInteger(FieldDef(FIndex)))
-        FTable->d->SetValue(FIndex, static_cast<qlonglong>(value));
+        r.SetInteger(FIndex, value);
     else
-        FTable->d->SetValue(FIndex, QString::number(value));
+        r.SetText(FIndex, QString::number(value));
 }
 
 void TField::SetAsString(const QString& value) {
     if (!IsInteger(FieldDef(FIndex))) {
-        FTable->d->SetValue(FIndex, value);
+        FTable->d->Writable(FIndex).SetText(FIndex, value);
     } else if (value.trimmed().isEmpty()) {
-        FTable->d->SetValue(FIndex, QVariant());
+        FTable->d->Writable(FIndex).Clear(FIndex);
     } else {
         const qint64 number = TTable::Impl::ParseInteger(value);
-        FTable->d->SetValue(FIndex, static_cast<qlonglong>(number));
+        FTable->d->Writable(FIndex).SetInteger(FIndex, number);
     }
 }
 
 void TField::Clear() {
-    FTable->d->SetValue(FIndex, QVariant());
+    FTable->d->Writable(FIndex).Clear(FIndex);
 }
 
 // ---- TTable
@@ -322,10 +325,10 @@ void TTable::PostBuffer() {
     Record record = d->buffer;
     for (int i = 0; i < kFieldCount; ++i) {
         const TFieldDef& def = FieldDef(i);
-        QVariant& v = record[static_cast<size_t>(i)];
-        if (def.DataType == TFieldType::ftString && v.isValid())
-            v = CutToChars(v.toString(), def.Size);
-        if (def.Required && def.DataType != TFieldType::ftAutoInc && !v.isValid())
+        if (def.DataType == TFieldType::ftString && record.IsSet(i) &&
+            record.Text(i).size() > def.Size)
+            record.SetText(i, CutToChars(record.Text(i), def.Size));
+        if (def.Required && def.DataType != TFieldType::ftAutoInc && !record.IsSet(i))
             Fail(QStringLiteral("Field '%1' must have a value").arg(def.Name));
     }
 
@@ -333,7 +336,7 @@ void TTable::PostBuffer() {
     const bool undoable = d->transactionDepth > 0;
     if (d->state == TDataSetState::dsInsert) {
         const qint64 key = d->file->Insert(record);
-        record[kKey] = static_cast<qlonglong>(key);
+        record.SetInteger(kKey, key);
         d->inserted.push_back(std::make_unique<Record>(std::move(record)));
         d->cur = d->Place(d->List(d->inserted.back().get()));
         if (undoable)
@@ -343,7 +346,7 @@ void TTable::PostBuffer() {
         Record* row = d->rows[static_cast<size_t>(d->cur)];
         if (undoable)
             d->undo.push_back({Impl::Undo::Updated, row, *row});
-        const bool moved = IntegerOf((*row)[kParent]) != IntegerOf(record[kParent]);
+        const bool moved = row->Integer(kParent) != record.Integer(kParent);
         *row = std::move(record);
         if (moved && d->indexName == kParentIndex) {
             d->rows.erase(d->rows.begin() + d->cur);
@@ -370,7 +373,7 @@ void TTable::Delete() {
     if (d->rows.empty())
         Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const auto pos = static_cast<size_t>(d->cur);
-    const QVariant key = (*d->rows[pos])[kKey];
+    const qint64 key = d->rows[pos]->Integer(kKey);
     try {
         d->JoinTransaction();
         d->file->Delete(key);
@@ -384,7 +387,7 @@ void TTable::Delete() {
         d->undo.push_back({Impl::Undo::Deleted, d->rows[pos], *d->rows[pos]});
     *d->rows[pos] = Record(); // its texts go now, its place when the table closes
     d->rows.erase(d->rows.begin() + d->cur);
-    d->SetByKey(IntegerOf(key), nullptr);
+    d->SetByKey(key, nullptr);
     const auto n = static_cast<qsizetype>(d->rows.size());
     if (n == 0) {
         d->cur = -1;

@@ -23,7 +23,6 @@
 
 using tablestore::Fail;
 using tablestore::FieldDef;
-using tablestore::IntegerOf;
 using tablestore::IsInteger;
 using tablestore::kFieldCount;
 using tablestore::kKey;
@@ -143,12 +142,12 @@ struct TTable::Impl {
 
     bool Less(const Record& a, const Record& b) const {
         if (indexName == kParentIndex) {
-            const qint64 pa = IntegerOf(a[kParent]);
-            const qint64 pb = IntegerOf(b[kParent]);
+            const qint64 pa = a.Integer(kParent);
+            const qint64 pb = b.Integer(kParent);
             if (pa != pb)
                 return pa < pb;
         }
-        return IntegerOf(a[kKey]) < IntegerOf(b[kKey]);
+        return a.Integer(kKey) < b.Integer(kKey);
     }
 
     // Where the record stands, or would stand, in the active order.
@@ -166,8 +165,8 @@ struct TTable::Impl {
     }
 
     void Sort() {
-        // The integers are taken out once: reading them from the QVariants on every comparison
-        // cost more than the rest of opening a large table.
+        // The integers are taken out once, side by side: reading them from records all over
+        // memory on every comparison cost more than the rest of opening a large table.
         const bool byParent = indexName == kParentIndex;
         struct Entry {
             qint64 Parent;
@@ -177,8 +176,7 @@ struct TTable::Impl {
         std::vector<Entry> order;
         order.reserve(rows.size());
         for (Record* row : rows)
-            order.push_back(
-                {byParent ? IntegerOf((*row)[kParent]) : 0, IntegerOf((*row)[kKey]), row});
+            order.push_back({byParent ? row->Integer(kParent) : 0, row->Integer(kKey), row});
         std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
             return a.Parent != b.Parent ? a.Parent < b.Parent : a.Key < b.Key;
         });
@@ -194,20 +192,14 @@ struct TTable::Impl {
         return rows[static_cast<size_t>(cur)];
     }
 
-    // The field read where it is kept: a pass over a large table reads one field of every
-    // record, and copying each value out cost more than the rest of the pass.
-    const QVariant* ValueAt(int i) const {
-        const Record* r = Current();
-        return r ? &(*r)[static_cast<size_t>(i)] : nullptr;
-    }
-
-    void SetValue(int i, const QVariant& value) {
+    // The buffer, once a write of field i may change it.
+    Record& Writable(int i) {
         if (!Editing())
             Fail(QStringLiteral("Dataset not in edit or insert mode"));
         if (FieldDef(i).DataType == TFieldType::ftAutoInc)
             Fail(QStringLiteral("Field '%1' cannot be modified").arg(FieldDef(i).Name));
-        buffer[static_cast<size_t>(i)] = value;
         modified = true;
+        return buffer;
     }
 
     static qint64 ParseInteger(const QString& text) {
@@ -224,18 +216,16 @@ struct TTable::Impl {
     // -1 when no record matches.
     qsizetype Find(int f, const QVariant& value) const {
         const auto n = static_cast<qsizetype>(rows.size());
-        const auto field = static_cast<size_t>(f);
         if (!value.isValid() || value.isNull()) {
             for (qsizetype i = 0; i < n; ++i)
-                if (!(*rows[static_cast<size_t>(i)])[field].isValid())
+                if (!rows[static_cast<size_t>(i)]->IsSet(f))
                     return i;
             return -1;
         }
         if (!IsInteger(FieldDef(f))) {
             const QString wanted = value.toString();
             for (qsizetype i = 0; i < n; ++i) {
-                const QVariant& v = (*rows[static_cast<size_t>(i)])[field];
-                if ((v.isValid() ? v.toString() : QString()) == wanted)
+                if (rows[static_cast<size_t>(i)]->Text(f) == wanted)
                     return i;
             }
             return -1;
@@ -258,14 +248,13 @@ struct TTable::Impl {
         }
         if (f == kParent && indexName == kParentIndex) {
             Record probe;
-            probe[kParent] = wanted;
-            probe[kKey] = std::numeric_limits<qint64>::min();
+            probe.SetInteger(kParent, wanted);
+            probe.SetInteger(kKey, std::numeric_limits<qint64>::min());
             const qsizetype pos = PositionOf(probe);
-            return pos < n && IntegerOf((*rows[static_cast<size_t>(pos)])[kParent]) == wanted ? pos
-                                                                                              : -1;
+            return pos < n && rows[static_cast<size_t>(pos)]->Integer(kParent) == wanted ? pos : -1;
         }
         for (qsizetype i = 0; i < n; ++i)
-            if (IntegerOf((*rows[static_cast<size_t>(i)])[field]) == wanted)
+            if (rows[static_cast<size_t>(i)]->Integer(f) == wanted)
                 return i;
         return -1;
     }
@@ -299,7 +288,7 @@ struct TTable::Impl {
     // A record is listed only once no other has its Key: a Key already there leaves the record
     // unlisted, and the file is damaged.
     Record* List(Record* record) {
-        const qint64 key = IntegerOf((*record)[kKey]);
+        const qint64 key = record->Integer(kKey);
         if (ByKey(key))
             Fail(QStringLiteral("Table '%1' is damaged: two records have the Key %2")
                      .arg(FullPath())
@@ -315,7 +304,7 @@ struct TTable::Impl {
         loadedKeys.reserve(loaded.size());
         loadedByKey.reserve(loaded.size());
         for (Record& record : loaded) {
-            loadedKeys.push_back(IntegerOf(record[kKey]));
+            loadedKeys.push_back(record.Integer(kKey));
             loadedByKey.push_back(&record);
             rows.push_back(&record);
         }

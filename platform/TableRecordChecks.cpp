@@ -10,7 +10,7 @@ namespace tablestore {
 std::optional<QString> RecordsProblem(const std::vector<Record>& records) {
     constexpr qint64 kTypeParent = 10000;
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    const auto key = [](const Record& r) { return IntegerOf(r[kKey]); };
+    const auto key = [](const Record& r) { return r.Integer(kKey); };
     // The records are in Key order, so a record is found by its Key with a search and known by
     // its place: a large table spent most of its checks hashing Keys.
     std::vector<qint64> keys;
@@ -25,24 +25,23 @@ std::optional<QString> RecordsProblem(const std::vector<Record>& records) {
                 .arg(key(r))
                 .arg(kMaxKey);
         for (int i = 1; i < kFieldCount; ++i) {
-            const QVariant& v = r[static_cast<size_t>(i)];
-            if (!IsInteger(FieldDef(i)) || !v.isValid())
+            if (!IsInteger(FieldDef(i)) || !r.IsSet(i))
                 continue;
-            const qint64 value = v.toLongLong();
+            const qint64 value = r.Integer(i);
             if (value < std::numeric_limits<int>::min() || value > kMaxKey)
                 return QStringLiteral("record %1 has the %2 %3, which is out of range")
                     .arg(key(r))
                     .arg(FieldDef(i).Name)
                     .arg(value);
         }
-        const qint64 offset = IntegerOf(r[kMsgConstant]);
+        const qint64 offset = r.Integer(kMsgConstant);
         if (offset < 0 || offset > MaxMsgConstant)
             return QStringLiteral("record %1 has the MsgConstant %2, and offsets run from 1 to %3")
                 .arg(key(r))
                 .arg(offset)
                 .arg(MaxMsgConstant);
         keys.push_back(key(r));
-        parents.push_back(IntegerOf(r[kParent]));
+        parents.push_back(r.Integer(kParent));
     }
     const auto placeOf = [&keys](qint64 k) {
         const auto it = std::lower_bound(keys.begin(), keys.end(), k);

@@ -362,9 +362,9 @@ qint64 TDeclarationFile::Insert(const Record& record) {
     const qint64 key = d->highKey + 1;
     sqlite3* db = d->Writer();
     const QString context = d->WriteContext();
-    d->insertStmt.Bind(1, FieldDef(kKey), static_cast<qlonglong>(key));
+    d->insertStmt.BindInteger(1, key);
     for (int i = 1; i < kFieldCount; ++i)
-        d->insertStmt.Bind(i + 1, FieldDef(i), record[static_cast<size_t>(i)]);
+        d->insertStmt.Bind(i + 1, record, i);
     if (d->autoIncrement) {
         d->insertStmt.Run(context); // the engine keeps the highest Key itself
     } else {
@@ -399,16 +399,16 @@ qint64 TDeclarationFile::Insert(const Record& record) {
 void TDeclarationFile::Update(const Record& record) {
     sqlite3* db = d->Writer();
     for (int i = 1; i < kFieldCount; ++i)
-        d->updateStmt.Bind(i, FieldDef(i), record[static_cast<size_t>(i)]);
-    d->updateStmt.Bind(kFieldCount, FieldDef(kKey), record[kKey]);
+        d->updateStmt.Bind(i, record, i);
+    d->updateStmt.BindInteger(kFieldCount, record.Integer(kKey));
     d->updateStmt.Run(d->WriteContext());
     if (sqlite3_changes(db) == 0)
         Fail(d->WriteContext() + QStringLiteral(": the record is no longer in the table"));
 }
 
-void TDeclarationFile::Delete(const QVariant& key) {
+void TDeclarationFile::Delete(qint64 key) {
     d->Writer();
-    d->deleteStmt.Bind(1, FieldDef(kKey), key);
+    d->deleteStmt.BindInteger(1, key);
     d->deleteStmt.Run(QStringLiteral("Cannot delete from table '%1'").arg(d->path));
 }
 

@@ -3,9 +3,9 @@
 #include "platform/Table.h"
 
 #include <QString>
-#include <QVariant>
 
 #include <array>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -24,8 +24,62 @@ inline constexpr int kMsgConstant = 10;
 // ParentKeys that name them, as int.
 inline constexpr qint64 kMaxKey = std::numeric_limits<int>::max();
 
-// An unset field holds an invalid QVariant; integer fields hold qlonglong, text fields QString.
-using Record = std::array<QVariant, kFieldCount>;
+// Which of the declaration fields hold integers, in column order; the others hold text. It
+// agrees with DeclarationFieldDefs(), which a test holds it to.
+inline constexpr std::array<bool, kFieldCount> kIntegerFields = {
+    true, true, true, true, true, false, false, false, false, false, true, false, false};
+
+// One record's fields, integers as integers and texts as strings: a table of many thousands
+// spent a large part of its opening, and of every pass over it, making, reading and freeing
+// QVariants. A field is unset (SQL's NULL) until given a value.
+class Record {
+public:
+    bool IsSet(int i) const { return (FSet >> i) & 1u; }
+    // 0 for an unset field.
+    qint64 Integer(int i) const { return FIntegers[Slot(i)]; }
+    // The null string for an unset field.
+    const QString& Text(int i) const { return FTexts[Slot(i)]; }
+
+    void SetInteger(int i, qint64 value) {
+        FIntegers[Slot(i)] = value;
+        FSet |= Bit(i);
+    }
+    void SetText(int i, QString value) {
+        FTexts[Slot(i)] = std::move(value);
+        FSet |= Bit(i);
+    }
+    void Clear(int i) {
+        if (kIntegerFields[static_cast<std::size_t>(i)])
+            FIntegers[Slot(i)] = 0;
+        else
+            FTexts[Slot(i)] = QString();
+        FSet &= static_cast<quint16>(~Bit(i));
+    }
+
+private:
+    static constexpr int kIntegerCount = [] {
+        int n = 0;
+        for (bool integer : kIntegerFields)
+            n += integer ? 1 : 0;
+        return n;
+    }();
+    // Each field's place among the integers or among the texts.
+    static constexpr std::array<std::size_t, kFieldCount> kSlots = [] {
+        std::array<std::size_t, kFieldCount> places{};
+        std::size_t integers = 0;
+        std::size_t texts = 0;
+        for (std::size_t i = 0; i < places.size(); ++i)
+            places[i] = kIntegerFields[i] ? integers++ : texts++;
+        return places;
+    }();
+    static std::size_t Slot(int i) { return kSlots[static_cast<std::size_t>(i)]; }
+    static quint16 Bit(int i) { return static_cast<quint16>(1u << i); }
+
+    std::array<qint64, kIntegerCount> FIntegers{};
+    std::array<QString, kFieldCount - kIntegerCount> FTexts;
+    quint16 FSet = 0;
+};
+static_assert(kFieldCount <= 16, "a record keeps which fields are set in 16 bits");
 
 [[noreturn]] inline void Fail(const QString& message) {
     throw EDatabaseError(message);
@@ -38,10 +92,6 @@ inline bool IsInteger(const TFieldDef& def) {
 // The declaration field in column i (0 is Key).
 inline const TFieldDef& FieldDef(int i) {
     return DeclarationFieldDefs()[static_cast<size_t>(i)];
-}
-
-inline qint64 IntegerOf(const QVariant& v) {
-    return v.isValid() ? v.toLongLong() : 0;
 }
 
 // One declaration table file, open for reading and writing. Every write is its own
@@ -67,7 +117,7 @@ public:
     std::vector<Record> ReadAll();       // in Key order
     qint64 Insert(const Record& record); // the Key the engine gave the record
     void Update(const Record& record);   // the record of the same Key
-    void Delete(const QVariant& key);
+    void Delete(qint64 key);
 
     void Begin();
     void Commit();

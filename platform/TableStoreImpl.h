@@ -169,18 +169,24 @@ public:
 
     sqlite3_stmt* Get() const { return FStmt; }
 
-    void Bind(int column, const TFieldDef& def, const QVariant& value) {
+    // Binds the record's field to the statement's column.
+    void Bind(int column, const Record& record, int field) {
         int rc;
-        if (!value.isValid())
+        if (!record.IsSet(field))
             rc = sqlite3_bind_null(FStmt, column);
-        else if (IsInteger(def))
-            rc = sqlite3_bind_int64(FStmt, column, value.toLongLong());
+        else if (IsInteger(FieldDef(field)))
+            rc = sqlite3_bind_int64(FStmt, column, record.Integer(field));
         else {
-            const QByteArray text = value.toString().toUtf8();
+            const QByteArray text = record.Text(field).toUtf8();
             rc = sqlite3_bind_text(FStmt, column, text.constData(), static_cast<int>(text.size()),
                                    SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
+            Fail(EngineMessage(FDb));
+    }
+
+    void BindInteger(int column, qint64 value) {
+        if (sqlite3_bind_int64(FStmt, column, value) != SQLITE_OK)
             Fail(EngineMessage(FDb));
     }
 

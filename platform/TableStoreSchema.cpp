@@ -175,30 +175,26 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
         for (int i = 0; i < kFieldCount; ++i) {
             if (sqlite3_column_type(s, i) == SQLITE_NULL)
                 continue;
-            if (IsInteger(FieldDef(i))) {
-                record[static_cast<size_t>(i)] = static_cast<qlonglong>(sqlite3_column_int64(s, i));
+            if (kIntegerFields[static_cast<std::size_t>(i)]) {
+                record.SetInteger(i, sqlite3_column_int64(s, i));
             } else {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                record[static_cast<size_t>(i)] =
-                    QString::fromUtf8(text, sqlite3_column_bytes(s, i));
+                record.SetText(i, QString::fromUtf8(text, sqlite3_column_bytes(s, i)));
             }
         }
     }
     if (rc != SQLITE_DONE)
         Fail(damaged.arg(path, EngineMessage(db)));
     if (!rising) {
-        std::stable_sort(table.records.begin(), table.records.end(),
-                         [](const Record& a, const Record& b) {
-                             return IntegerOf(a[kKey]) < IntegerOf(b[kKey]);
-                         });
-        const auto repeat = std::adjacent_find(table.records.begin(), table.records.end(),
-                                               [](const Record& a, const Record& b) {
-                                                   return IntegerOf(a[kKey]) == IntegerOf(b[kKey]);
-                                               });
+        std::stable_sort(
+            table.records.begin(), table.records.end(),
+            [](const Record& a, const Record& b) { return a.Integer(kKey) < b.Integer(kKey); });
+        const auto repeat = std::adjacent_find(
+            table.records.begin(), table.records.end(),
+            [](const Record& a, const Record& b) { return a.Integer(kKey) == b.Integer(kKey); });
         if (repeat != table.records.end())
             Fail(damaged.arg(
-                path,
-                QStringLiteral("two records have the Key %1").arg(IntegerOf((*repeat)[kKey]))));
+                path, QStringLiteral("two records have the Key %1").arg(repeat->Integer(kKey))));
     }
     if (const std::optional<QString> problem = RecordsProblem(table.records))
         Fail(damaged.arg(path, *problem));

@@ -31,14 +31,14 @@ void TTable::Impl::RollBack() noexcept {
             const auto at = std::find(rows.begin(), rows.end(), row);
             if (at != rows.end())
                 rows.erase(at);
-            SetByKey(IntegerOf((*row)[kKey]), nullptr);
+            SetByKey(row->Integer(kKey), nullptr);
         }
         if (it->Change == Undo::Inserted) {
             *row = Record();
             continue;
         }
         *row = std::move(it->Before);
-        SetByKey(IntegerOf((*row)[kKey]), row);
+        SetByKey(row->Integer(kKey), row);
         Place(row);
     }
     undo.clear();
@@ -47,7 +47,7 @@ void TTable::Impl::RollBack() noexcept {
         SetState(TDataSetState::dsBrowse);
     cur = rows.empty() ? -1 : 0;
     for (qsizetype i = 0; i < static_cast<qsizetype>(rows.size()); ++i) {
-        if (IntegerOf((*rows[static_cast<size_t>(i)])[kKey]) == transactionCursorKey) {
+        if (rows[static_cast<size_t>(i)]->Integer(kKey) == transactionCursorKey) {
             cur = i;
             break;
         }
@@ -62,9 +62,8 @@ TTableTransaction::TTableTransaction(TTable& table) : FTable(table) {
     TTable::Impl& d = *table.d;
     d.CheckActive();
     if (d.transactionDepth++ == 0) {
-        d.transactionCursorKey = d.cur >= 0 && !d.rows.empty()
-                                     ? IntegerOf((*d.rows[static_cast<size_t>(d.cur)])[kKey])
-                                     : 0;
+        d.transactionCursorKey =
+            d.cur >= 0 && !d.rows.empty() ? d.rows[static_cast<size_t>(d.cur)]->Integer(kKey) : 0;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Table.h"
+#include "platform/TableStore.h"
 
 #include "support/FileAccess.h"
 #include "support/FileBytes.h"
@@ -208,6 +209,53 @@ TEST_F(TableTest, UnsetFieldsReadZeroAndEmpty) {
     }
     EXPECT_FALSE(t->FieldByName(QStringLiteral("Desc")).IsNull()) << "an empty text is a value";
     EXPECT_FALSE(t->FieldByName(QStringLiteral("Parent")).IsNull());
+}
+
+// Each field keeps its own value, of its definition's type, through a post, an edit that
+// clears it and a reopening.
+TEST_F(TableTest, EveryFieldKeepsItsOwnValue) {
+    const std::vector<TFieldDef>& defs = DeclarationFieldDefs();
+    const auto integer = [](const TFieldDef& def) {
+        return def.DataType == TFieldType::ftAutoInc || def.DataType == TFieldType::ftInteger;
+    };
+    for (std::size_t i = 0; i < defs.size(); ++i)
+        EXPECT_EQ(tablestore::kIntegerFields[i], integer(defs[i])) << defs[i].Name.toStdString();
+    // Parent names no record: 10000 is the Parent of type records.
+    const auto valueOf = [](std::size_t i) { return i == 1 ? 10000 : static_cast<int>(100 + i); };
+    auto t = Create(QStringLiteral("Foo.DB"));
+    t->Insert();
+    for (std::size_t i = 1; i < defs.size(); ++i) {
+        TField& f = t->FieldByName(defs[i].Name);
+        if (integer(defs[i]))
+            f.SetAsInteger(valueOf(i));
+        else
+            f.SetAsString(QStringLiteral("text %1 \u00e9").arg(valueOf(i)));
+    }
+    t->Post();
+    t->Close();
+    t = Reopen(QStringLiteral("Foo.DB"));
+    for (std::size_t i = 1; i < defs.size(); ++i) {
+        SCOPED_TRACE(defs[i].Name.toStdString());
+        TField& f = t->FieldByName(defs[i].Name);
+        if (integer(defs[i])) {
+            EXPECT_EQ(f.AsInteger(), valueOf(i));
+            EXPECT_EQ(f.AsString(), QString::number(valueOf(i)));
+        } else {
+            EXPECT_EQ(f.AsString(), QStringLiteral("text %1 \u00e9").arg(valueOf(i)));
+        }
+    }
+    t->Edit();
+    for (std::size_t i = 1; i < defs.size(); ++i) {
+        if (!defs[i].Required)
+            t->FieldByName(defs[i].Name).Clear();
+    }
+    t->Post();
+    t->Close();
+    t = Reopen(QStringLiteral("Foo.DB"));
+    for (std::size_t i = 1; i < defs.size(); ++i) {
+        SCOPED_TRACE(defs[i].Name.toStdString());
+        EXPECT_EQ(t->FieldByName(defs[i].Name).IsNull(), !defs[i].Required);
+    }
 }
 
 TEST_F(TableTest, TextsAreCutToSizeInCharacters) {
