@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces shared by the catalogue parser (TypInfoParser.cpp) and the queries over what it
-// builds (TypInfo.cpp); not part of the public interface.
+// Pieces shared by the catalogue parser (TypInfoParser.cpp, TypInfoStandIns.cpp) and the
+// queries over what it builds (TypInfo.cpp); not part of the public interface.
 
 #include "platform/TypInfo.h"
 
