@@ -363,11 +363,12 @@ private:
     // One command's records in one transaction: they all reach the file, or, when one of them
     // cannot, none does, the error is shown once and the tree is built again from the table.
     bool WriteCommand(const std::function<void()>& writes);
-    bool LocateKey(int Key);
     void EnableDeclarationCommands(TTreeNode* Node);
     void ShowNodeCode(TTreeNode* Node);
-    // Moves the cursor to the record whose code the editor shows; false when there is none.
-    bool LocateCodeRecord();
+    // The record of Node's Key; none without a table or when the project no longer holds it.
+    std::optional<TDecRecord> NodeRecord(const TTreeNode* Node) const;
+    // The record whose code the editor shows, by its Key; none when there is none.
+    std::optional<TDecRecord> CodeRecord() const;
     // Writes the editor's text into the Code of the record it was loaded from; raises when
     // that record is gone.
     void WriteEditorCode();

@@ -1,7 +1,6 @@
 // New, Open, Close and Delete Project.
 #include "wizard/frmKiv.h"
 
-#include "core/Fields.h"
 #include "core/Project.h"
 #include "core/UnitNames.h"
 #include "dialogs/NewComp.h"
@@ -214,18 +213,18 @@ void TfrmMain::OpenProjectFile(const QString& path) {
         const TTreeNode* node = tvExplore->currentItem();
         if (!node || node != ClassNode(*tvExplore))
             throw Exception(NoClassRecordMessage());
-        if (FTable->Locate(fld::Key, NodeKey(node))) {
-            const QString stored = FTable->FieldByName(fld::Code).AsString();
+        if (const std::optional<TDecRecord> classRecord = NodeRecord(node)) {
+            const QString& stored = classRecord->Code;
             const std::optional<TTarget> target = TargetOfStoredName(stored);
             if (!target)
                 throw Exception(UnknownTargetMessage(stored));
             SetTarget(*target);
-            FAncestorName = FTable->FieldByName(fld::DataType).AsString();
+            FAncestorName = classRecord->DataType;
             FAncestorClass = GetClass(FTarget, FAncestorName);
-            FCompClassName = FTable->FieldByName(fld::Name).AsString();
+            FCompClassName = classRecord->Name;
             FUnitName = UnitNameOf(FCompClassName);
-            FPaletteName = FTable->FieldByName(fld::DefaultValue).AsString();
-            FUnitFileName = FTable->FieldByName(fld::Parameters).AsString();
+            FPaletteName = classRecord->DefaultValue;
+            FUnitFileName = classRecord->Parameters;
             EnablePair(btnCloseProject, mnuCloseProject1, true);
         }
         FillInheritedLists();
@@ -247,9 +246,9 @@ void TfrmMain::OpenProjectFile(const QString& path) {
 }
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
-    if (FModified && FTable && LocateCodeRecord()) {
+    if (const std::optional<TDecRecord> shown = FModified ? CodeRecord() : std::nullopt) {
         // The Save button's path asks nothing more; a failed save keeps the project open.
-        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes &&
+        if (ConfirmYesNo(SaveChangesQuestion(shown->Desc)) == mrYes &&
             !SaveCodeChanges(btnSaveChanges))
             return;
     }
