@@ -299,8 +299,8 @@ public:
 
     // New Project past its dialog, in two steps that tests use to set up a project the way the
     // program does. WriteNewProject writes the records of NewProjectRecords(State()) into the
-    // open table and builds the tree from them; false, with the error shown, when a folder or
-    // the class record could not be written. ShowNewProject then shows it as the open project:
+    // open table, all or none, and builds the tree from the table; false, with the error shown,
+    // when a record could not be written. ShowNewProject then shows it as the open project:
     // the ancestor's lists, the caption, the class node selected, the project commands.
     bool WriteNewProject();
     void ShowNewProject();

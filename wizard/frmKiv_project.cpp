@@ -146,30 +146,14 @@ void TfrmMain::btnNewClick(QObject* Sender) {
 
 bool TfrmMain::WriteNewProject() {
     const TNewProjectRecords records = NewProjectRecords(State());
-    bool whole = false;
     // All of it or nothing: a project without its class or sections cannot be opened.
-    const bool written = WriteCommand([&] {
-        for (const TDecRecord& folder : records.RootFolders) {
-            if (!AddFolder(nullptr, 0, folder.ImgIndex, folder.Name))
-                return;
-        }
-        AddDecNode(ProceduresNode(*tvExplore), records.Register);
-        TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), records.ClassRecord.ImgIndex,
-                                            records.ClassRecord.Desc);
-        if (!classNode)
-            return;
-        const int classKey = NodeKey(classNode);
-        for (const TDecRecord& section : records.Sections) {
-            if (!AddFolder(classNode, classKey, section.ImgIndex, section.Name))
-                return;
-        }
-        SortTree(*tvExplore);
-        AddDecNode(SectionNode(classNode, TSection::Public), records.Create);
-        AddDecNode(SectionNode(classNode, TSection::Public), records.Destroy);
-        AddDecNode(SectionNode(classNode, TSection::Protected), records.Loaded);
-        whole = true;
-    });
-    return written && whole;
+    if (!WriteCommand([&] { TProject(*FTable).AddNewProject(records); }))
+        return false;
+    RestoreTree();
+    // Until the tree is next built from the table, a node added to a new project's tree goes
+    // in at its sorted place, in every folder.
+    SetTreeSortByCaption(true);
+    return true;
 }
 
 void TfrmMain::ShowNewProject() {
