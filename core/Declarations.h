@@ -3,8 +3,8 @@
 // The records the wizard's commands write, computed from the wizard state and the command's
 // inputs without a table or a window, and the declaration scan the add commands check a new
 // name against. Each command gets one T<Command>Records value, whose members are its records
-// in writing order, and one builder of that name; the command writes the members through
-// AddFolder, AddClassNode and AddDecNode and so only decides where each node goes.
+// in writing order, and one builder of that name; the command hands them to TProject, which
+// writes them where they belong and gives back their Keys.
 
 #include "core/CodeTemplates.h"
 #include "core/DecType.h"

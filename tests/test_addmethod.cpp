@@ -7,6 +7,7 @@
 
 #include "core/Declarations.h"
 #include "core/Fields.h"
+#include "core/Project.h"
 #include "core/WizardState.h"
 #include "platform/Table.h"
 #include "wizard/CodeEditor.h"
@@ -14,9 +15,11 @@
 #include "wizard/frmKiv.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +38,15 @@ QString Code(std::initializer_list<const char*> lines) {
     for (const char* line : lines)
         code += QString::fromLatin1(line) + QStringLiteral("\r\n");
     return code;
+}
+
+// Key by key, as the user types: at the caret (a shown code starts with it at its top), each
+// key running its handlers.
+void Type(QWidget& target, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&target, &press);
+    }
 }
 
 struct MethodInput {
@@ -413,6 +425,7 @@ TEST_F(AddMethodCommandTest, RefusesANameInUseButNotOneOfAProcedure) {
         {"Register", true}, // the unit-level procedure
         {"create", false},  // Object Pascal names know no letter case
     };
+    int next = 0;
     for (const auto& [name, accepted] : cases) {
         SCOPED_TRACE(name);
         ScopedPrompter prompts;
@@ -421,14 +434,34 @@ TEST_F(AddMethodCommandTest, RefusesANameInUseButNotOneOfAProcedure) {
         EXPECT_EQ(Table().RecordCount(), records + (accepted ? 1 : 0));
         if (accepted) {
             EXPECT_EQ(prompts->Count(), 0);
-        } else {
-            EXPECT_EQ(prompts->Texts(PromptKind::Error),
-                      QStringList{QStringLiteral("Method ") + QString::fromLatin1(name) +
-                                  QStringLiteral("\r\n already exists.")});
-            // The selected folder is still the table's current record.
-            EXPECT_EQ(Table().FieldByName(fld::Key).AsInteger(),
-                      NodeKey(Form().tvExplore->currentItem()));
+            continue;
         }
+        EXPECT_EQ(prompts->Texts(PromptKind::Error),
+                  QStringList{QStringLiteral("Method ") + QString::fromLatin1(name) +
+                              QStringLiteral("\r\n already exists.")});
+        // What the user does next works on what is selected, wherever the check's scan left
+        // the table: the next method goes into the folder, the code saved into that method.
+        TTreeNode* folder = SectionNode(Form(), 0);
+        ASSERT_EQ(Form().tvExplore->currentItem(), folder);
+        const QByteArray nextName = "Next" + QByteArray::number(++next);
+        AddMethod(0, {nextName.constData(), 1, "", "", 0, false, false});
+        TTreeNode* added = Form().tvExplore->currentItem();
+        ASSERT_TRUE(added);
+        ASSERT_EQ(added->parent(), folder);
+        const std::optional<TDecRecord> method = TProject(Table()).Record(NodeKey(added));
+        ASSERT_TRUE(method);
+        EXPECT_EQ(method->Name, QString::fromLatin1(nextName));
+        EXPECT_EQ(method->Parent, NodeKey(folder));
+
+        const QString typed = QStringLiteral("{typed into ") + method->Name + u'}';
+        Type(*Form().memoCode, typed);
+        Form().btnSaveChangesClick(Form().btnSaveChanges);
+        EXPECT_EQ(TProject(Table()).Record(method->Key).value().Code, typed + method->Code);
+        int holding = 0;
+        TProject(Table()).VisitAll(
+            [&](const TRecordView& r) { holding += r.Code().contains(typed); });
+        EXPECT_EQ(holding, 1) << "the typed code went into one record";
+        EXPECT_EQ(prompts->Texts(PromptKind::Error).size(), 1);
     }
 }
 

@@ -299,8 +299,8 @@ public:
 
     // New Project past its dialog, in two steps that tests use to set up a project the way the
     // program does. WriteNewProject writes the records of NewProjectRecords(State()) into the
-    // open table and builds the tree from them; false, with the error shown, when a folder or
-    // the class record could not be written. ShowNewProject then shows it as the open project:
+    // open table, all or none, and builds the tree from the table; false, with the error shown,
+    // when a record could not be written. ShowNewProject then shows it as the open project:
     // the ancestor's lists, the caption, the class node selected, the project commands.
     bool WriteNewProject();
     void ShowNewProject();
@@ -363,11 +363,12 @@ private:
     // One command's records in one transaction: they all reach the file, or, when one of them
     // cannot, none does, the error is shown once and the tree is built again from the table.
     bool WriteCommand(const std::function<void()>& writes);
-    bool LocateKey(int Key);
     void EnableDeclarationCommands(TTreeNode* Node);
     void ShowNodeCode(TTreeNode* Node);
-    // Moves the cursor to the record whose code the editor shows; false when there is none.
-    bool LocateCodeRecord();
+    // The record of Node's Key; none without a table or when the project no longer holds it.
+    std::optional<TDecRecord> NodeRecord(const TTreeNode* Node) const;
+    // The record whose code the editor shows, by its Key; none when there is none.
+    std::optional<TDecRecord> CodeRecord() const;
     // Writes the editor's text into the Code of the record it was loaded from; raises when
     // that record is gone.
     void WriteEditorCode();

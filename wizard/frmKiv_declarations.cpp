@@ -70,11 +70,10 @@ void TfrmMain::btnNewMethodClick(QObject*) {
     TTreeNode* folder = tvExplore->currentItem();
     if (!FTable || !folder)
         return;
-    const TOkCheck refusal = [this, folder]() -> std::optional<QString> {
-        const bool found =
-            TProject(*FTable).Scan(FMethodName, {ProceduresFolderKey, std::nullopt}).NameFound;
-        LocateKey(NodeKey(folder)); // the scan moved the cursor off the selected record
-        return found ? std::optional(MethodExistsMessage(FMethodName)) : std::nullopt;
+    const TOkCheck refusal = [this]() -> std::optional<QString> {
+        if (TProject(*FTable).Scan(FMethodName, {ProceduresFolderKey, std::nullopt}).NameFound)
+            return MethodExistsMessage(FMethodName);
+        return std::nullopt;
     };
     if (RunCheckedDialog(frmAddMethod, refusal, State(), NodeImage(folder), this) != mrOk)
         return;

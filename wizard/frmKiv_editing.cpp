@@ -2,8 +2,7 @@
 #include "wizard/frmKiv.h"
 
 #include "core/EditDeclaration.h"
-#include "core/Fields.h"
-#include "core/RecordEdit.h"
+#include "core/Project.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
@@ -43,10 +42,6 @@ bool HasCode(int imgIndex) {
 
 } // namespace
 
-bool TfrmMain::LocateKey(int Key) {
-    return FTable && FTable->Locate(fld::Key, Key);
-}
-
 void TfrmMain::EnableDeclarationCommands(TTreeNode* Node) {
     const int image = NodeImage(Node);
     if (image < 0 || image >= img::Count)
@@ -58,11 +53,10 @@ void TfrmMain::EnableDeclarationCommands(TTreeNode* Node) {
     EnablePair(btnNewMsg, mnuMsg1, on.Msg);
     bool deletable = false;
     bool editable = false;
-    if (image >= img::Property && LocateKey(NodeKey(Node))) {
-        const int parentKey = FTable->FieldByName(fld::ParentKey).AsInteger();
-        deletable = parentKey == 0;
-        editable = IsEditableDeclaration(image, parentKey,
-                                         FTable->FieldByName(fld::DeclareType).AsInteger());
+    if (const std::optional<TDecRecord> r =
+            image >= img::Property ? NodeRecord(Node) : std::nullopt) {
+        deletable = r->ParentKey == 0;
+        editable = IsEditableDeclaration(image, r->ParentKey, r->DeclareType);
     }
     EnablePair(btnDelete, mnuDeletePropEvent1, deletable);
     EnablePair(btnEditDecl, mnuEditDecl1, editable);
@@ -71,10 +65,10 @@ void TfrmMain::EnableDeclarationCommands(TTreeNode* Node) {
 void TfrmMain::ShowNodeCode(TTreeNode* Node) {
     const int image = NodeImage(Node);
     if (HasCode(image)) {
-        if (LocateKey(NodeKey(Node))) {
-            memoCode->SetCodeText(FTable->FieldByName(fld::Code).AsString());
-            FCodeKey = NodeKey(Node);
-            lblDeclaration->setText(FTable->FieldByName(fld::Declaration).AsString());
+        if (const std::optional<TDecRecord> r = NodeRecord(Node)) {
+            memoCode->SetCodeText(r->Code);
+            FCodeKey = r->Key;
+            lblDeclaration->setText(r->Declaration);
             memoCode->setReadOnly(false);
         }
         return;
@@ -82,22 +76,29 @@ void TfrmMain::ShowNodeCode(TTreeNode* Node) {
     memoCode->ClearCode();
     FCodeKey = 0;
     memoCode->setReadOnly(true);
-    if (image >= 0 && image < img::Count && LocateKey(NodeKey(Node)))
-        lblDeclaration->setText(FTable->FieldByName(fld::Declaration).AsString());
+    if (const std::optional<TDecRecord> r =
+            image >= 0 && image < img::Count ? NodeRecord(Node) : std::nullopt)
+        lblDeclaration->setText(r->Declaration);
 }
 
-bool TfrmMain::LocateCodeRecord() {
-    return FCodeKey > 0 && LocateKey(FCodeKey);
+std::optional<TDecRecord> TfrmMain::NodeRecord(const TTreeNode* Node) const {
+    if (!FTable || !Node)
+        return std::nullopt;
+    return TProject(*FTable).Record(NodeKey(Node));
+}
+
+std::optional<TDecRecord> TfrmMain::CodeRecord() const {
+    if (!FTable || FCodeKey <= 0)
+        return std::nullopt;
+    return TProject(*FTable).Record(FCodeKey);
 }
 
 void TfrmMain::WriteEditorCode() {
     if (!FTable)
         return;
-    if (!LocateCodeRecord())
+    if (!CodeRecord())
         throw Exception(QStringLiteral("The code shown belongs to no declaration of the project."));
-    TRecordEdit record(*FTable, TRecordEdit::Edit);
-    record.Field(fld::Code).SetAsString(memoCode->CodeText());
-    record.Post();
+    TProject(*FTable).SetCode(FCodeKey, memoCode->CodeText());
     memoCode->MarkStored();
 }
 
@@ -151,10 +152,13 @@ bool TfrmMain::SaveCodeChanges(QObject* Sender) {
             EnablePair(btnUndo, mnuUndo1, false);
             return true;
         }
-        // Without its record the edit has nowhere to go: there is nothing to ask.
-        if (!FModified || !FTable || !LocateCodeRecord())
+        if (!FModified)
             return true;
-        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Name).AsString())) != mrYes)
+        // Without its record the edit has nowhere to go: there is nothing to ask.
+        const std::optional<TDecRecord> shown = CodeRecord();
+        if (!shown)
+            return true;
+        if (ConfirmYesNo(SaveChangesQuestion(shown->Name)) != mrYes)
             return true;
         // Written before the indicator is cleared, so that a write that fails leaves the edit
         // shown as unsaved.

@@ -1,7 +1,6 @@
 // New, Open, Close and Delete Project.
 #include "wizard/frmKiv.h"
 
-#include "core/Fields.h"
 #include "core/Project.h"
 #include "core/UnitNames.h"
 #include "dialogs/NewComp.h"
@@ -147,30 +146,14 @@ void TfrmMain::btnNewClick(QObject* Sender) {
 
 bool TfrmMain::WriteNewProject() {
     const TNewProjectRecords records = NewProjectRecords(State());
-    bool whole = false;
     // All of it or nothing: a project without its class or sections cannot be opened.
-    const bool written = WriteCommand([&] {
-        for (const TDecRecord& folder : records.RootFolders) {
-            if (!AddFolder(nullptr, 0, folder.ImgIndex, folder.Name))
-                return;
-        }
-        AddDecNode(ProceduresNode(*tvExplore), records.Register);
-        TTreeNode* classNode = AddClassNode(ClassesNode(*tvExplore), records.ClassRecord.ImgIndex,
-                                            records.ClassRecord.Desc);
-        if (!classNode)
-            return;
-        const int classKey = NodeKey(classNode);
-        for (const TDecRecord& section : records.Sections) {
-            if (!AddFolder(classNode, classKey, section.ImgIndex, section.Name))
-                return;
-        }
-        SortTree(*tvExplore);
-        AddDecNode(SectionNode(classNode, TSection::Public), records.Create);
-        AddDecNode(SectionNode(classNode, TSection::Public), records.Destroy);
-        AddDecNode(SectionNode(classNode, TSection::Protected), records.Loaded);
-        whole = true;
-    });
-    return written && whole;
+    if (!WriteCommand([&] { TProject(*FTable).AddNewProject(records); }))
+        return false;
+    RestoreTree();
+    // Until the tree is next built from the table, a node added to a new project's tree goes
+    // in at its sorted place, in every folder.
+    SetTreeSortByCaption(true);
+    return true;
 }
 
 void TfrmMain::ShowNewProject() {
@@ -214,18 +197,18 @@ void TfrmMain::OpenProjectFile(const QString& path) {
         const TTreeNode* node = tvExplore->currentItem();
         if (!node || node != ClassNode(*tvExplore))
             throw Exception(NoClassRecordMessage());
-        if (FTable->Locate(fld::Key, NodeKey(node))) {
-            const QString stored = FTable->FieldByName(fld::Code).AsString();
+        if (const std::optional<TDecRecord> classRecord = NodeRecord(node)) {
+            const QString& stored = classRecord->Code;
             const std::optional<TTarget> target = TargetOfStoredName(stored);
             if (!target)
                 throw Exception(UnknownTargetMessage(stored));
             SetTarget(*target);
-            FAncestorName = FTable->FieldByName(fld::DataType).AsString();
+            FAncestorName = classRecord->DataType;
             FAncestorClass = GetClass(FTarget, FAncestorName);
-            FCompClassName = FTable->FieldByName(fld::Name).AsString();
+            FCompClassName = classRecord->Name;
             FUnitName = UnitNameOf(FCompClassName);
-            FPaletteName = FTable->FieldByName(fld::DefaultValue).AsString();
-            FUnitFileName = FTable->FieldByName(fld::Parameters).AsString();
+            FPaletteName = classRecord->DefaultValue;
+            FUnitFileName = classRecord->Parameters;
             EnablePair(btnCloseProject, mnuCloseProject1, true);
         }
         FillInheritedLists();
@@ -247,9 +230,9 @@ void TfrmMain::OpenProjectFile(const QString& path) {
 }
 
 void TfrmMain::btnCloseProjectClick(QObject*) {
-    if (FModified && FTable && LocateCodeRecord()) {
+    if (const std::optional<TDecRecord> shown = FModified ? CodeRecord() : std::nullopt) {
         // The Save button's path asks nothing more; a failed save keeps the project open.
-        if (ConfirmYesNo(SaveChangesQuestion(FTable->FieldByName(fld::Desc).AsString())) == mrYes &&
+        if (ConfirmYesNo(SaveChangesQuestion(shown->Desc)) == mrYes &&
             !SaveCodeChanges(btnSaveChanges))
             return;
     }
