@@ -25,7 +25,7 @@ TfrmAddMsg* frmAddMsg = nullptr;
 namespace {
 
 constexpr int MinMsgConst = 1;
-constexpr int MaxMsgConst = MaxMsgConstant;
+constexpr int MaxMsgConst = MsgConstantLimit;
 
 } // namespace
 

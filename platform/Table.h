@@ -38,7 +38,7 @@ const std::vector<TFieldDef>& DeclarationFieldDefs();
 const std::vector<TIndexDef>& DeclarationIndexDefs();
 // The highest offset from the message base a message handler's constant may have: the Add
 // Message Handler dialog offers 1 to this, and a table that holds a larger one is not opened.
-inline constexpr int MaxMsgConstant = 9999;
+inline constexpr int MsgConstantLimit = 9999;
 // What a declaration field holds once the text is posted: cut to the field's size in
 // characters (a surrogate pair is one character and is never split).
 QString StoredText(const QString& fieldName, const QString& text);

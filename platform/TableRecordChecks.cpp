@@ -35,11 +35,11 @@ std::optional<QString> RecordsProblem(const std::vector<Record>& records) {
                     .arg(value);
         }
         const qint64 offset = r.Integer(kMsgConstant);
-        if (offset < 0 || offset > MaxMsgConstant)
+        if (offset < 0 || offset > MsgConstantLimit)
             return QStringLiteral("record %1 has the MsgConstant %2, and offsets run from 1 to %3")
                 .arg(key(r))
                 .arg(offset)
-                .arg(MaxMsgConstant);
+                .arg(MsgConstantLimit);
         keys.push_back(key(r));
         parents.push_back(r.Integer(kParent));
     }

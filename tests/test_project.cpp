@@ -1064,7 +1064,7 @@ TEST(AddMsgOffset, TheLargestStoredOffsetGivesTheBoxItsHighestValue) {
     TWizardState state;
     state.FMaxMsgConst = std::numeric_limits<int>::max();
     const TfrmAddMsg dialog(state, nullptr);
-    EXPECT_EQ(dialog.spinMsgConst->value(), MaxMsgConstant);
+    EXPECT_EQ(dialog.spinMsgConst->value(), MsgConstantLimit);
 }
 
 // A project open in another process: Open and New Project in this window refuse it, name the

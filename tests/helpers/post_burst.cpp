@@ -155,7 +155,7 @@ private:
         r.Parameters = Text(30);
         r.DataType = Text(20);
         r.DefaultValue = Text(30);
-        r.MsgConstant = Pick(0, 1) ? Pick(1, MaxMsgConstant) : 0;
+        r.MsgConstant = Pick(0, 1) ? Pick(1, MsgConstantLimit) : 0;
         r.Declaration = Text(300);
         r.Code = Pick(0, 9) == 0 ? Text(20000) : Text(600);
         TDecRecord stored = r;
