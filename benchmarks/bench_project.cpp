@@ -151,10 +151,13 @@ void BM_FloorOverwriteFdatasync(benchmark::State& state) {
     const QByteArray name = QFile::encodeName(dir.path() + QStringLiteral("/floor"));
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const QByteArray page(4096, 'p');
-    if (fd < 0 ||
-        ::pwrite(fd, page.constData(), static_cast<size_t>(page.size()), 0) != page.size() ||
-        ::fsync(fd) != 0)
+    if (fd < 0)
+        return state.SkipWithError("cannot create the file");
+    if (::pwrite(fd, page.constData(), static_cast<size_t>(page.size()), 0) != page.size() ||
+        ::fsync(fd) != 0) {
+        ::close(fd);
         return state.SkipWithError("cannot lay the block down");
+    }
     QByteArray record(200, 'r');
     int i = 0;
     for (auto _ : state) {
