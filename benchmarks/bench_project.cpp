@@ -29,11 +29,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -45,6 +47,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -140,6 +143,85 @@ void BM_FloorWriteFdatasync(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorWriteFdatasync)->Unit(benchmark::kMicrosecond);
 
+// The true floor of a post: a record's worth of bytes (200) written over a block already on
+// disk, and fdatasync. The file keeps its size, so the sync carries the data alone, no
+// metadata; in the temporary directory the projects are written in.
+void BM_FloorOverwriteFdatasync(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path() + QStringLiteral("/floor"));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const QByteArray page(4096, 'p');
+    if (fd < 0)
+        return state.SkipWithError("cannot create the file");
+    if (::pwrite(fd, page.constData(), static_cast<size_t>(page.size()), 0) != page.size() ||
+        ::fsync(fd) != 0) {
+        ::close(fd);
+        return state.SkipWithError("cannot lay the block down");
+    }
+    QByteArray record(200, 'r');
+    int i = 0;
+    for (auto _ : state) {
+        record[0] = static_cast<char>('a' + ++i % 26); // not the same bytes each time
+        if (::pwrite(fd, record.constData(), static_cast<size_t>(record.size()), 0) !=
+            record.size())
+            state.SkipWithError("write failed");
+        if (::fdatasync(fd) != 0)
+            state.SkipWithError("fdatasync failed");
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_FloorOverwriteFdatasync)->Unit(benchmark::kMicrosecond);
+
+// The engine's own insert, the floor of a post's table share: one plain INSERT of a row of the
+// declaration shape through the C API, in a transaction of its own, into a copy of the same
+// project of 10,000 opened with the project's pragmas (its log and a full sync).
+void BM_FloorSqliteInsert(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = CopyOf(SyntheticProjectFile(10000), dir);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return state.SkipWithError("cannot open the copy");
+    }
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO declarations (Parent, ParentKey, ImgIndex, DeclareType, Desc, "
+                       "Name, Parameters, DataType, DefaultValue, MsgConstant, Declaration, Code) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+                       -1, &insert, nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray name = QStringLiteral("Posted%1").arg(++i).toUtf8();
+        const QByteArray desc = name + ";";
+        const QByteArray declaration = "procedure " + name + ";";
+        const QByteArray code = "procedure TBig." + name + ";\r\nbegin\r\nend;\r\n";
+        sqlite3_bind_int(insert, 1, 8);
+        sqlite3_bind_int(insert, 2, 0);
+        sqlite3_bind_int(insert, 3, img::WriteMember);
+        sqlite3_bind_int(insert, 4, dtMethod);
+        sqlite3_bind_text(insert, 5, desc.constData(), static_cast<int>(desc.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 6, name.constData(), static_cast<int>(name.size()),
+                          SQLITE_TRANSIENT);
+        for (int empty : {7, 8, 9})
+            sqlite3_bind_text(insert, empty, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 10, 0);
+        sqlite3_bind_text(insert, 11, declaration.constData(), static_cast<int>(declaration.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 12, code.constData(), static_cast<int>(code.size()),
+                          SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) // its own transaction, as the engine opens one
+            state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_FloorSqliteInsert)->Unit(benchmark::kMicrosecond);
+
 // One raw pass over the same rows through the engine's C API, every column read.
 void BM_FloorRawSqlitePass(benchmark::State& state) {
     const QString path = SyntheticProjectFile(static_cast<int>(state.range(0)));
@@ -163,6 +245,68 @@ void BM_FloorRawSqlitePass(benchmark::State& state) {
     sqlite3_close(db);
 }
 BENCHMARK(BM_FloorRawSqlitePass)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+// The engine's scan in Key order, the floor of OpenDB: the file opened as the table opens a
+// project with no log beside it (read-only and immutable), its columns selected by name in
+// Key order and every one read as the table reads it, an integer as an integer and a text as
+// its bytes.
+void BM_FloorSqliteScanByKey(benchmark::State& state) {
+    const QString path = SyntheticProjectFile(static_cast<int>(state.range(0)));
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(uri.constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT \"Key\", \"Parent\", \"ParentKey\", \"ImgIndex\", "
+                           "\"DeclareType\", \"Desc\", \"Name\", \"Parameters\", \"DataType\", "
+                           "\"DefaultValue\", \"MsgConstant\", \"Declaration\", \"Code\" FROM "
+                           "\"declarations\" ORDER BY \"Key\"",
+                           -1, &s, nullptr);
+        qint64 sum = 0;
+        qint64 rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < 13; ++i) {
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(s, i);
+                    break;
+                default:
+                    sum += *sqlite3_column_text(s, i) + sqlite3_column_bytes(s, i);
+                }
+            }
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        if (rows != state.range(0))
+            return state.SkipWithError("the scan did not read every record");
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_FloorSqliteScanByKey)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+// The floor below that: the whole file read from the page cache with read().
+void BM_FloorReadFile(benchmark::State& state) {
+    const QByteArray name =
+        QFile::encodeName(SyntheticProjectFile(static_cast<int>(state.range(0))));
+    const off_t size = QFileInfo(QFile::decodeName(name)).size();
+    std::vector<char> buffer(static_cast<size_t>(size) + 1);
+    for (auto _ : state) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        off_t got = 0;
+        for (ssize_t n; (n = ::read(fd, buffer.data() + got, buffer.size() - got)) > 0;)
+            got += n;
+        ::close(fd);
+        if (got != size)
+            return state.SkipWithError("the file was not read whole");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_FloorReadFile)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
 // What rebuilding the tree must do at the least beside reading the rows: a node for each record
 // (caption, Key and image, as the wizard's nodes carry them), appended to four section folders
@@ -573,7 +717,7 @@ void BM_GetOutputCode(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(form.GetOutputCode());
 }
-BENCHMARK(BM_GetOutputCode)->Apply(Counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetOutputCode)->Apply(Counts)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Parsing the unit of a project of N records back into declarations and routine ranges.
 void BM_ParseUnit(benchmark::State& state) {
@@ -591,35 +735,60 @@ void BM_ParseUnit(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseUnit)->Apply(Counts)->Unit(benchmark::kMillisecond);
 
-// kiv2 --unit as a whole process, its output read through a pipe.
+// kiv2 with arguments as a whole process, its output read through a pipe; the bytes it wrote,
+// or -1 when it failed.
+qint64 RunKiv2(const std::vector<const char*>& arguments) {
+    static const QByteArray program = QFile::encodeName(QStringLiteral(KIV2_BINARY));
+    std::vector<char*> argv{const_cast<char*>("kiv2")};
+    for (const char* a : arguments)
+        argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::execv(program.constData(), argv.data());
+        std::_Exit(127);
+    }
+    ::close(pipeFds[1]);
+    char buffer[65536];
+    qint64 bytes = 0;
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        bytes += n;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? bytes : -1;
+}
+
 void BM_UnitCommand(benchmark::State& state) {
-    const QByteArray project = QFile::encodeName(SyntheticProjectFile(10000));
-    const QByteArray program = QFile::encodeName(QStringLiteral(KIV2_BINARY));
+    const QByteArray project =
+        QFile::encodeName(SyntheticProjectFile(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            return state.SkipWithError("no pipe");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(pipeFds[1], 1);
-            ::execl(program.constData(), "kiv2", "--unit", project.constData(),
-                    static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(pipeFds[1]);
-        char buffer[65536];
-        qint64 bytes = 0;
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            bytes += n;
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes == 0)
+        const qint64 bytes = RunKiv2({"--unit", project.constData()});
+        if (bytes <= 0)
             return state.SkipWithError("kiv2 --unit failed");
         state.counters["bytes"] = static_cast<double>(bytes);
     }
 }
-BENCHMARK(BM_UnitCommand)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnitCommand)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A bare start of the same program: kiv2 --version.
+void BM_VersionCommand(benchmark::State& state) {
+    for (auto _ : state) {
+        if (RunKiv2({"--version"}) <= 0)
+            return state.SkipWithError("kiv2 --version failed");
+    }
+}
+BENCHMARK(BM_VersionCommand)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---- The window
 

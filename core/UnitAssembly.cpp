@@ -4,6 +4,8 @@
 #include "core/TextStream.h"
 #include "core/UnitNames.h"
 
+#include <array>
+
 QString StandardUsesLine(TTarget target) {
     return QString::fromLatin1(TargetPieces(target).UsesLine);
 }
@@ -47,26 +49,50 @@ QString UsesClause(TClass ancestor, TTarget target) {
     return stream.DataString();
 }
 
-void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
-                      QStringList& CodeList, std::vector<int>& DeclKeys,
-                      std::vector<int>& CodeKeys) {
-    auto declare = [&](const TDecRecord& r) {
-        DeclList << QStringLiteral("    ") + r.Declaration;
-        DeclKeys.push_back(r.Key);
-    };
-    for (const TDecRecord& r : records) {
+namespace {
+
+// The records of one folder in the order they are declared: storage fields, then the others
+// but properties, then properties; each group in table order.
+template <class Record, class Declare>
+void InDeclarationOrder(const std::vector<Record>& records, Declare declare) {
+    for (const Record& r : records) {
         if (r.DeclareType == dtIntVariable)
             declare(r);
     }
-    for (const TDecRecord& r : records) {
+    for (const Record& r : records) {
         if (r.DeclareType != dtIntVariable && r.ImgIndex != img::Property)
             declare(r);
     }
     // A property names accessors that its section may only declare after it.
-    for (const TDecRecord& r : records) {
+    for (const Record& r : records) {
         if (r.DeclareType != dtIntVariable && r.ImgIndex == img::Property)
             declare(r);
     }
+}
+
+// The first of each type declaration, ignoring letter case, by its place in declarations.
+std::vector<qsizetype> FirstOfEach(const QStringList& declarations) {
+    std::vector<qsizetype> first;
+    QStringList written;
+    for (qsizetype i = 0; i < declarations.size(); ++i) {
+        const QString& declaration = declarations.at(i);
+        if (written.contains(declaration, Qt::CaseInsensitive))
+            continue;
+        written << declaration;
+        first.push_back(i);
+    }
+    return first;
+}
+
+} // namespace
+
+void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
+                      QStringList& CodeList, std::vector<int>& DeclKeys,
+                      std::vector<int>& CodeKeys) {
+    InDeclarationOrder(records, [&](const TDecRecord& r) {
+        DeclList << QStringLiteral("    ") + r.Declaration;
+        DeclKeys.push_back(r.Key);
+    });
     for (const TDecRecord& r : records) {
         if (!r.Code.isEmpty()) {
             CodeList << r.Code;
@@ -84,46 +110,64 @@ void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclL
 
 namespace {
 
-// The type declarations with the record each came from.
-void AppendTypeDeclarations(const QStringList& declarations, const std::vector<int>& keys,
-                            QStringList& items, std::vector<int>& itemKeys) {
-    QStringList written;
-    for (qsizetype i = 0; i < declarations.size(); ++i) {
-        const QString& declaration = declarations.at(i);
-        if (written.contains(declaration, Qt::CaseInsensitive))
-            continue;
-        written << declaration;
-        items << QStringLiteral("  ") + declaration << QString();
-        itemKeys.push_back(keys.empty() ? 0 : keys.at(static_cast<std::size_t>(i)));
-        itemKeys.push_back(0);
-    }
+// How many line ends a text holds, as CodeLines counts them: LF, CR LF and a CR alone.
+qsizetype LineEnds(QStringView text) {
+    const char16_t* c = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype ends = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        ends += (c[i] == u'\n') + (c[i] == u'\r');
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        ends -= c[i] == u'\r' && c[i + 1] == u'\n';
+    return ends;
 }
 
-// How many lines an item adds to the unit, with the CR LF that follows it, and how many of them
-// are its own: a block that ends with a line break is followed by one empty line.
-struct TItemLines {
-    int Own = 0;
-    int Total = 0;
+// What the unit takes of a record: its Key, what orders its declaration, and its two texts.
+struct TUnitRecord {
+    int Key = 0;
+    int ImgIndex = 0;
+    TDecType DeclareType = dtIntVariable;
+    QString Declaration;
+    QString Code;
 };
-TItemLines LinesOf(const QString& item) {
-    int ends = 0;
-    const qsizetype n = item.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = item.at(i);
-        if (c == u'\n')
-            ++ends;
-        else if (c == u'\r' && (i + 1 == n || item.at(i + 1) != u'\n'))
-            ++ends;
+
+// Writes the unit's items, each a line or a block of lines followed by CR LF, with the Key of
+// the record each line came from: every line of an item is its record's, and the empty line
+// after a block that ends with a line break is no record's. Run once to measure the text and
+// once to write it, so that the text is allocated once.
+class TUnitWriter {
+public:
+    explicit TUnitWriter(TAssembledUnit* unit) : FUnit(unit) {}
+    void Item(QStringView text, int key = 0) { Item({}, text, key); }
+    void Item(QStringView lead, QStringView text, int key) {
+        if (!FUnit) {
+            FLength += lead.size() + text.size() + 2;
+            return;
+        }
+        FUnit->Text.append(lead);
+        FUnit->Text.append(text);
+        FUnit->Text.append(QLatin1String("\r\n"));
+        const QStringView item = text.isEmpty() ? lead : text;
+        const qsizetype ends = LineEnds(text);
+        const bool endsWithBreak =
+            !item.isEmpty() && (item.back() == u'\n' || item.back() == u'\r');
+        std::vector<int>& keys = FUnit->LineKeys;
+        keys.insert(keys.end(), static_cast<std::size_t>(endsWithBreak ? ends : ends + 1), key);
+        if (endsWithBreak)
+            keys.push_back(0);
     }
-    const bool endsWithBreak = n > 0 && (item.back() == u'\n' || item.back() == u'\r');
-    return {endsWithBreak ? ends : ends + 1, ends + 1};
-}
+    qsizetype Length() const { return FLength; }
+
+private:
+    TAssembledUnit* FUnit;
+    qsizetype FLength = 0;
+};
 
 } // namespace
 
 void AppendTypeDeclarations(const QStringList& declarations, QStringList& items) {
-    std::vector<int> itemKeys;
-    AppendTypeDeclarations(declarations, {}, items, itemKeys);
+    for (const qsizetype i : FirstOfEach(declarations))
+        items << QStringLiteral("  ") + declarations.at(i) << QString();
 }
 
 TUnitClass UnitClassOf(const TProject& project, TTarget target) {
@@ -142,107 +186,122 @@ TAssembledUnit AssembleUnit(const TProject& project, TTarget target) {
 }
 
 TAssembledUnit AssembleUnit(const TProject& project, TTarget target, const TUnitClass& unitClass) {
-    // Each item is a line or a block of lines, with the Key of the record it came from.
-    QStringList items;
-    std::vector<int> keys;
-    QStringList codeList;
-    std::vector<int> codeKeys;
-    auto line = [&](const QString& text, int key = 0) {
-        items << text;
-        keys.push_back(key);
+    // One pass over the table, in table order, reads what the unit needs where it stands: the
+    // records of the six folders it writes and the type records wherever they are.
+    const int constVar = project.ConstVarKey();
+    const int procedures = project.ProceduresKey();
+    std::array<int, 4> sections{};
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        sections[i] = project.SectionKey(static_cast<TSection>(i));
+    std::vector<TUnitRecord> constVarRecords;
+    std::array<std::vector<TUnitRecord>, 4> sectionRecords;
+    std::vector<TUnitRecord> procedureRecords;
+    const auto folderOf = [&](int parent) -> std::vector<TUnitRecord>* {
+        if (!parent)
+            return nullptr;
+        if (parent == constVar)
+            return &constVarRecords;
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            if (parent == sections[i])
+                return &sectionRecords[i];
+        return parent == procedures ? &procedureRecords : nullptr;
     };
-    // A folder's records, read where they stand: the unit needs four of their fields.
-    auto folderData = [&](int folder) {
-        if (!folder)
-            return;
-        std::vector<TDecRecord> records;
-        project.VisitChildren(folder, [&](const TRecordView& v) {
-            TDecRecord r;
-            r.Key = v.Key();
-            r.ImgIndex = v.ImgIndex();
-            r.DeclareType = v.DeclareType();
-            r.Declaration = v.Declaration();
-            r.Code = v.Code();
-            records.push_back(std::move(r));
-        });
-        AppendFolderData(records, items, codeList, keys, codeKeys);
-    };
-
-    line(Format(QStringLiteral("unit %s;"), {unitClass.UnitName}));
-    line(QString());
-    if (const QString mode = QString::fromLatin1(TargetPieces(target).ModeLine); !mode.isEmpty()) {
-        line(mode);
-        line(QString());
-    }
-    line(QStringLiteral("interface"));
-    line(QString());
-    line(UsesClause(unitClass.AncestorClass, target));
-
-    if (const int constVar = project.ConstVarKey(); constVar && project.HasChildren(constVar)) {
-        line(QStringLiteral("const"));
-        folderData(constVar);
-        line(QString());
-    }
-
-    line(QStringLiteral("type"));
     QStringList typeDeclarations;
     std::vector<int> typeKeys;
     project.VisitAll([&](const TRecordView& v) {
-        if (v.DeclareType() == dtType) {
-            typeDeclarations << v.Declaration();
-            typeKeys.push_back(v.Key());
+        const TDecType type = v.DeclareType();
+        std::vector<TUnitRecord>* folder = folderOf(v.Parent());
+        if (!folder && type != dtType)
+            return;
+        // In a large project nearly every field read misses the processor's caches: only the
+        // fields this record's place in the unit needs are read.
+        TUnitRecord r;
+        r.Key = v.Key();
+        r.DeclareType = type;
+        if (type == dtType || folder != &procedureRecords)
+            r.Declaration = v.Declaration();
+        if (type == dtType) {
+            typeDeclarations << r.Declaration;
+            typeKeys.push_back(r.Key);
+        }
+        if (folder) {
+            if (type != dtIntVariable)
+                r.ImgIndex = v.ImgIndex();
+            r.Code = v.Code();
+            folder->push_back(std::move(r));
         }
     });
-    AppendTypeDeclarations(typeDeclarations, typeKeys, items, keys);
+    const std::vector<qsizetype> types = FirstOfEach(typeDeclarations);
 
-    line(Format(QStringLiteral("  %s = class(%s)"),
-                {unitClass.CompClassName, unitClass.AncestorName}),
-         project.ClassKey());
     struct SectionHeading {
-        TSection Section;
-        const char* Line;
-        const char* Comment;
+        const char16_t* Line;
+        const char16_t* Comment;
     };
     static constexpr SectionHeading headings[] = {
-        {TSection::Private, "  private", "    { Private Declarations }"},
-        {TSection::Protected, "  protected", "    { Protected Declarations }"},
-        {TSection::Public, "  public", "    { Public Declarations }"},
-        {TSection::Published, "  published", "    { Published Declarations }"},
+        {u"  private", u"    { Private Declarations }"},
+        {u"  protected", u"    { Protected Declarations }"},
+        {u"  public", u"    { Public Declarations }"},
+        {u"  published", u"    { Published Declarations }"},
     };
-    for (const SectionHeading& h : headings) {
-        line(QString::fromLatin1(h.Line));
-        line(QString::fromLatin1(h.Comment));
-        folderData(project.SectionKey(h.Section));
-    }
-    for (const char* text : {"  end;", "", "procedure Register;", "", "implementation", ""})
-        line(QString::fromLatin1(text));
-
-    if (const int procedures = project.ProceduresKey()) {
-        project.VisitChildren(procedures, [&](const TRecordView& v) {
-            if (QString code = v.Code(); !code.isEmpty()) {
-                codeList << std::move(code);
-                codeKeys.push_back(v.Key());
+    const QString unitLine = Format(QStringLiteral("unit %s;"), {unitClass.UnitName});
+    const QString mode = QString::fromLatin1(TargetPieces(target).ModeLine);
+    const QString uses = UsesClause(unitClass.AncestorClass, target);
+    const int classKey = project.ClassKey();
+    const QString classLine = Format(QStringLiteral("  %s = class(%s)"),
+                                     {unitClass.CompClassName, unitClass.AncestorName});
+    const auto write = [&](TUnitWriter& w) {
+        const auto declare = [&](const std::vector<TUnitRecord>& records) {
+            InDeclarationOrder(
+                records, [&](const TUnitRecord& r) { w.Item(u"    ", r.Declaration, r.Key); });
+        };
+        const auto code = [&](const std::vector<TUnitRecord>& records) {
+            for (const TUnitRecord& r : records) {
+                if (!r.Code.isEmpty())
+                    w.Item(r.Code, r.Key);
             }
-        });
-    }
-    // The implementation block joined into the unit in one go: each code followed by a line
-    // break, and the block by one more, as the block's own item would be.
-    items.reserve(items.size() + codeList.size() + 2);
-    items << codeList;
-    keys.insert(keys.end(), codeKeys.begin(), codeKeys.end());
-    line(QString());
-    line(QStringLiteral("end."));
+        };
+        w.Item(unitLine);
+        w.Item(u"");
+        if (!mode.isEmpty()) {
+            w.Item(mode);
+            w.Item(u"");
+        }
+        w.Item(u"interface");
+        w.Item(u"");
+        w.Item(uses);
+        if (!constVarRecords.empty()) {
+            w.Item(u"const");
+            declare(constVarRecords);
+            w.Item(u"");
+        }
+        w.Item(u"type");
+        for (const qsizetype i : types) {
+            w.Item(u"  ", typeDeclarations.at(i), typeKeys.at(static_cast<std::size_t>(i)));
+            w.Item(u"");
+        }
+        w.Item(classLine, classKey);
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            w.Item(headings[i].Line);
+            w.Item(headings[i].Comment);
+            declare(sectionRecords[i]);
+        }
+        for (const char16_t* text :
+             {u"  end;", u"", u"procedure Register;", u"", u"implementation", u""})
+            w.Item(text);
+        code(constVarRecords);
+        for (const std::vector<TUnitRecord>& records : sectionRecords)
+            code(records);
+        code(procedureRecords);
+        w.Item(u"");
+        w.Item(u"end.");
+    };
 
+    TUnitWriter measure(nullptr);
+    write(measure);
     TAssembledUnit unit;
-    unit.Text = JoinLines(items);
-    unit.LineKeys.reserve(static_cast<std::size_t>(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const TItemLines lines = LinesOf(items.at(i));
-        const int key = keys.at(static_cast<std::size_t>(i));
-        unit.LineKeys.insert(unit.LineKeys.end(), static_cast<std::size_t>(lines.Own), key);
-        unit.LineKeys.insert(unit.LineKeys.end(), static_cast<std::size_t>(lines.Total - lines.Own),
-                             0);
-    }
+    unit.Text.reserve(measure.Length());
+    TUnitWriter writer(&unit);
+    write(writer);
     return unit;
 }
 

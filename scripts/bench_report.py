@@ -48,12 +48,24 @@ def row(what, value, floor=None, floor_name="", target="", name=None):
 
 fsync = ms("BM_FloorWriteFsync")
 fdatasync = ms("BM_FloorWriteFdatasync")
-row("post (AddDecNode)", ms("BM_Post"), fsync, "write+fsync", "≤ 2 floors")
-row("  its table share", ms("BM_PostTableShare"), fsync, "write+fsync")
+overwrite = ms("BM_FloorOverwriteFdatasync")
+insert = ms("BM_FloorSqliteInsert")
+row("floor: 200 bytes overwritten + fdatasync", overwrite)
+row("floor: a log frame appended + fsync", fsync, overwrite, "overwrite")
+row("floor: a log frame appended + fdatasync", fdatasync, overwrite, "overwrite")
+row("floor: SQLite's own insert", insert, overwrite, "overwrite")
+row("post (AddDecNode)", ms("BM_Post"), overwrite, "overwrite", "≈ 1.4, keep")
+row("  its table share", ms("BM_PostTableShare"), insert, "SQLite insert")
 row("  its editor share", ms("BM_PostEditorShare"))
-row("Add Property, its writes", ms("BM_AddPropertyWrites"), fsync and 5 * fsync, "5 × write+fsync")
-row("Add Property, the command", ms("BM_AddPropertyCommand"), fsync and 5 * fsync, "5 × write+fsync")
+row("Add Property, its writes", ms("BM_AddPropertyWrites"), overwrite and 5 * overwrite,
+    "5 × overwrite")
+row("Add Property, the command", ms("BM_AddPropertyCommand"), overwrite and 5 * overwrite,
+    "5 × overwrite")
 row("duplicate scan, 10,000", ms("BM_DuplicateScan"), ms("BM_FloorRawSqlitePass/10000"), "raw pass")
+for n in (100, 1000, 10000):
+    row(f"floor: SQLite's scan in Key order, {n:,}", ms(f"BM_FloorSqliteScanByKey/{n}"),
+        ms(f"BM_FloorReadFile/{n}"), "file read")
+    row(f"floor: the file read from cache, {n:,}", ms(f"BM_FloorReadFile/{n}"))
 for n in (100, 1000, 10000):
     raw = ms(f"BM_FloorRawSqlitePass/{n}")
     passes = ms(f"BM_NinePasses/{n}")
@@ -63,7 +75,8 @@ for n in (100, 1000, 10000):
     row(f"Open Project, {n:,}", ms(f"BM_OpenProject/{n}"), floor, "raw+9 passes+items", target)
     row(f"  drawn, {n:,}", ms(f"BM_OpenProjectDrawn/{n}"), floor, "raw+9 passes+items",
         "≤ 35 ms" if n == 10000 else "", f"BM_OpenProjectDrawn/{n}")
-    row(f"  OpenDB, {n:,}", ms(f"BM_OpenDB/{n}"), raw, "raw pass")
+    row(f"  OpenDB, {n:,}", ms(f"BM_OpenDB/{n}"), ms(f"BM_FloorSqliteScanByKey/{n}"),
+        "scan by Key")
     row(f"  RestoreTree, {n:,}", ms(f"BM_RestoreTree/{n}"), None if floor is None else passes + items,
         "9 passes+items")
 row("  drawn, 100,000", ms("BM_OpenProjectDrawn/100000"), None, "", "≤ 300 ms",
@@ -72,10 +85,14 @@ for what, name in (("Add Property, drawn, 10,000", "BM_AddPropertyDrawn"),
                    ("Add Method, drawn, 10,000", "BM_AddMethodDrawn"),
                    ("Delete Declaration, drawn, 10,000", "BM_DeleteDeclarationDrawn")):
     row(what, ms(name), None, "", "≤ 16 ms", name)
-for n in (100, 1000, 10000):
+for n in (100, 1000, 10000, 100000):
     row(f"GetOutputCode, {n:,}", ms(f"BM_GetOutputCode/{n}"), ms(f"BM_FloorRawSqlitePass/{n}"),
         "raw pass", "≤ 20 ms" if n == 10000 else "")
-row("kiv2 --unit, 10,000 (process)", ms("BM_UnitCommand"))
+start = ms("BM_VersionCommand")
+row("kiv2 --version (a bare process start)", start)
+for n in (1000, 10000, 100000):
+    row(f"kiv2 --unit, {n:,} (process)", ms(f"BM_UnitCommand/{n}"), start, "--version",
+        f"≤ 2 × --version + 50 ms = {fmt(2 * start + 50)}" if n == 10000 and start else "")
 for n in (100, 1000, 10000):
     row(f"parsing the unit, {n:,}", ms(f"BM_ParseUnit/{n}"))
 row("start to the host window", ms("BM_StartToHostWindow"))
@@ -90,8 +107,13 @@ print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
 for r in rows:
     print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
 
-print("\nGrowth from 1,000 to 10,000 records (target: no step worse than 12x):")
+print("\nGrowth per tenfold (targets: GetOutputCode and kiv2 --unit at most 11x from 1,000 to "
+      "100,000, the others at most 12x from 1,000 to 10,000):")
 for name in sorted({k.rsplit("/", 1)[0] for k in median if k.endswith("/1000")}):
-    small, large = ms(f"{name}/1000"), ms(f"{name}/10000")
-    if small and large:
-        print(f"  {name:28s} {large / small:5.1f}x")
+    steps = []
+    for small, large in ((1000, 10000), (10000, 100000)):
+        a, b = ms(f"{name}/{small}"), ms(f"{name}/{large}")
+        if a and b:
+            steps.append(f"{small:,} → {large:,} {b / a:5.1f}x")
+    if steps:
+        print(f"  {name:28s} " + "   ".join(steps))
