@@ -287,7 +287,7 @@ void BM_FloorSqliteScanByKey(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_FloorSqliteScanByKey)->Apply(Counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSqliteScanByKey)->Apply(Counts)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The floor below that: the whole file read from the page cache with read().
 void BM_FloorReadFile(benchmark::State& state) {
@@ -417,7 +417,7 @@ void BM_NinePasses(benchmark::State& state) {
         benchmark::DoNotOptimize(seen);
     }
 }
-BENCHMARK(BM_NinePasses)->Apply(Counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NinePasses)->Apply(Counts)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreTree(benchmark::State& state) {
     TfrmMain form;

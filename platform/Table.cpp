@@ -61,20 +61,20 @@ const QString& TField::FieldName() const {
 // record, and copying each value out cost more than the rest of the pass.
 int TField::AsInteger() const {
     const Record* r = FTable->d->Current();
-    if (!r || !r->IsSet(FIndex))
+    if (!r)
         return 0;
-    if (IsInteger(FieldDef(FIndex)))
+    if (tablestore::kIntegerFields[static_cast<std::size_t>(FIndex)])
         return static_cast<int>(r->Integer(FIndex));
     return static_cast<int>(TTable::Impl::ParseInteger(r->Text(FIndex)));
 }
 
 QString TField::AsString() const {
     const Record* r = FTable->d->Current();
-    if (!r || !r->IsSet(FIndex))
+    if (!r)
         return QString();
-    if (IsInteger(FieldDef(FIndex)))
-        return QString::number(r->Integer(FIndex));
-    return r->Text(FIndex);
+    if (!tablestore::kIntegerFields[static_cast<std::size_t>(FIndex)])
+        return r->Text(FIndex);
+    return r->IsSet(FIndex) ? QString::number(r->Integer(FIndex)) : QString();
 }
 
 bool TField::IsNull() const {

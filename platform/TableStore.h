@@ -35,7 +35,7 @@ inline constexpr std::array<bool, kFieldCount> kIntegerFields = {
 class Record {
 public:
     bool IsSet(int i) const { return (FSet >> i) & 1u; }
-    // 0 for an unset field.
+    // 0 for an unset field, so that a read need not ask whether it is set.
     qint64 Integer(int i) const { return FIntegers[Slot(i)]; }
     // The null string for an unset field.
     const QString& Text(int i) const { return FTexts[Slot(i)]; }
@@ -75,9 +75,11 @@ private:
     static std::size_t Slot(int i) { return kSlots[static_cast<std::size_t>(i)]; }
     static quint16 Bit(int i) { return static_cast<quint16>(1u << i); }
 
+    // What is set beside the integers: a pass over a large table that reads an integer of each
+    // record then waits on memory once per record, not twice.
+    quint16 FSet = 0;
     std::array<qint64, kIntegerCount> FIntegers{};
     std::array<QString, kFieldCount - kIntegerCount> FTexts;
-    quint16 FSet = 0;
 };
 static_assert(kFieldCount <= 16, "a record keeps which fields are set in 16 bits");
 
