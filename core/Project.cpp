@@ -47,6 +47,12 @@ QString TRecordView::Declaration() const {
 QString TRecordView::Code() const {
     return FCode->AsString();
 }
+QStringView TRecordView::DeclarationView() const {
+    return FDeclaration->TextView();
+}
+QStringView TRecordView::CodeView() const {
+    return FCode->TextView();
+}
 TDecRecord TRecordView::Record() const {
     return CurrentDecRecord(*FTable);
 }

@@ -30,6 +30,10 @@ public:
     int MsgConstant() const;
     QString Declaration() const;
     QString Code() const;
+    // The two texts where the table keeps them: valid until the record changes or the table
+    // closes, not only while the visit runs.
+    QStringView DeclarationView() const;
+    QStringView CodeView() const;
     TDecRecord Record() const; // every field
 
 private:

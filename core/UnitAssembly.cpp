@@ -123,12 +123,13 @@ qsizetype LineEnds(QStringView text) {
 }
 
 // What the unit takes of a record: its Key, what orders its declaration, and its two texts.
+// The texts are the table's own: nothing writes to the table while the unit is assembled.
 struct TUnitRecord {
     int Key = 0;
     int ImgIndex = 0;
     TDecType DeclareType = dtIntVariable;
-    QString Declaration;
-    QString Code;
+    QStringView Declaration;
+    QStringView Code;
 };
 
 // Writes the unit's items, each a line or a block of lines followed by CR LF, with the Key of
@@ -219,15 +220,15 @@ TAssembledUnit AssembleUnit(const TProject& project, TTarget target, const TUnit
         r.Key = v.Key();
         r.DeclareType = type;
         if (type == dtType || folder != &procedureRecords)
-            r.Declaration = v.Declaration();
+            r.Declaration = v.DeclarationView();
         if (type == dtType) {
-            typeDeclarations << r.Declaration;
+            typeDeclarations << r.Declaration.toString();
             typeKeys.push_back(r.Key);
         }
         if (folder) {
             if (type != dtIntVariable)
                 r.ImgIndex = v.ImgIndex();
-            r.Code = v.Code();
+            r.Code = v.CodeView();
             folder->push_back(std::move(r));
         }
     });

@@ -77,6 +77,13 @@ QString TField::AsString() const {
     return r->IsSet(FIndex) ? QString::number(r->Integer(FIndex)) : QString();
 }
 
+QStringView TField::TextView() const {
+    if (tablestore::kIntegerFields[static_cast<std::size_t>(FIndex)])
+        Fail(QStringLiteral("Field '%1' holds no text").arg(FieldName()));
+    const Record* r = FTable->d->Current();
+    return r ? QStringView(r->Text(FIndex)) : QStringView();
+}
+
 bool TField::IsNull() const {
     const Record* r = FTable->d->Current();
     return !r || !r->IsSet(FIndex);
@@ -215,10 +222,11 @@ void TTable::SetIndexName(const QString& name) {
         return;
     }
     d->CheckBrowseMode(*this);
-    const Record* current = d->cur >= 0 ? d->rows[static_cast<size_t>(d->cur)] : nullptr;
+    // Known by its Key: the sort may lay the records out anew.
+    const qint64 currentKey = d->cur >= 0 ? d->rows[static_cast<size_t>(d->cur)]->Integer(kKey) : 0;
     d->indexName = canonical;
     d->Sort();
-    if (current)
+    if (const Record* current = currentKey ? d->ByKey(currentKey) : nullptr)
         d->cur = d->PositionOf(*current);
 }
 

@@ -60,6 +60,11 @@ public:
     const QString& FieldName() const;
     int AsInteger() const;    // an unset field reads 0
     QString AsString() const; // an unset field reads ""
+    // A text field's text where the table keeps it, without a copy: a pass over many records
+    // that copied each text touched it in memory once more to count the copy and once more to
+    // let it go. Valid until the record is changed or deleted or the table closes; throws
+    // EDatabaseError for an integer field.
+    QStringView TextView() const;
     bool IsNull() const;
     void SetAsInteger(int value);           // needs dsInsert or dsEdit; Key is read-only
     void SetAsString(const QString& value); // cut to the field's size when posted

@@ -47,6 +47,7 @@ struct TTable::Impl {
     // every one. Records inserted later are held one by one; a deleted record stays in its
     // place, emptied, until the table closes.
     std::vector<Record> loaded;
+    bool loadedInKeyOrder = true; // until laid out in the order by Parent
     std::vector<std::unique_ptr<Record>> inserted;
     // Every record by Key: one read at opening by a search of their Keys, which come in rising
     // order (null once it is deleted), one inserted since in a map; and the records in the active
@@ -182,6 +183,28 @@ struct TTable::Impl {
         });
         for (std::size_t i = 0; i < order.size(); ++i)
             rows[i] = order[i].Row;
+        if (byParent)
+            LayOutInOrder();
+    }
+
+    // Moves the records read at opening into the order by Parent, once, while the table holds
+    // no other: a pass in that order then reads memory front to back instead of all over it,
+    // which in a large table is most of what a pass costs.
+    void LayOutInOrder() {
+        if (!loadedInKeyOrder || !inserted.empty() || rows.size() != loaded.size() ||
+            transactionDepth > 0)
+            return;
+        loadedInKeyOrder = false;
+        std::vector<Record> laid;
+        laid.reserve(loaded.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            // Read at opening in Key order, each record is still where its Key's place says.
+            const auto keyPlace = static_cast<std::size_t>(rows[i] - loaded.data());
+            laid.push_back(std::move(*rows[i]));
+            loadedByKey[keyPlace] = &laid.back();
+            rows[i] = &laid.back();
+        }
+        loaded = std::move(laid);
     }
 
     const Record* Current() const {
@@ -300,6 +323,7 @@ struct TTable::Impl {
     // The file gives the records in rising Key order, each Key once.
     void Load() {
         loaded = file->ReadAll();
+        loadedInKeyOrder = true;
         rows.reserve(loaded.size());
         loadedKeys.reserve(loaded.size());
         loadedByKey.reserve(loaded.size());
@@ -329,6 +353,7 @@ struct TTable::Impl {
         insertedByKey.clear();
         inserted.clear();
         loaded.clear();
+        loadedInKeyOrder = true;
         SetState(TDataSetState::dsInactive);
         cur = -1;
         eof = bof = true;

@@ -156,6 +156,50 @@ TEST_F(TableTest, NewProjectTraversesByParentThenKeyAndPersists) {
         EXPECT_EQ(byKey[i].second, static_cast<int>(i) + 1);
 }
 
+// Opened in Key order and then ordered by Parent, as the wizard opens a project: the table
+// lays its records out anew, and every record, the cursor and later writes stay as they were.
+TEST_F(TableTest, OrderingByParentAfterOpeningKeepsTheRecordsAndTheCursor) {
+    std::vector<int> keys;
+    {
+        auto created = Create(QStringLiteral("Foo.DB"));
+        WriteNewProject(*created, keys);
+    }
+    auto t = Table(QStringLiteral("Foo.DB"));
+    t->Open();
+    const auto descOf = [&t](int key) {
+        return t->Locate(QStringLiteral("Key"), key)
+                   ? t->FieldByName(QStringLiteral("Desc")).AsString()
+                   : QStringLiteral("<none>");
+    };
+    std::map<int, QString> descs;
+    for (const int key : keys)
+        descs[key] = descOf(key);
+    ASSERT_TRUE(t->Locate(QStringLiteral("Key"), 12));
+    t->SetIndexName(QStringLiteral("Parent"));
+    EXPECT_EQ(CurrentKey(*t), 12);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Desc")).AsString(), QStringLiteral("Loaded"));
+    t->Next();
+    EXPECT_EQ(CurrentKey(*t), 10) << "the record after Loaded in the order by Parent";
+    for (const int key : keys)
+        EXPECT_EQ(descOf(key), descs[key]) << key;
+
+    ASSERT_TRUE(t->Locate(QStringLiteral("Key"), 4));
+    t->Edit();
+    t->FieldByName(QStringLiteral("Desc")).SetAsString(QStringLiteral("Register2"));
+    t->Post();
+    ASSERT_TRUE(t->Locate(QStringLiteral("Key"), 10));
+    t->Delete();
+    t->SetIndexName(QString());
+    t->SetIndexName(QStringLiteral("Parent"));
+    EXPECT_EQ(descOf(4), QStringLiteral("Register2"));
+    EXPECT_EQ(descOf(10), QStringLiteral("<none>"));
+    EXPECT_EQ(descOf(11), QStringLiteral("Destroy"));
+    t->Close();
+    t = Reopen(QStringLiteral("Foo.DB"));
+    EXPECT_EQ(descOf(4), QStringLiteral("Register2"));
+    EXPECT_EQ(t->RecordCount(), 11);
+}
+
 TEST_F(TableTest, LocateFindsFirstMatchInActiveOrderAndLeavesCursorOnMiss) {
     auto t = Create(QStringLiteral("Foo.DB"));
     std::vector<int> keys;
