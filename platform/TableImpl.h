@@ -195,16 +195,30 @@ struct TTable::Impl {
             transactionDepth > 0)
             return;
         loadedInKeyOrder = false;
-        std::vector<Record> laid;
-        laid.reserve(loaded.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            // Read at opening in Key order, each record is still where its Key's place says.
-            const auto keyPlace = static_cast<std::size_t>(rows[i] - loaded.data());
-            laid.push_back(std::move(*rows[i]));
-            loadedByKey[keyPlace] = &laid.back();
-            rows[i] = &laid.back();
+        // In place, cycle by cycle, so that opening needs no second block of every record.
+        // Read at opening in Key order, each record still stands at its Key's place.
+        const std::size_t n = rows.size();
+        std::vector<std::size_t> from(n);
+        for (std::size_t i = 0; i < n; ++i)
+            from[i] = static_cast<std::size_t>(rows[i] - loaded.data());
+        std::vector<bool> placed(n, false);
+        for (std::size_t start = 0; start < n; ++start) {
+            if (placed[start])
+                continue;
+            Record held = std::move(loaded[start]);
+            std::size_t at = start;
+            while (from[at] != start) {
+                loaded[at] = std::move(loaded[from[at]]);
+                placed[at] = true;
+                at = from[at];
+            }
+            loaded[at] = std::move(held);
+            placed[at] = true;
         }
-        loaded = std::move(laid);
+        for (std::size_t i = 0; i < n; ++i) {
+            loadedByKey[from[i]] = &loaded[i];
+            rows[i] = &loaded[i];
+        }
     }
 
     const Record* Current() const {
