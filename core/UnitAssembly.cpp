@@ -4,6 +4,8 @@
 #include "core/TextStream.h"
 #include "core/UnitNames.h"
 
+#include <QSet>
+
 #include <array>
 
 QString StandardUsesLine(TTarget target) {
@@ -70,16 +72,18 @@ void InDeclarationOrder(const std::vector<Record>& records, Declare declare) {
     }
 }
 
-// The first of each type declaration, ignoring letter case, by its place in declarations.
+// The first of each type declaration, ignoring letter case, by its place in declarations: a
+// type declared twice does not compile, and two records may hold one (two pointer properties
+// of one type, two events of one typed type).
 std::vector<qsizetype> FirstOfEach(const QStringList& declarations) {
     std::vector<qsizetype> first;
-    QStringList written;
+    QSet<QString> written; // case-folded, as a comparison that ignores case folds
     for (qsizetype i = 0; i < declarations.size(); ++i) {
-        const QString& declaration = declarations.at(i);
-        if (written.contains(declaration, Qt::CaseInsensitive))
-            continue;
-        written << declaration;
-        first.push_back(i);
+        const QString folded = declarations.at(i).toCaseFolded();
+        if (!written.contains(folded)) {
+            written.insert(folded);
+            first.push_back(i);
+        }
     }
     return first;
 }
@@ -87,25 +91,13 @@ std::vector<qsizetype> FirstOfEach(const QStringList& declarations) {
 } // namespace
 
 void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
-                      QStringList& CodeList, std::vector<int>& DeclKeys,
-                      std::vector<int>& CodeKeys) {
-    InDeclarationOrder(records, [&](const TDecRecord& r) {
-        DeclList << QStringLiteral("    ") + r.Declaration;
-        DeclKeys.push_back(r.Key);
-    });
-    for (const TDecRecord& r : records) {
-        if (!r.Code.isEmpty()) {
-            CodeList << r.Code;
-            CodeKeys.push_back(r.Key);
-        }
-    }
-}
-
-void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
                       QStringList& CodeList) {
-    std::vector<int> declKeys;
-    std::vector<int> codeKeys;
-    AppendFolderData(records, DeclList, CodeList, declKeys, codeKeys);
+    InDeclarationOrder(
+        records, [&](const TDecRecord& r) { DeclList << QStringLiteral("    ") + r.Declaration; });
+    for (const TDecRecord& r : records) {
+        if (!r.Code.isEmpty())
+            CodeList << r.Code;
+    }
 }
 
 namespace {
@@ -165,11 +157,6 @@ private:
 };
 
 } // namespace
-
-void AppendTypeDeclarations(const QStringList& declarations, QStringList& items) {
-    for (const qsizetype i : FirstOfEach(declarations))
-        items << QStringLiteral("  ") + declarations.at(i) << QString();
-}
 
 TUnitClass UnitClassOf(const TProject& project, TTarget target) {
     TUnitClass c;

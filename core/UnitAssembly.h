@@ -58,16 +58,6 @@ QString UsesClause(TClass ancestor, TTarget target = tgVcl);
 // order. The codes, where not empty, keep table order too.
 void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
                       QStringList& CodeList);
-// The same, with the Key of each line's or code's record appended beside it.
-void AppendFolderData(const std::vector<TDecRecord>& records, QStringList& DeclList,
-                      QStringList& CodeList, std::vector<int>& DeclKeys,
-                      std::vector<int>& CodeKeys);
-
-// The type declarations of the type records, given in table order, each two blanks in and
-// followed by an empty line; a declaration is written once, the first time it comes, however
-// many records hold it (two pointer properties of one type, two events of one typed type),
-// since a type declared twice does not compile. Letter case does not make them differ.
-void AppendTypeDeclarations(const QStringList& declarations, QStringList& items);
 
 // Each entry followed by CR LF.
 QString JoinLines(const QStringList& items);

@@ -63,7 +63,7 @@ int TField::AsInteger() const {
     const Record* r = FTable->d->Current();
     if (!r)
         return 0;
-    if (tablestore::kIntegerFields[static_cast<std::size_t>(FIndex)])
+    if (IsIntegerField(FIndex))
         return static_cast<int>(r->Integer(FIndex));
     return static_cast<int>(TTable::Impl::ParseInteger(r->Text(FIndex)));
 }
@@ -72,13 +72,13 @@ QString TField::AsString() const {
     const Record* r = FTable->d->Current();
     if (!r)
         return QString();
-    if (!tablestore::kIntegerFields[static_cast<std::size_t>(FIndex)])
+    if (!IsIntegerField(FIndex))
         return r->Text(FIndex);
     return r->IsSet(FIndex) ? QString::number(r->Integer(FIndex)) : QString();
 }
 
 QStringView TField::TextView() const {
-    if (tablestore::kIntegerFields[static_cast<std::size_t>(FIndex)])
+    if (IsIntegerField(FIndex))
         Fail(QStringLiteral("Field '%1' holds no text").arg(FieldName()));
     const Record* r = FTable->d->Current();
     return r ? QStringView(r->Text(FIndex)) : QStringView();
@@ -91,14 +91,14 @@ bool TField::IsNull() const {
 
 void TField::SetAsInteger(int value) {
     Record& r = FTable->d->Writable(FIndex);
-    if (IsInteger(FieldDef(FIndex)))
+    if (IsIntegerField(FIndex))
         r.SetInteger(FIndex, value);
     else
         r.SetText(FIndex, QString::number(value));
 }
 
 void TField::SetAsString(const QString& value) {
-    if (!IsInteger(FieldDef(FIndex))) {
+    if (!IsIntegerField(FIndex)) {
         FTable->d->Writable(FIndex).SetText(FIndex, value);
     } else if (value.trimmed().isEmpty()) {
         FTable->d->Writable(FIndex).Clear(FIndex);

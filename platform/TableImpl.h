@@ -23,7 +23,7 @@
 
 using tablestore::Fail;
 using tablestore::FieldDef;
-using tablestore::IsInteger;
+using tablestore::IsIntegerField;
 using tablestore::kFieldCount;
 using tablestore::kKey;
 using tablestore::kParent;
@@ -259,7 +259,7 @@ struct TTable::Impl {
                     return i;
             return -1;
         }
-        if (!IsInteger(FieldDef(f))) {
+        if (!IsIntegerField(f)) {
             const QString wanted = value.toString();
             for (qsizetype i = 0; i < n; ++i) {
                 if (rows[static_cast<size_t>(i)]->Text(f) == wanted)

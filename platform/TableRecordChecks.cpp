@@ -25,7 +25,7 @@ std::optional<QString> RecordsProblem(const std::vector<Record>& records) {
                 .arg(key(r))
                 .arg(kMaxKey);
         for (int i = 1; i < kFieldCount; ++i) {
-            if (!IsInteger(FieldDef(i)) || !r.IsSet(i))
+            if (!IsIntegerField(i) || !r.IsSet(i))
                 continue;
             const qint64 value = r.Integer(i);
             if (value < std::numeric_limits<int>::min() || value > kMaxKey)

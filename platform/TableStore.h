@@ -29,6 +29,11 @@ inline constexpr qint64 kMaxKey = std::numeric_limits<int>::max();
 inline constexpr std::array<bool, kFieldCount> kIntegerFields = {
     true, true, true, true, true, false, false, false, false, false, true, false, false};
 
+// Whether the field in column i holds integers.
+inline bool IsIntegerField(int i) {
+    return kIntegerFields[static_cast<std::size_t>(i)];
+}
+
 // One record's fields, integers as integers and texts as strings: a table of many thousands
 // spent a large part of its opening, and of every pass over it, making, reading and freeing
 // QVariants. A field is unset (SQL's NULL) until given a value.
@@ -49,7 +54,7 @@ public:
         FSet |= Bit(i);
     }
     void Clear(int i) {
-        if (kIntegerFields[static_cast<std::size_t>(i)])
+        if (IsIntegerField(i))
             FIntegers[Slot(i)] = 0;
         else
             FTexts[Slot(i)] = QString();
@@ -85,10 +90,6 @@ static_assert(kFieldCount <= 16, "a record keeps which fields are set in 16 bits
 
 [[noreturn]] inline void Fail(const QString& message) {
     throw EDatabaseError(message);
-}
-
-inline bool IsInteger(const TFieldDef& def) {
-    return def.DataType == TFieldType::ftAutoInc || def.DataType == TFieldType::ftInteger;
 }
 
 // The declaration field in column i (0 is Key).

@@ -174,7 +174,7 @@ public:
         int rc;
         if (!record.IsSet(field))
             rc = sqlite3_bind_null(FStmt, column);
-        else if (IsInteger(FieldDef(field)))
+        else if (IsIntegerField(field))
             rc = sqlite3_bind_int64(FStmt, column, record.Integer(field));
         else {
             const QByteArray text = record.Text(field).toUtf8();

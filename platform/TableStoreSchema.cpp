@@ -175,7 +175,7 @@ TLoadedTable ReadOpenedTable(sqlite3* db, const QString& path, bool throughLog) 
         for (int i = 0; i < kFieldCount; ++i) {
             if (sqlite3_column_type(s, i) == SQLITE_NULL)
                 continue;
-            if (kIntegerFields[static_cast<std::size_t>(i)]) {
+            if (IsIntegerField(i)) {
                 record.SetInteger(i, sqlite3_column_int64(s, i));
             } else {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
