@@ -210,11 +210,9 @@ int TProject::Add(int parent, const TDecRecord& r) {
     return record.Field(fld::Key).AsInteger();
 }
 
-namespace {
-
 // Folders and the class record leave unset what the window's writers never set for them.
-int AddFolderRecord(TTable& table, int parent, const TDecRecord& r) {
-    TRecordEdit record(table, TRecordEdit::Insert);
+int TProject::AddFolder(int parent, const TDecRecord& r) {
+    TRecordEdit record(FTable, TRecordEdit::Insert);
     record.Field(fld::Parent).SetAsInteger(parent);
     record.Field(fld::ImgIndex).SetAsInteger(r.ImgIndex);
     record.Field(fld::Desc).SetAsString(r.Desc);
@@ -231,21 +229,15 @@ int AddFolderRecord(TTable& table, int parent, const TDecRecord& r) {
     return record.Field(fld::Key).AsInteger();
 }
 
-} // namespace
-
-int TProject::AddFolder(int parent, const TDecRecord& record) {
-    return AddFolderRecord(FTable, parent, record);
-}
-
 TNewProjectKeys TProject::AddNewProject(const TNewProjectRecords& r) {
     TNewProjectKeys keys;
     Write([&] {
         for (std::size_t i = 0; i < r.RootFolders.size(); ++i)
-            keys.RootFolders[i] = AddFolderRecord(FTable, 0, r.RootFolders[i]);
+            keys.RootFolders[i] = AddFolder(0, r.RootFolders[i]);
         keys.Register = Add(keys.RootFolders[2], r.Register);
-        keys.ClassRecord = AddFolderRecord(FTable, keys.RootFolders[0], r.ClassRecord);
+        keys.ClassRecord = AddFolder(keys.RootFolders[0], r.ClassRecord);
         for (std::size_t i = 0; i < r.Sections.size(); ++i)
-            keys.Sections[i] = AddFolderRecord(FTable, keys.ClassRecord, r.Sections[i]);
+            keys.Sections[i] = AddFolder(keys.ClassRecord, r.Sections[i]);
         const int publicKey = keys.Sections[static_cast<std::size_t>(TSection::Public)];
         keys.Create = Add(publicKey, r.Create);
         keys.Destroy = Add(publicKey, r.Destroy);
