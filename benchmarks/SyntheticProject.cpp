@@ -5,6 +5,7 @@
 #include "wizard/TreeNodes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -150,4 +151,15 @@ QString SyntheticProjectFile(int count) {
     }
     files[count] = path;
     return path;
+}
+
+QString CopyOf(const QString& path, const QTemporaryDir& dir) {
+    const QString copy = dir.path() + QStringLiteral("/Copy.DB");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    return copy;
+}
+
+void Counts(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(1000)->Arg(10000);
 }
