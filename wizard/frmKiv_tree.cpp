@@ -2,6 +2,7 @@
 #include "wizard/frmKiv.h"
 
 #include "core/Fields.h"
+#include "core/Project.h"
 #include "core/RecordEdit.h"
 #include "platform/Prompts.h"
 #include "wizard/CodeEditor.h"
@@ -26,17 +27,11 @@ struct TChildNode {
     TTreeNode* Node;
 };
 std::vector<TChildNode> ChildNodes(TTable& table, int folderKey) {
-    TField& parent = table.FieldByName(fld::Parent);
-    TField& key = table.FieldByName(fld::Key);
-    TField& desc = table.FieldByName(fld::Desc);
-    TField& image = table.FieldByName(fld::ImgIndex);
     std::vector<TChildNode> children;
-    for (table.First(); !table.Eof(); table.Next()) {
-        if (parent.AsInteger() == folderKey) {
-            const QString caption = desc.AsString();
-            children.push_back({caption, NewNode(caption, key.AsInteger(), image.AsInteger())});
-        }
-    }
+    TProject(table).VisitChildren(folderKey, [&](const TRecordView& r) {
+        const QString caption = r.Desc();
+        children.push_back({caption, NewNode(caption, r.Key(), r.ImgIndex())});
+    });
     return children;
 }
 
